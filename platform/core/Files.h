@@ -1,0 +1,20 @@
+#pragma once
+// Whole-file reads and writes. A whole file is saved by writing a temporary file beside the
+// target, flushing it to disk and renaming it over the target, so an interrupted save leaves
+// the old file or the new one, never a torn one. Paths are UTF-8.
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Reads a whole file. Throws EInOutError naming the file and the reason.
+std::string ReadWholeFile(const std::string& path);
+
+// Replaces (or creates) a file with the given bytes, atomically. Throws EInOutError naming
+// the file and the reason; the old file is then left whole.
+void WriteFileAtomic(const std::string& path, std::string_view bytes);
+
+bool FileExists(const std::string& path);       // a file (or a link to one)
+bool DirectoryExists(const std::string& path);  // a folder
+
+// The lines of a text: CR LF or LF alone end a line; a last line without an end counts too.
+std::vector<std::string> SplitLines(std::string_view text);

@@ -1,0 +1,26 @@
+#pragma once
+// Config.ini: a Windows INI file in cp1251 with CR LF. Section and key names match without
+// regard to letter case; a value is the text after the first "=", trimmed. Integers read in
+// decimal or, with "$", "0x" or "0X", in hexadecimal; Booleans as integers (non-zero is true)
+// and are written "1"/"0". A new key is appended at the end of its section, a new section at
+// the end of the file. Every write goes to disk at once (atomic whole-file write); a write
+// the system refuses throws EInOutError "Unable to write to <path>".
+#include <string>
+
+class TIniFile {
+public:
+  explicit TIniFile(std::string path);
+  const std::string& FileName() const { return path_; }
+
+  std::string ReadString(const std::string& section, const std::string& key,
+                         const std::string& def) const;
+  int ReadInteger(const std::string& section, const std::string& key, int def) const;
+  bool ReadBool(const std::string& section, const std::string& key, bool def) const;
+
+  void WriteString(const std::string& section, const std::string& key, const std::string& value);
+  void WriteInteger(const std::string& section, const std::string& key, int value);
+  void WriteBool(const std::string& section, const std::string& key, bool value);
+
+private:
+  std::string path_;
+};

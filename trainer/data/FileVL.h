@@ -1,0 +1,95 @@
+#pragma once
+// The user and results store: the whole of Users.dat held in memory, with record-level
+// operations that work at a cursor (the stream position), as the file is a plain sequence
+// of user blocks with no index.
+//
+//   user block     = TUserRecord (280 bytes), then ExerciseCount exercise blocks
+//   exercise block = TExerciseHeader (40 bytes), then AnswerCount TAnswerRecord (108 bytes)
+//
+// Texts in the records are UTF-8 here and cp1251 in the file (platform/core/Bytes.h).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct TUserRecord {
+  static constexpr int Size = 280;
+  std::string Name;      // 0: capacity 30, the lookup key (exact match)
+  std::string Password;  // 31: capacity 20, plain text
+  int32_t Age = 0;       // 52
+  int32_t ExerciseCount = 0;  // 56: exercise blocks that follow the record
+  std::string Education;      // 60
+  std::string Profession;     // 91
+  std::string Smoking;        // 122
+  std::string Alcohol;        // 153
+  std::string Sport;          // 184
+  std::string TrainedBefore;  // 215
+  std::string BrainDisease;   // 246
+};
+
+struct TExerciseHeader {
+  static constexpr int Size = 40;
+  int32_t AnswerCount = 0;     // 0
+  int32_t PicturesPerSet = 0;  // 4
+  std::string Started;         // 16: capacity 20, date and time the block was created
+};
+
+struct TAnswerRecord {
+  static constexpr int Size = 108;
+  std::string DoublePicture;    // 0: capacity 30
+  std::string StimulusPicture;  // 31: capacity 30
+  int32_t AnswerTime = 0;       // 64: tenths of a second
+  int32_t ShowTime = 0;         // 68: tenths of a second
+  int32_t ItemNo = 0;           // 72: 1-based item number in its set
+  std::string AnswerText;       // 76: capacity 30, empty when skipped
+  bool Correct = false;         // 107
+};
+
+// Records to and from their fixed bytes (buffer of exactly Size bytes). Encoding writes
+// every byte of the record; padding and reserved bytes are zero.
+void EncodeUser(const TUserRecord& r, uint8_t* out);
+TUserRecord DecodeUser(const uint8_t* in);
+void EncodeHeader(const TExerciseHeader& h, uint8_t* out);
+TExerciseHeader DecodeHeader(const uint8_t* in);
+void EncodeAnswer(const TAnswerRecord& a, uint8_t* out);
+TAnswerRecord DecodeAnswer(const uint8_t* in);
+
+class TUserFile {
+public:
+  TUserFile();
+  ~TUserFile();
+  TUserFile(const TUserFile&) = delete;
+  TUserFile& operator=(const TUserFile&) = delete;
+
+  // Whole-store access. LoadFromFile replaces the content (cursor 0) and throws EInOutError
+  // when the file cannot be read; SaveToFile writes atomically and throws EInOutError.
+  void LoadFromFile(const std::string& path);
+  void SaveToFile(const std::string& path) const;
+  void LoadFromBytes(const std::string& bytes);  // cursor 0
+  std::string Bytes() const;
+  int64_t Size() const;
+  int64_t Position() const;
+  void SetPosition(int64_t position);
+
+  // Record operations; each states the cursor it expects and the one it leaves.
+  void AddUser(const TUserRecord& user);
+  void GetUserNames(std::vector<std::string>& names);
+  bool FindUser(const std::string& name);
+  void ReadUser(const std::string& name, TUserRecord& user);
+  void WriteUser(const TUserRecord& user, const std::string& lookupName = "");
+  void DeleteUser(const std::string& name);
+  void Rewind();
+  bool ReadNextUser(TUserRecord& user);
+  void SkipExercises(int32_t count);
+  void AddExercise(TUserRecord& user, const TExerciseHeader& header);
+  void SeekLastExercise(const std::string& name);
+  void ReadExerciseHeader(TExerciseHeader& header);
+  void ReadAnswer(TAnswerRecord& answer);
+  void AddAnswer(const TAnswerRecord& answer);
+  bool CorrectAnswer(const std::string& name, const std::string& text, int32_t exercise,
+                     int32_t set, int32_t place);
+
+private:
+  struct TImpl;
+  std::unique_ptr<TImpl> impl_;
+};

@@ -1,0 +1,5 @@
+#include "trainer/ui/AboutVL.h"
+
+TAbout* About = nullptr;
+
+TAbout::TAbout(QWidget* parent) : QDialog(parent) {}

@@ -1,0 +1,5 @@
+#include "trainer/ui/HelpVL.h"
+
+TFmHelp* FmHelp = nullptr;
+
+TFmHelp::TFmHelp(QWidget* parent) : QWidget(parent) {}

@@ -1,0 +1,5 @@
+#include "trainer/ui/TestVL.h"
+
+TFTest* FTest = nullptr;
+
+TFTest::TFTest(QWidget* parent) : QDialog(parent) {}
