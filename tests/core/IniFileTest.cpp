@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "fixtures/TempFolder.h"
+#include "platform/core/Cp1251.h"
+#include "platform/core/Errors.h"
+#include "platform/core/Files.h"
+#include "platform/core/IniFile.h"
+
+namespace {
+
+// Config.ini bytes from UTF-8 lines: cp1251, CR LF after every line.
+std::string IniBytes(std::initializer_list<std::string> lines) {
+  std::string out;
+  for (const auto& l : lines) out += Utf8ToCp1251(l) + "\r\n";
+  return out;
+}
+
+}  // namespace
+
+TEST(IniFile, ReadsValuesByTheRulesOfConfigIni) {
+  TTempFolder dir;
+  const std::string path = dir.WriteFile(
+      "Config.ini", IniBytes({
+                        "[Меню]",
+                        "Анкета=2",
+                        "Пароль=yes",
+                        "Заставка=0x0",
+                        "Закрытие = $1F ",
+                        "Появление=-3",
+                        "Фон=  Зима.jpg  ",
+                        "Скин=a=b",
+                        "Пусто=",
+                        "Hex=0XfF",
+                        "Dollar=$",
+                        "Big=2147483648",
+                        "Min=-2147483648",
+                        "AllBits=$FFFFFFFF",
+                        "Float=1.5",
+                        "Mixed=12ab",
+                        "",
+                        "[ тест ПАМЯТИ ]",
+                        "ВРЕМЯ НАЧАЛА=7",
+                        "Ёлка=1",
+                        "[Другое]",
+                        "Время начала=99",
+                    }));
+  TIniFile ini(path);
+
+  struct IntCase { const char* section; const char* key; int def; int expected; };
+  const IntCase ints[] = {
+      {"Меню", "Анкета", 0, 2},
+      {"Меню", "Пароль", 1, 1},        // not a number: the default
+      {"Меню", "Пароль", 7, 7},
+      {"Меню", "Заставка", 1, 0},      // hexadecimal zero
+      {"Меню", "Закрытие", 0, 31},     // blanks around the value and "$"
+      {"Меню", "Появление", 10, -3},
+      {"Меню", "Пусто", 5, 5},         // empty value: the default
+      {"Меню", "Hex", 0, 255},
+      {"Меню", "Dollar", 4, 4},        // a prefix without digits
+      {"Меню", "Big", 6, 6},           // beyond 32 bits
+      {"Меню", "Min", 0, -2147483647 - 1},
+      {"Меню", "AllBits", 0, -1},
+      {"Меню", "Float", 9, 9},
+      {"Меню", "Mixed", 9, 9},
+      {"Меню", "Нет такого", 3, 3},
+      {"Нет такого", "Анкета", 3, 3},
+      {"Тест памяти", "Время начала", 10, 7},  // names without regard to letter case
+      {"ТЕСТ ПАМЯТИ", "ёЛКА", 0, 1},            // Ё and ё too
+      {"Другое", "Время начала", 10, 99},       // the same key in another section
+  };
+  for (const auto& c : ints)
+    EXPECT_EQ(ini.ReadInteger(c.section, c.key, c.def), c.expected) << c.section << "/" << c.key;
+
+  struct BoolCase { const char* key; bool def; bool expected; };
+  const BoolCase bools[] = {
+      {"Анкета", false, true},   // any non-zero number is true
+      {"Пароль", true, true},    // "yes" keeps the default
+      {"Пароль", false, false},
+      {"Заставка", true, false},
+      {"Нет такого", true, true},
+  };
+  for (const auto& c : bools) EXPECT_EQ(ini.ReadBool("Меню", c.key, c.def), c.expected) << c.key;
+
+  struct StringCase { const char* key; const char* def; const char* expected; };
+  const StringCase strings[] = {
+      {"Фон", "", "Зима.jpg"},
+      {"Скин", "", "a=b"},        // the text after the first "="
+      {"Пусто", "x", ""},         // present but empty is not the default
+      {"Нет", "580", "580"},
+  };
+  for (const auto& c : strings) EXPECT_EQ(ini.ReadString("Меню", c.key, c.def), c.expected) << c.key;
+}
+
+TEST(IniFile, MissingFileReadsAsEmptyAndLongValuesAreCut) {
+  TTempFolder dir;
+  TIniFile missing(dir / "Config.ini");
+  EXPECT_EQ(missing.ReadString("Меню", "Набор", "580"), "580");
+  EXPECT_EQ(missing.ReadInteger("Меню", "Появление", 10), 10);
+  EXPECT_TRUE(missing.ReadBool("Меню", "Пароль", true));
+
+  const std::string longValue(3000, '\xC6');  // "Ж" in cp1251
+  TIniFile ini(dir.WriteFile("Long.ini", "[A]\r\nk=" + longValue + "\r\n"));
+  const std::string read = ini.ReadString("A", "k", "");
+  EXPECT_EQ(Utf8Length(read), 2047u);
+  EXPECT_EQ(Utf8ToCp1251(read), longValue.substr(0, 2047));
+
+  // LF-only line ends and a last line without an end read too.
+  TIniFile lf(dir.WriteFile("Lf.ini", "[A]\nk=1\n[B]\nk=2"));
+  EXPECT_EQ(lf.ReadInteger("A", "k", 0), 1);
+  EXPECT_EQ(lf.ReadInteger("B", "k", 0), 2);
+}
+
+TEST(IniFile, TheSettingsWritesBuildTheFileInSectionOrder) {
+  TTempFolder dir;
+  TIniFile ini(dir / "Config.ini");
+  ini.WriteBool("Меню", "Анкета", false);
+  ini.WriteBool("Меню", "Пароль", true);
+  ini.WriteBool("Меню", "Заставка", true);
+  ini.WriteBool("Меню", "Закрытие", false);
+  ini.WriteInteger("Меню", "Появление", 10);
+  ini.WriteBool("Тест памяти", "Сравнение", false);
+  ini.WriteBool("Тест памяти", "Морфология", true);
+  ini.WriteBool("Тест памяти", "Число_М/Е", false);
+  ini.WriteBool("Тест памяти", "Суффиксы", false);
+  ini.WriteBool("Тест памяти", "Прилагательные", true);
+  ini.WriteInteger("Тест памяти", "Время начала", 10);
+  ini.WriteInteger("Тест памяти", "Время Шаг", 10);
+  ini.WriteBool("Тест памяти", "Индикация", false);
+  ini.WriteBool("Тест памяти", "Редактирование", false);
+  ini.WriteString("Меню", "Фон", "");
+  ini.WriteString("Меню", "Скин", "BlueIce");
+
+  const std::string expected = IniBytes({
+      "[Меню]", "Анкета=0", "Пароль=1", "Заставка=1", "Закрытие=0", "Появление=10", "Фон=",
+      "Скин=BlueIce",
+      "[Тест памяти]", "Сравнение=0", "Морфология=1", "Число_М/Е=0", "Суффиксы=0",
+      "Прилагательные=1", "Время начала=10", "Время Шаг=10", "Индикация=0",
+      "Редактирование=0",
+  });
+  EXPECT_EQ(ReadWholeFile(dir / "Config.ini"), expected);
+
+  // A second round of the same writes updates in place: the file stays the same but for the
+  // changed values.
+  ini.WriteInteger("Меню", "Появление", 15);
+  ini.WriteString("ТЕСТ ПАМЯТИ", "ВРЕМЯ ШАГ", "3");
+  std::string changed = expected;
+  changed.replace(changed.find("=10"), 3, "=15");
+  const std::string step = Utf8ToCp1251("Время Шаг=10");
+  changed.replace(changed.find(step), step.size(), Utf8ToCp1251("ВРЕМЯ ШАГ=3"));
+  EXPECT_EQ(ReadWholeFile(dir / "Config.ini"), changed);
+}
+
+TEST(IniFile, WritesKeepWhatTheyDoNotTouch) {
+  TTempFolder dir;
+  const std::string path = dir.WriteFile(
+      "Config.ini", IniBytes({"; заметка", "[Меню]", "Набор=1234", "Фон=старый.jpg", "", "",
+                              "[Чужое]", "x=1"}) + Utf8ToCp1251("[Хвост]\r\ny=2"));
+  TIniFile ini(path);
+  ini.WriteString("меню", "ФОН", "Лес.jpg");
+  ini.WriteString("Меню", "Скин", "Sand");
+  ini.WriteString("Хвост", "z", "3");
+  EXPECT_EQ(ReadWholeFile(path),
+            IniBytes({"; заметка", "[Меню]", "Набор=1234", "ФОН=Лес.jpg", "Скин=Sand", "", "",
+                      "[Чужое]", "x=1", "[Хвост]", "y=2", "z=3"}));
+  EXPECT_EQ(ini.ReadString("Меню", "Набор", ""), "1234");
+}
+
+TEST(IniFile, RefusedWriteReportsThePathAndLeavesTheOldFileWhole) {
+  struct Case {
+    const char* name;
+    bool readOnlyFile;
+    bool readOnlyFolder;
+    bool missingFolder;
+  };
+  const Case cases[] = {
+      {"read-only file", true, false, false},
+      {"read-only folder", false, true, false},
+      {"missing folder", false, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.readOnlyFolder && geteuid() == 0) continue;  // root writes into any folder
+    TTempFolder dir;
+    const std::string folder = dir.MakeDir("prog");
+    const std::string path = c.missingFolder ? folder + "нет/Config.ini" : folder + "Config.ini";
+    const std::string old = IniBytes({"[Меню]", "Анкета=1"});
+    if (!c.missingFolder) dir.WriteFile("prog/Config.ini", old);
+    if (c.readOnlyFile) ::chmod(path.c_str(), 0444);
+    if (c.readOnlyFolder) ::chmod(folder.c_str(), 0555);
+
+    TIniFile ini(path);
+    try {
+      ini.WriteBool("Меню", "Анкета", false);
+      ADD_FAILURE() << "no error";
+    } catch (const EInOutError& e) {
+      EXPECT_EQ(std::string(e.what()), "Unable to write to " + path);
+    }
+    if (!c.missingFolder) {
+      EXPECT_EQ(ReadWholeFile(path), old);
+      EXPECT_TRUE(ini.ReadBool("Меню", "Анкета", false));
+      EXPECT_FALSE(FileExists(path + ".tmp~"));
+    }
+  }
+}
