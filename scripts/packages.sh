@@ -5,7 +5,7 @@ VL_PACKAGES=(
   libgtest-dev libgmock-dev
   qt6-base-dev qt6-charts-dev qt6-webengine-dev libqt6opengl6-dev
   libjpeg-dev libx11-dev
-  xvfb xauth x11-xkb-utils fonts-dejavu-core
+  xvfb xauth x11-xkb-utils fonts-dejavu-core fonts-noto-color-emoji
 )
 
 # Installs whatever of VL_PACKAGES is missing (as root, with apt-get).

@@ -1,0 +1,91 @@
+// The demo material must be usable as it comes: every set loads, every picture decodes, and
+// every accepted word of an item is accepted for that item by the run's comparison.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QString>
+
+#include "fixtures/TempFolder.h"
+#include "platform/core/Files.h"
+#include "platform/core/Messages.h"
+#include "platform/qt/Picture.h"
+#include "tools/demo/DemoMaterial.h"
+#include "trainer/data/VarVL.h"
+#include "trainer/data/WordVL.h"
+
+namespace {
+
+std::vector<std::string> Words(const std::string& variants) {
+  std::vector<std::string> words;
+  std::size_t start = 0;
+  while (start <= variants.size()) {
+    std::size_t comma = variants.find(',', start);
+    if (comma == std::string::npos) comma = variants.size();
+    std::string w = variants.substr(start, comma - start);
+    while (!w.empty() && w.front() == ' ') w.erase(w.begin());
+    words.push_back(w);
+    start = comma + 1;
+  }
+  return words;
+}
+
+class DemoMaterial : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ResetSharedState();
+    ProgramFolder = folder.Path();
+    WriteDemoMaterial(folder.Path(), 320, 240);
+  }
+  void TearDown() override { ResetSharedState(); }
+  TTempFolder folder;
+  TScopedRecordingSink messages;
+};
+
+TEST_F(DemoMaterial, HasAWarmUpAndTwoExercisesOfThreeSets) {
+  EXPECT_EQ(CountNumberedFolders(ExerciseNumbers, 100, "Картинки/", "Упражнение"), 2);
+  for (int e = 1; e <= 2; ++e)
+    EXPECT_EQ(CountNumberedFolders(SetNumbers, 100,
+                                   "Картинки/Упражнение" + std::to_string(e) + "/", "Набор"),
+              3);
+  EXPECT_TRUE(FileExists(folder / "Картинки/Разминка/Набор.txt"));
+  EXPECT_TRUE(messages.Shown.empty());
+}
+
+TEST_F(DemoMaterial, EverySetLoadsAndItsWordsAreAccepted) {
+  for (const TDemoSet& set : DemoSets()) {
+    SCOPED_TRACE(set.Folder);
+    ASSERT_TRUE(LoadSet(folder / set.Folder));
+    ASSERT_EQ(ItemCount, static_cast<int32_t>(set.Items.size()));
+    ASSERT_GE(ItemCount, 5);
+    ASSERT_LE(ItemCount, 10);
+    for (int k = 1; k <= ItemCount; ++k) {
+      const TRecordN& item = Items[k - 1];
+      for (const std::string& word : Words(set.Items[k - 1].Missing.Variants))
+        EXPECT_TRUE(IsAnswerCorrect(word, k)) << word;
+      // The object still on the stimulus picture is not the answer.
+      EXPECT_FALSE(IsAnswerCorrect(Words(set.Items[k - 1].Shown.Variants)[0], k));
+      for (const std::string& name : {item.DoublePicture, item.StimulusPicture}) {
+        const QImage img = LoadPicture(QString::fromStdString(folder / (set.Folder + name)));
+        EXPECT_EQ(img.width(), 320);
+      }
+    }
+  }
+  EXPECT_TRUE(messages.Shown.empty());
+}
+
+TEST_F(DemoMaterial, NeverOverwritesASetThatIsThere) {
+  const std::string answers = folder / "Картинки/Упражнение1/Набор1/Набор.txt";
+  WriteFileAtomic(answers, "mine");
+  EXPECT_EQ(WriteDemoMaterial(folder.Path(), 320, 240), 0);
+  EXPECT_EQ(ReadWholeFile(answers), "mine");
+}
+
+TEST_F(DemoMaterial, HelpDocumentIsAnMhtmlPageWithItsPictures) {
+  WriteHelpDocument(folder.Path(), "<html><body>Видолик</body></html>");
+  const std::string mht = ReadWholeFile(folder / "Описание.mht");
+  EXPECT_NE(mht.find("multipart/related"), std::string::npos);
+  EXPECT_NE(mht.find("Content-ID: <double@vidolik>"), std::string::npos);
+  EXPECT_NE(mht.find("Content-ID: <stimulus@vidolik>"), std::string::npos);
+}
+
+}  // namespace

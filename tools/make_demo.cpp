@@ -1,0 +1,30 @@
+// tool: gui
+// Lays out the demo material and the help document in a program folder:
+//   make_demo <program folder> <help page (HTML)>
+// What is already there (a set with its Набор.txt, an Описание.mht) is left as it is.
+#include <QGuiApplication>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/core/Files.h"
+#include "tools/demo/DemoMaterial.h"
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: make_demo <program folder> <help page>\n");
+    return 2;
+  }
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QGuiApplication app(argc, argv);
+  std::string folder = argv[1];
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  try {
+    const int sets = WriteDemoMaterial(folder);
+    WriteHelpDocument(folder, ReadWholeFile(argv[2]));
+    std::printf("demo material: %d set(s) written to %s\n", sets, folder.c_str());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "make_demo: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
