@@ -1,0 +1,97 @@
+// Where the user stands: one row per situation a user can meet, with the folder counts and
+// the messages checked in the order they appear.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "trainer/ui/MenuLogic.h"
+
+namespace {
+
+struct TRow {
+  const char* Name;
+  int32_t E;
+  bool HasHeader;
+  int32_t Answers;
+  int32_t PicturesPerSet;
+  int32_t Folders;                      // exercise folders on disk
+  std::map<int32_t, int32_t> Sets;      // set folders per exercise (missing: 0)
+  // expected
+  int32_t Current;
+  int32_t Done;
+  int32_t SetFolders;
+  TPanelState Panel;
+  bool Test;
+  std::vector<std::string> Log;         // messages and folder counts, in order
+};
+
+const std::string kRem = kUnfinishedSetMessage;
+const std::string kNoMore = kNoMoreExercisesMessage;
+const std::string kDamaged = kDamagedStoreMessage;
+using P = TPanelState;
+
+const TRow kRows[] = {
+    {"new user, folders exist", 0, false, 0, 0, 2, {{1, 3}},
+     1, 0, 3, P::Hidden, true, {"[exercises]", "[sets 1]"}},
+    {"new user, no folders", 0, false, 0, 0, 0, {},
+     1, 0, 0, P::Hidden, false, {"[exercises]", "[sets 1]", kNoMore}},
+    {"exercise unfinished, half a set", 2, true, 25, 10, 3, {{2, 3}},
+     2, 2, 3, P::Shown, true, {kRem, "[sets 2]", "[exercises]"}},
+    {"exercise done, next folder exists", 2, true, 30, 10, 3, {{2, 3}, {3, 4}},
+     3, 0, 4, P::Hidden, true, {"[sets 2]", "[exercises]", "[sets 3]"}},
+    {"more done than sets, next folder exists", 1, true, 50, 10, 2, {{1, 3}, {2, 2}},
+     2, 0, 2, P::Hidden, true, {"[sets 1]", "[exercises]", "[sets 2]"}},
+    {"last exercise on disk done", 2, true, 30, 10, 2, {{2, 3}},
+     3, 0, 0, P::Hidden, false, {"[sets 2]", "[exercises]", "[sets 3]", kNoMore}},
+    {"last exercise on disk, sets removed", 2, true, 50, 10, 2, {{2, 3}},
+     2, 5, 3, P::Hidden, true, {"[sets 2]", "[exercises]"}},
+    {"fewer exercise folders than blocks", 3, true, 10, 10, 2, {},
+     3, 1, 0, P::Unchanged, false, {"[sets 3]", "[exercises]", kNoMore}},
+    {"first set broken off", 2, true, 4, 10, 3, {{2, 3}},
+     2, 0, 3, P::Shown, true, {kRem, "[sets 2]", "[exercises]"}},
+    {"block opened, nothing answered", 2, true, 0, 10, 3, {{2, 3}},
+     2, 0, 3, P::Shown, true, {"[sets 2]", "[exercises]"}},
+    {"damaged header, more folders", 2, true, 7, 0, 3, {{2, 3}, {3, 2}},
+     3, 0, 2, P::Hidden, true, {kDamaged, "[sets 2]", "[exercises]", "[sets 3]"}},
+    {"damaged negative set size, last folder", 2, true, 7, -4, 2, {{2, 3}},
+     3, 0, 0, P::Hidden, false, {kDamaged, "[sets 2]", "[exercises]", "[sets 3]", kNoMore}},
+    {"header missing from store", 2, false, 0, 0, 3, {{2, 1}, {3, 1}},
+     3, 0, 1, P::Hidden, true, {kDamaged, "[sets 2]", "[exercises]", "[sets 3]"}},
+};
+
+TEST(MenuLogic, OutcomeForEverySituation) {
+  for (const TRow& row : kRows) {
+    SCOPED_TRACE(row.Name);
+    std::vector<std::string> log;
+    TMenuSources sources;
+    sources.SetCount = [&](int32_t n) {
+      log.push_back("[sets " + std::to_string(n) + "]");
+      auto it = row.Sets.find(n);
+      return it == row.Sets.end() ? 0 : it->second;
+    };
+    sources.ExerciseCount = [&] {
+      log.push_back("[exercises]");
+      return row.Folders;
+    };
+    sources.Show = [&](const std::string& text) { log.push_back(text); };
+
+    TExerciseHeader header;
+    header.AnswerCount = row.Answers;
+    header.PicturesPerSet = row.PicturesPerSet;
+    const TMenuOutcome out = ComputeMenu(row.E, row.HasHeader ? &header : nullptr, sources);
+
+    EXPECT_EQ(out.CurrentExercise, row.Current);
+    EXPECT_EQ(out.SetsDone, row.Done);
+    EXPECT_EQ(out.SetFolderCount, row.SetFolders);
+    EXPECT_EQ(out.ExerciseFolderCount, row.Folders);
+    EXPECT_EQ(out.Panel, row.Panel);
+    EXPECT_EQ(out.TestEnabled, row.Test);
+    EXPECT_EQ(out.ResultEnabled, row.E > 0);
+    EXPECT_EQ(out.SetLabelsUpdated, row.Panel != P::Unchanged);
+    EXPECT_EQ(log, row.Log);
+  }
+}
+
+}  // namespace
