@@ -1,0 +1,44 @@
+// Набор.txt through LoadSet (from a real folder, with two pictures present) and every one of
+// its lines through ParseSetLine.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "platform/core/Cp1251.h"
+#include "platform/core/Errors.h"
+#include "platform/core/Files.h"
+#include "platform/core/Messages.h"
+#include "trainer/data/VarVL.h"
+
+namespace {
+std::string Folder() {
+  static std::string folder = [] {
+    char pattern[] = "/tmp/vidolik-fuzz-XXXXXX";
+    std::string f = std::string(mkdtemp(pattern)) + "/";
+    WriteFileAtomic(f + "1.jpg", "x");
+    WriteFileAtomic(f + "2.jpg", "x");
+    WriteFileAtomic(f + "кот.jpg", "x");
+    return f;
+  }();
+  return folder;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  TScopedRecordingSink messages;
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  for (const std::string& line : SplitLines(Cp1251ToUtf8(bytes))) {
+    TRecordN item;
+    ParseSetLine(line, item);
+    if (item.VariantCount < 0 || item.VariantCount > 30) __builtin_trap();
+  }
+  WriteFileAtomic(Folder() + "Набор.txt", bytes);
+  try {
+    if (LoadSet(Folder()) && static_cast<int32_t>(Items.size()) != ItemCount) __builtin_trap();
+  } catch (const EInOutError&) {
+  }
+  return 0;
+}
