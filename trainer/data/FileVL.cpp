@@ -1,5 +1,536 @@
 #include "trainer/data/FileVL.h"
 
-struct TUserFile::TImpl {};
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "platform/core/Bytes.h"
+#include "platform/core/Errors.h"
+#include "platform/core/Files.h"
+#include "platform/core/Messages.h"
+
+// ---------------------------------------------------------------------------------------
+// Records
+
+namespace {
+
+// Field offsets inside the records.
+constexpr int kUserName = 0, kUserPassword = 31, kUserAge = 52, kUserExerciseCount = 56,
+              kUserEducation = 60, kUserProfession = 91, kUserSmoking = 122,
+              kUserAlcohol = 153, kUserSport = 184, kUserTrainedBefore = 215,
+              kUserBrainDisease = 246;
+constexpr int kHeaderAnswerCount = 0, kHeaderPicturesPerSet = 4, kHeaderStarted = 16;
+constexpr int kAnswerDouble = 0, kAnswerStimulus = 31, kAnswerTime = 64, kAnswerShowTime = 68,
+              kAnswerItemNo = 72, kAnswerText = 76, kAnswerCorrect = 107;
+
+constexpr int kNameCapacity = 30;
+constexpr int32_t kMaxBlocksToSkip = 1000;
+
+const char* const kDamaged = "Файл с данными пользователей поврежден!";
+
+}  // namespace
+
+void EncodeUser(const TUserRecord& r, uint8_t* out) {
+  std::memset(out, 0, TUserRecord::Size);
+  PutShortString(out + kUserName, 30, r.Name);
+  PutShortString(out + kUserPassword, 20, r.Password);
+  PutInt32LE(out + kUserAge, r.Age);
+  PutInt32LE(out + kUserExerciseCount, r.ExerciseCount);
+  PutShortString(out + kUserEducation, 30, r.Education);
+  PutShortString(out + kUserProfession, 30, r.Profession);
+  PutShortString(out + kUserSmoking, 30, r.Smoking);
+  PutShortString(out + kUserAlcohol, 30, r.Alcohol);
+  PutShortString(out + kUserSport, 30, r.Sport);
+  PutShortString(out + kUserTrainedBefore, 30, r.TrainedBefore);
+  PutShortString(out + kUserBrainDisease, 30, r.BrainDisease);
+}
+
+TUserRecord DecodeUser(const uint8_t* in) {
+  TUserRecord r;
+  r.Name = GetShortString(in + kUserName, 30);
+  r.Password = GetShortString(in + kUserPassword, 20);
+  r.Age = GetInt32LE(in + kUserAge);
+  r.ExerciseCount = GetInt32LE(in + kUserExerciseCount);
+  r.Education = GetShortString(in + kUserEducation, 30);
+  r.Profession = GetShortString(in + kUserProfession, 30);
+  r.Smoking = GetShortString(in + kUserSmoking, 30);
+  r.Alcohol = GetShortString(in + kUserAlcohol, 30);
+  r.Sport = GetShortString(in + kUserSport, 30);
+  r.TrainedBefore = GetShortString(in + kUserTrainedBefore, 30);
+  r.BrainDisease = GetShortString(in + kUserBrainDisease, 30);
+  return r;
+}
+
+void EncodeHeader(const TExerciseHeader& h, uint8_t* out) {
+  std::memset(out, 0, TExerciseHeader::Size);
+  PutInt32LE(out + kHeaderAnswerCount, h.AnswerCount);
+  PutInt32LE(out + kHeaderPicturesPerSet, h.PicturesPerSet);
+  PutShortString(out + kHeaderStarted, 20, h.Started);
+}
+
+TExerciseHeader DecodeHeader(const uint8_t* in) {
+  TExerciseHeader h;
+  h.AnswerCount = GetInt32LE(in + kHeaderAnswerCount);
+  h.PicturesPerSet = GetInt32LE(in + kHeaderPicturesPerSet);
+  h.Started = GetShortString(in + kHeaderStarted, 20);
+  return h;
+}
+
+void EncodeAnswer(const TAnswerRecord& a, uint8_t* out) {
+  std::memset(out, 0, TAnswerRecord::Size);
+  PutShortString(out + kAnswerDouble, 30, a.DoublePicture);
+  PutShortString(out + kAnswerStimulus, 30, a.StimulusPicture);
+  PutInt32LE(out + kAnswerTime, a.AnswerTime);
+  PutInt32LE(out + kAnswerShowTime, a.ShowTime);
+  PutInt32LE(out + kAnswerItemNo, a.ItemNo);
+  PutShortString(out + kAnswerText, 30, a.AnswerText);
+  PutFlag(out + kAnswerCorrect, a.Correct);
+}
+
+TAnswerRecord DecodeAnswer(const uint8_t* in) {
+  TAnswerRecord a;
+  a.DoublePicture = GetShortString(in + kAnswerDouble, 30);
+  a.StimulusPicture = GetShortString(in + kAnswerStimulus, 30);
+  a.AnswerTime = GetInt32LE(in + kAnswerTime);
+  a.ShowTime = GetInt32LE(in + kAnswerShowTime);
+  a.ItemNo = GetInt32LE(in + kAnswerItemNo);
+  a.AnswerText = GetShortString(in + kAnswerText, 30);
+  a.Correct = GetFlag(in + kAnswerCorrect);
+  return a;
+}
+
+// ---------------------------------------------------------------------------------------
+// The bytes of the store
+
+namespace {
+
+// A byte sequence kept as a list of chunks, so that inserting a record near the start of a
+// large store moves one chunk rather than everything behind it. Offsets are found by a
+// binary search over the chunk starts; scans mostly stay in one chunk, hence the hint.
+class TChunkedBytes {
+public:
+  static constexpr std::size_t kChunk = 64 * 1024;     // size of freshly loaded chunks
+  static constexpr std::size_t kMaxChunk = 128 * 1024;  // a chunk above this is split
+
+  int64_t Size() const { return size_; }
+
+  void Assign(std::string_view bytes) {
+    chunks_.clear();
+    starts_.clear();
+    hint_ = 0;
+    for (std::size_t at = 0; at < bytes.size(); at += kChunk) {
+      const std::size_t n = std::min(kChunk, bytes.size() - at);
+      starts_.push_back(static_cast<int64_t>(at));
+      chunks_.emplace_back(bytes.data() + at, bytes.data() + at + n);
+    }
+    size_ = static_cast<int64_t>(bytes.size());
+  }
+
+  std::string ToString() const {
+    std::string out;
+    out.resize(static_cast<std::size_t>(size_));
+    char* p = out.data();
+    for (const TChunk& c : chunks_) {
+      std::memcpy(p, c.data(), c.size());
+      p += c.size();
+    }
+    return out;
+  }
+
+  // Copies n bytes at pos; [pos, pos + n) lies inside the bytes.
+  void Read(int64_t pos, uint8_t* out, std::size_t n) const {
+    while (n > 0) {
+      const std::size_t i = ChunkAt(pos);
+      const std::size_t off = static_cast<std::size_t>(pos - starts_[i]);
+      const std::size_t k = std::min(n, chunks_[i].size() - off);
+      std::memcpy(out, chunks_[i].data() + off, k);
+      out += k;
+      pos += static_cast<int64_t>(k);
+      n -= k;
+    }
+  }
+
+  // Overwrites n bytes at pos; [pos, pos + n) lies inside the bytes.
+  void Overwrite(int64_t pos, const uint8_t* in, std::size_t n) {
+    while (n > 0) {
+      const std::size_t i = ChunkAt(pos);
+      const std::size_t off = static_cast<std::size_t>(pos - starts_[i]);
+      const std::size_t k = std::min(n, chunks_[i].size() - off);
+      std::memcpy(chunks_[i].data() + off, in, k);
+      in += k;
+      pos += static_cast<int64_t>(k);
+      n -= k;
+    }
+  }
+
+  // Inserts n bytes at pos, 0 <= pos <= Size(); the bytes from pos on move up by n.
+  void Insert(int64_t pos, const uint8_t* in, std::size_t n) {
+    if (n == 0) return;
+    std::size_t i;
+    if (chunks_.empty()) {
+      chunks_.emplace_back();
+      starts_.push_back(0);
+      i = 0;
+    } else {
+      // At the very end the bytes join the last chunk.
+      i = pos == size_ ? chunks_.size() - 1 : ChunkAt(pos);
+    }
+    TChunk& c = chunks_[i];
+    const auto off = static_cast<std::ptrdiff_t>(pos - starts_[i]);
+    c.insert(c.begin() + off, in, in + n);
+    size_ += static_cast<int64_t>(n);
+    if (c.size() > kMaxChunk) {
+      const std::size_t half = c.size() / 2;
+      TChunk back(c.begin() + static_cast<std::ptrdiff_t>(half), c.end());
+      c.resize(half);
+      c.shrink_to_fit();
+      chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::move(back));
+      starts_.insert(starts_.begin() + static_cast<std::ptrdiff_t>(i) + 1, 0);
+    }
+    Reindex(i);
+  }
+
+  // Removes the n bytes at pos; [pos, pos + n) lies inside the bytes.
+  void Erase(int64_t pos, int64_t n) {
+    if (n <= 0) return;
+    const int64_t end = pos + n;
+    const std::size_t first = ChunkAt(pos);
+    const std::size_t last = ChunkAt(end - 1);
+    const auto headKeep = static_cast<std::size_t>(pos - starts_[first]);
+    const auto tailFrom = static_cast<std::size_t>(end - starts_[last]);
+    if (first == last) {
+      TChunk& c = chunks_[first];
+      c.erase(c.begin() + static_cast<std::ptrdiff_t>(headKeep),
+              c.begin() + static_cast<std::ptrdiff_t>(tailFrom));
+    } else {
+      chunks_[first].resize(headKeep);
+      TChunk& t = chunks_[last];
+      t.erase(t.begin(), t.begin() + static_cast<std::ptrdiff_t>(tailFrom));
+      chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(first) + 1,
+                    chunks_.begin() + static_cast<std::ptrdiff_t>(last));
+      starts_.erase(starts_.begin() + static_cast<std::ptrdiff_t>(first) + 1,
+                    starts_.begin() + static_cast<std::ptrdiff_t>(last));
+      // Join the two remnants when they are small, so deletions do not leave splinters.
+      if (chunks_[first].size() + chunks_[first + 1].size() <= kChunk) {
+        chunks_[first].insert(chunks_[first].end(), chunks_[first + 1].begin(),
+                              chunks_[first + 1].end());
+        chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(first) + 1);
+        starts_.erase(starts_.begin() + static_cast<std::ptrdiff_t>(first) + 1);
+      }
+    }
+    // No chunk stays empty: ChunkAt relies on every chunk holding a byte.
+    for (std::size_t k = std::min(first + 1, chunks_.size()); k-- > first;) {
+      if (chunks_[k].empty()) {
+        chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(k));
+        starts_.erase(starts_.begin() + static_cast<std::ptrdiff_t>(k));
+      }
+    }
+    size_ -= n;
+    hint_ = 0;
+    Reindex(first == 0 ? 0 : first - 1);
+  }
+
+private:
+  using TChunk = std::vector<uint8_t>;
+
+  // The chunk holding the byte at pos, 0 <= pos < Size().
+  std::size_t ChunkAt(int64_t pos) const {
+    for (std::size_t i = hint_; i < std::min(hint_ + 2, chunks_.size()); ++i) {
+      if (pos >= starts_[i] && pos < starts_[i] + static_cast<int64_t>(chunks_[i].size())) {
+        hint_ = i;
+        return i;
+      }
+    }
+    const auto it = std::upper_bound(starts_.begin(), starts_.end(), pos);
+    hint_ = static_cast<std::size_t>(it - starts_.begin()) - 1;
+    return hint_;
+  }
+
+  void Reindex(std::size_t from) {
+    int64_t at = from == 0 ? 0 : starts_[from - 1] + static_cast<int64_t>(chunks_[from - 1].size());
+    for (std::size_t i = from; i < chunks_.size(); ++i) {
+      starts_[i] = at;
+      at += static_cast<int64_t>(chunks_[i].size());
+    }
+  }
+
+  std::vector<TChunk> chunks_;
+  std::vector<int64_t> starts_;
+  int64_t size_ = 0;
+  mutable std::size_t hint_ = 0;
+};
+
+int32_t Raised(int32_t count) {
+  return count == std::numeric_limits<int32_t>::max() ? count : count + 1;
+}
+
+// The text a field of this capacity gives back after storing `text` in it.
+std::string StoredText(const std::string& text, int capacity) {
+  std::vector<uint8_t> field(static_cast<std::size_t>(capacity) + 1);
+  PutShortString(field.data(), capacity, text);
+  return GetShortString(field.data(), capacity);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// The store
+//
+// Every read and write checks that the whole record lies inside the bytes. The rules for a
+// damaged store: a record or header cut off by the end is not there (a scan or skip that
+// meets one stops at the end); negative counts skip nothing; a skip never passes the end.
+
+struct TUserFile::TImpl {
+  TChunkedBytes data;
+  int64_t pos = 0;
+  // The damage message is shown once per loaded content: a damaged store met by a scan would
+  // otherwise raise one window for every misread record.
+  bool damageReported = false;
+
+  bool Fits(int64_t at, int64_t n) const { return at >= 0 && at <= data.Size() - n; }
+
+  int32_t Int32At(int64_t at) const {
+    uint8_t b[4];
+    data.Read(at, b, 4);
+    return GetInt32LE(b);
+  }
+
+  void ReportDamage() {
+    if (damageReported) return;
+    damageReported = true;
+    ShowMessage(kDamaged);
+  }
+
+  // From the cursor, over `count` exercise blocks.
+  void SkipExerciseBlocks(int32_t count) {
+    if (count > kMaxBlocksToSkip) {
+      ReportDamage();
+      return;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+      if (!Fits(pos, TExerciseHeader::Size)) {
+        pos = std::min(pos, data.Size());
+        return;
+      }
+      const int32_t answers = Int32At(pos + kHeaderAnswerCount);
+      pos += TExerciseHeader::Size;
+      if (answers > 0) pos = std::min(data.Size(), pos + int64_t{answers} * TAnswerRecord::Size);
+    }
+  }
+
+  // Scans the users from the cursor. With a name: stops on the first record with that name
+  // (cursor on it, true); otherwise (and with no name) ends at the end, adding every name to
+  // `names` when given.
+  bool ScanUsers(const std::string* name, std::vector<std::string>* names) {
+    uint8_t rec[TUserRecord::Size];
+    while (pos < data.Size()) {
+      if (!Fits(pos, TUserRecord::Size)) {
+        pos = data.Size();
+        break;
+      }
+      data.Read(pos, rec, TUserRecord::Size);
+      const std::string recName = GetShortString(rec + kUserName, kNameCapacity);
+      if (name && recName == *name) return true;
+      if (names) names->push_back(recName);
+      pos += TUserRecord::Size;
+      SkipExerciseBlocks(GetInt32LE(rec + kUserExerciseCount));
+    }
+    return false;
+  }
+
+  bool FindUser(const std::string& name) {
+    pos = 0;
+    return ScanUsers(&name, nullptr);
+  }
+
+  void ReadUser(const std::string& name, TUserRecord& user) {
+    if (!FindUser(name)) throw EError("Пользователь " + name + " в файле не найден!");
+    uint8_t rec[TUserRecord::Size];
+    data.Read(pos, rec, TUserRecord::Size);
+    user = DecodeUser(rec);
+    pos += TUserRecord::Size;
+  }
+
+  void WriteUser(const TUserRecord& user, const std::string& lookupName) {
+    // The record's own name is looked up as it would be stored.
+    const std::string key = lookupName.empty() ? StoredText(user.Name, kNameCapacity) : lookupName;
+    if (!FindUser(key)) throw EError("Пользователь в файле не найден!");
+    uint8_t rec[TUserRecord::Size];
+    EncodeUser(user, rec);
+    data.Overwrite(pos, rec, TUserRecord::Size);
+    pos += TUserRecord::Size;
+  }
+
+  // Reads a whole record at the cursor and moves past it. A record cut off by the end is
+  // read as an empty one and the cursor goes to the end.
+  template <typename TRecord, TRecord (*Decode)(const uint8_t*)>
+  void ReadRecord(TRecord& out) {
+    if (!Fits(pos, TRecord::Size)) {
+      out = TRecord{};
+      pos = std::max<int64_t>(pos, data.Size());
+      return;
+    }
+    uint8_t rec[TRecord::Size];
+    data.Read(pos, rec, TRecord::Size);
+    out = Decode(rec);
+    pos += TRecord::Size;
+  }
+};
+
 TUserFile::TUserFile() : impl_(std::make_unique<TImpl>()) {}
 TUserFile::~TUserFile() = default;
+
+void TUserFile::LoadFromFile(const std::string& path) { LoadFromBytes(ReadWholeFile(path)); }
+
+void TUserFile::SaveToFile(const std::string& path) const {
+  WriteFileAtomic(path, impl_->data.ToString());
+}
+
+void TUserFile::LoadFromBytes(const std::string& bytes) {
+  impl_->data.Assign(bytes);
+  impl_->pos = 0;
+  impl_->damageReported = false;
+}
+
+std::string TUserFile::Bytes() const { return impl_->data.ToString(); }
+int64_t TUserFile::Size() const { return impl_->data.Size(); }
+int64_t TUserFile::Position() const { return impl_->pos; }
+void TUserFile::SetPosition(int64_t position) { impl_->pos = std::max<int64_t>(position, 0); }
+
+// Cursor after: the end.
+void TUserFile::AddUser(const TUserRecord& user) {
+  uint8_t rec[TUserRecord::Size];
+  EncodeUser(user, rec);
+  impl_->data.Insert(impl_->data.Size(), rec, TUserRecord::Size);
+  impl_->pos = impl_->data.Size();
+}
+
+// Cursor after: the end.
+void TUserFile::GetUserNames(std::vector<std::string>& names) {
+  impl_->pos = 0;
+  impl_->ScanUsers(nullptr, &names);
+}
+
+// Cursor after: on the found record, or the end.
+bool TUserFile::FindUser(const std::string& name) { return impl_->FindUser(name); }
+
+// Cursor after: directly after the record, on the user's first exercise header.
+void TUserFile::ReadUser(const std::string& name, TUserRecord& user) {
+  impl_->ReadUser(name, user);
+}
+
+// Cursor after: directly after the rewritten record.
+void TUserFile::WriteUser(const TUserRecord& user, const std::string& lookupName) {
+  impl_->WriteUser(user, lookupName);
+}
+
+// Cursor after: the end.
+void TUserFile::DeleteUser(const std::string& name) {
+  TUserRecord user;
+  impl_->ReadUser(name, user);
+  const int64_t start = impl_->pos - TUserRecord::Size;
+  impl_->SkipExerciseBlocks(user.ExerciseCount);
+  impl_->data.Erase(start, impl_->pos - start);
+  impl_->pos = impl_->data.Size();
+}
+
+void TUserFile::Rewind() { impl_->pos = 0; }
+
+// Expects the cursor on a user record; leaves it on the next one (or the end).
+bool TUserFile::ReadNextUser(TUserRecord& user) {
+  TImpl& s = *impl_;
+  if (s.pos >= s.data.Size()) return false;
+  if (!s.Fits(s.pos, TUserRecord::Size)) {
+    s.pos = s.data.Size();
+    return false;
+  }
+  uint8_t rec[TUserRecord::Size];
+  s.data.Read(s.pos, rec, TUserRecord::Size);
+  user = DecodeUser(rec);
+  s.pos += TUserRecord::Size;
+  s.SkipExerciseBlocks(user.ExerciseCount);
+  return true;
+}
+
+// Expects the cursor on an exercise header.
+void TUserFile::SkipExercises(int32_t count) { impl_->SkipExerciseBlocks(count); }
+
+// Cursor after: on the new header, behind the user's last block.
+void TUserFile::AddExercise(TUserRecord& user, const TExerciseHeader& header) {
+  TImpl& s = *impl_;
+  user.ExerciseCount = Raised(user.ExerciseCount);
+  s.WriteUser(user, "");
+  s.SkipExerciseBlocks(user.ExerciseCount - 1);
+  const int64_t at = s.pos;
+  uint8_t rec[TExerciseHeader::Size];
+  EncodeHeader(header, rec);
+  s.data.Insert(at, rec, TExerciseHeader::Size);
+  s.pos = at;
+}
+
+// Cursor after: on the header of the user's last block.
+void TUserFile::SeekLastExercise(const std::string& name) {
+  TUserRecord user;
+  impl_->ReadUser(name, user);
+  impl_->SkipExerciseBlocks(user.ExerciseCount - 1);
+}
+
+// Cursor after: +40.
+void TUserFile::ReadExerciseHeader(TExerciseHeader& header) {
+  impl_->ReadRecord<TExerciseHeader, DecodeHeader>(header);
+}
+
+// Cursor after: +108.
+void TUserFile::ReadAnswer(TAnswerRecord& answer) {
+  impl_->ReadRecord<TAnswerRecord, DecodeAnswer>(answer);
+}
+
+// Expects the cursor on an exercise header; leaves it there. With no whole header at the
+// cursor nothing is written.
+void TUserFile::AddAnswer(const TAnswerRecord& answer) {
+  TImpl& s = *impl_;
+  const int64_t at = s.pos;
+  if (!s.Fits(at, TExerciseHeader::Size)) return;
+  // A negative count is damage: the block then holds just the new answer.
+  const int32_t old = std::max(s.Int32At(at + kHeaderAnswerCount), 0);
+  uint8_t count[4];
+  PutInt32LE(count, Raised(old));
+  s.data.Overwrite(at + kHeaderAnswerCount, count, 4);
+  const int64_t answersStart = at + TExerciseHeader::Size;
+  const int64_t insertAt =
+      std::min(s.data.Size(), answersStart + int64_t{old} * TAnswerRecord::Size);
+  uint8_t rec[TAnswerRecord::Size];
+  EncodeAnswer(answer, rec);
+  s.data.Insert(insertAt, rec, TAnswerRecord::Size);
+  s.pos = at;
+}
+
+// Cursor after: on the answer when it was not written, after it when it was; after the
+// block's header when the position lies outside the block.
+bool TUserFile::CorrectAnswer(const std::string& name, const std::string& text,
+                              int32_t exercise, int32_t set, int32_t place) {
+  TImpl& s = *impl_;
+  TUserRecord user;
+  s.ReadUser(name, user);
+  if (exercise < 1 || exercise > user.ExerciseCount) return false;
+  s.SkipExerciseBlocks(exercise - 1);
+  if (!s.Fits(s.pos, TExerciseHeader::Size)) return false;
+  uint8_t head[TExerciseHeader::Size];
+  s.data.Read(s.pos, head, TExerciseHeader::Size);
+  s.pos += TExerciseHeader::Size;
+  const TExerciseHeader h = DecodeHeader(head);
+  const int64_t index = (int64_t{set} - 1) * h.PicturesPerSet + place;
+  if (index < 0 || index >= h.AnswerCount) return false;
+  const int64_t at = s.pos + index * TAnswerRecord::Size;
+  if (!s.Fits(at, TAnswerRecord::Size)) return false;
+  // Only the two fields change; the rest of the stored bytes stay as they are.
+  uint8_t rec[TAnswerRecord::Size];
+  s.data.Read(at, rec, TAnswerRecord::Size);
+  PutShortString(rec + kAnswerText, 30, text);
+  PutFlag(rec + kAnswerCorrect, true);
+  s.pos = at;
+  if (GetInt32LE(rec + kAnswerTime) <= 0) return false;
+  s.data.Overwrite(at, rec, TAnswerRecord::Size);
+  s.pos = at + TAnswerRecord::Size;
+  return true;
+}
