@@ -1,6 +1,14 @@
 #include "platform/qt/Application.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 #include <exception>
+
+#include <QSessionManager>
+#include <QSocketNotifier>
 
 #include "platform/core/Messages.h"
 
@@ -23,4 +31,39 @@ void TApplication::HandleException() {
   } catch (...) {
     ShowMessage("Неизвестная ошибка");
   }
+}
+
+namespace {
+// A signal handler may only do async-signal-safe work: it writes a byte into a pipe, and the
+// event loop, seeing the pipe readable, ends itself.
+int signalPipe[2] = {-1, -1};
+
+void OnQuitSignal(int) {
+  const int saved = errno;
+  const char byte = 1;
+  [[maybe_unused]] ssize_t n = ::write(signalPipe[1], &byte, 1);
+  errno = saved;
+}
+}  // namespace
+
+void TApplication::InstallQuitOnSignals() {
+  if (signalPipe[0] >= 0 || !qApp) return;
+  if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, qApp);
+  QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
+    char buf[64];
+    while (::read(signalPipe[0], buf, sizeof buf) > 0) {
+    }
+    // exit() rather than quit(): no window may refuse to close, and every nested loop
+    // (a modal window) ends too.
+    QCoreApplication::exit(0);
+  });
+  struct sigaction action {};
+  action.sa_handler = OnQuitSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(sig, &action, nullptr);
+  // The session manager asks to save before the desktop session ends: end as on SIGTERM.
+  QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp,
+                   [](QSessionManager&) { QCoreApplication::exit(0); }, Qt::DirectConnection);
 }

@@ -10,6 +10,9 @@ public:
   bool notify(QObject* receiver, QEvent* event) override;
   // Shows the message of the exception in flight (call from a catch block).
   static void HandleException();
+  // SIGTERM, SIGINT, SIGHUP and the end of the desktop session end the event loop normally,
+  // so main() returns and the windows are destroyed (and save) as on an ordinary exit.
+  static void InstallQuitOnSignals();
 };
 
 // Runs `action`, showing any exception it raises as the default handler does.

@@ -1,0 +1,134 @@
+#include "platform/qt/MessageWindows.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+// Texts may break lines with a lone CR, as the old message windows did.
+QString ShownText(const std::string& text) {
+  QString s = QString::fromStdString(text);
+  s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return s;
+}
+
+QMessageBox::Icon QtIcon(TMsgIcon icon) {
+  switch (icon) {
+    case TMsgIcon::Warning: return QMessageBox::Warning;
+    case TMsgIcon::Information: return QMessageBox::Information;
+    case TMsgIcon::Error: return QMessageBox::Critical;
+    case TMsgIcon::Question: return QMessageBox::Question;
+    case TMsgIcon::None: break;
+  }
+  return QMessageBox::NoIcon;
+}
+
+QWidget* DialogParent() { return QApplication::activeWindow(); }
+
+QStringList QtStrings(const std::vector<std::string>& list) {
+  QStringList out;
+  for (const auto& s : list) out << QString::fromStdString(s);
+  return out;
+}
+
+std::optional<std::string> RunFileDialog(TFileDialog& d, QFileDialog::AcceptMode mode) {
+  QFileDialog dialog(DialogParent(), QString::fromStdString(d.Title));
+  dialog.setAcceptMode(mode);
+  dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile
+                                                     : QFileDialog::ExistingFile);
+  dialog.setLabelText(QFileDialog::Accept, mode == QFileDialog::AcceptSave
+                                               ? QStringLiteral("Сохранить")
+                                               : QStringLiteral("Открыть"));
+  dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Отмена"));
+  dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Папка:"));
+  dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Имя файла:"));
+  dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Тип файла:"));
+  const QStringList filters = QtStrings(d.Filters);
+  if (!filters.isEmpty()) {
+    dialog.setNameFilters(filters);
+    const int index = d.FilterIndex >= 0 && d.FilterIndex < filters.size() ? d.FilterIndex : 0;
+    dialog.selectNameFilter(filters[index]);
+  }
+  if (!d.Folder.empty()) dialog.setDirectory(QString::fromStdString(d.Folder));
+  if (!d.FileName.empty()) dialog.selectFile(QString::fromStdString(d.FileName));
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  const QStringList chosen = dialog.selectedFiles();
+  if (chosen.isEmpty()) return std::nullopt;
+  if (!filters.isEmpty()) {
+    const int index = static_cast<int>(filters.indexOf(dialog.selectedNameFilter()));
+    if (index >= 0) d.FilterIndex = index;
+  }
+  return chosen.first().toStdString();
+}
+
+}  // namespace
+
+void TQtMessageSink::ShowMessage(const std::string& text) {
+  QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), ShownText(text),
+                  QMessageBox::NoButton, DialogParent());
+  QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+  box.setDefaultButton(ok);
+  box.setEscapeButton(ok);
+  box.exec();
+}
+
+TMsgResult TQtMessageSink::MessageBox(const std::string& text, const std::string& caption,
+                                      TMsgIcon icon, TMsgButtons buttons) {
+  QMessageBox box(QtIcon(icon), QString::fromStdString(caption), ShownText(text),
+                  QMessageBox::NoButton, DialogParent());
+  struct TChoice {
+    QPushButton* Button;
+    TMsgResult Result;
+  };
+  std::vector<TChoice> choices;
+  auto add = [&](const char* label, QMessageBox::ButtonRole role, TMsgResult result) {
+    choices.push_back({box.addButton(QString::fromUtf8(label), role), result});
+  };
+  switch (buttons) {
+    case TMsgButtons::Ok: add("OK", QMessageBox::AcceptRole, TMsgResult::Ok); break;
+    case TMsgButtons::OkCancel:
+      add("OK", QMessageBox::AcceptRole, TMsgResult::Ok);
+      add("Отмена", QMessageBox::RejectRole, TMsgResult::Cancel);
+      break;
+    case TMsgButtons::YesNo:
+      add("Да", QMessageBox::YesRole, TMsgResult::Yes);
+      add("Нет", QMessageBox::NoRole, TMsgResult::No);
+      break;
+    case TMsgButtons::YesNoCancel:
+      add("Да", QMessageBox::YesRole, TMsgResult::Yes);
+      add("Нет", QMessageBox::NoRole, TMsgResult::No);
+      add("Отмена", QMessageBox::RejectRole, TMsgResult::Cancel);
+      break;
+  }
+  box.setDefaultButton(choices.front().Button);
+  // Closing the window answers as the last button: Cancel, or No where there is no Cancel.
+  box.setEscapeButton(choices.back().Button);
+  box.exec();
+  for (const auto& c : choices)
+    if (box.clickedButton() == c.Button) return c.Result;
+  return choices.back().Result;
+}
+
+std::optional<std::string> TQtMessageSink::SaveFileName(TFileDialog& dialog) {
+  return RunFileDialog(dialog, QFileDialog::AcceptSave);
+}
+
+std::optional<std::string> TQtMessageSink::OpenFileName(TFileDialog& dialog) {
+  return RunFileDialog(dialog, QFileDialog::AcceptOpen);
+}
+
+std::optional<std::string> TQtMessageSink::SelectFolder(const std::string& title,
+                                                        const std::string& start) {
+  const QString folder = QFileDialog::getExistingDirectory(
+      DialogParent(), QString::fromStdString(title), QString::fromStdString(start));
+  if (folder.isEmpty()) return std::nullopt;
+  return folder.toStdString();
+}
+
+void InstallQtMessageSink() {
+  static TQtMessageSink sink;
+  SetMessageSink(&sink);
+}

@@ -1,0 +1,199 @@
+#include "platform/qt/Picture.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <string>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+
+// jpeglib.h needs size_t and FILE declared before it.
+#include <jerror.h>
+#include <jpeglib.h>
+
+#include "platform/core/Errors.h"
+
+namespace {
+
+[[noreturn]] void Fail(const QString& path, const std::string& reason) {
+  throw EError("Не удалось загрузить картинку " + path.toStdString() + ": " + reason);
+}
+
+// The whole file; a file that cannot be read fails with the system's reason.
+std::string ReadFileBytes(const QString& path) {
+  const QByteArray name = QFile::encodeName(path);
+  int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) Fail(path, SystemErrorText(errno));
+  std::string data;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      ::close(fd);
+      Fail(path, SystemErrorText(err));
+    }
+    if (n == 0) break;
+    data.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return data;
+}
+
+// libjpeg reports a fatal error by calling error_exit, which must not return. It jumps back
+// to the decoder's setjmp; only libjpeg's C frames and the decoder's own trivially
+// destructible locals are skipped, and the error becomes an exception after the jump.
+struct TJpegErrors {
+  jpeg_error_mgr Manager;
+  std::jmp_buf Jump;
+  char Text[JMSG_LENGTH_MAX];
+  bool Truncated;
+};
+
+void OnJpegError(j_common_ptr cinfo) {
+  auto* errors = reinterpret_cast<TJpegErrors*>(cinfo->err);
+  (*cinfo->err->format_message)(cinfo, errors->Text);
+  std::longjmp(errors->Jump, 1);
+}
+
+void OnJpegMessage(j_common_ptr cinfo, int level) {
+  auto* errors = reinterpret_cast<TJpegErrors*>(cinfo->err);
+  if (level >= 0) return;  // trace messages
+  // A warning: the data is corrupt, but libjpeg goes on. A file that simply ends early is
+  // filled with grey by libjpeg, which must not pass for a picture.
+  ++cinfo->err->num_warnings;
+  if (cinfo->err->msg_code == JWRN_JPEG_EOF) {
+    errors->Truncated = true;
+    (*cinfo->err->format_message)(cinfo, errors->Text);
+  }
+}
+
+// The DCT scale 1/denominator (8, 4, 2 or 1) giving the smallest picture that still covers
+// `bound`; no scaling without a bound.
+int ScaleDenominator(int width, int height, QSize bound) {
+  if (!bound.isValid() || bound.isEmpty()) return 1;
+  for (int d : {8, 4, 2}) {
+    const int w = (width + d - 1) / d;
+    const int h = (height + d - 1) / d;
+    if (w >= bound.width() && h >= bound.height()) return d;
+  }
+  return 1;
+}
+
+// Decodes into *image; on failure returns false with the reason in errors.Text. Keep this
+// function free of objects with destructors: a longjmp may leave it at any libjpeg call.
+bool DecodeJpeg(const std::string& data, QSize bound, QImage* image, TJpegErrors& errors) {
+  jpeg_decompress_struct cinfo;
+  cinfo.err = jpeg_std_error(&errors.Manager);
+  errors.Manager.error_exit = OnJpegError;
+  errors.Manager.emit_message = OnJpegMessage;
+  errors.Text[0] = '\0';
+  errors.Truncated = false;
+  if (setjmp(errors.Jump)) {
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  jpeg_create_decompress(&cinfo);
+  jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(data.data()),
+               static_cast<unsigned long>(data.size()));
+  jpeg_read_header(&cinfo, TRUE);
+
+  const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+  const bool gray = cinfo.jpeg_color_space == JCS_GRAYSCALE;
+  cinfo.out_color_space = cmyk ? JCS_CMYK : gray ? JCS_GRAYSCALE : JCS_RGB;
+  cinfo.scale_num = 1;
+  cinfo.scale_denom = static_cast<unsigned>(
+      ScaleDenominator(static_cast<int>(cinfo.image_width), static_cast<int>(cinfo.image_height), bound));
+  jpeg_start_decompress(&cinfo);
+
+  const int width = static_cast<int>(cinfo.output_width);
+  const int height = static_cast<int>(cinfo.output_height);
+  *image = QImage(width, height, gray ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+  if (image->isNull()) {
+    std::snprintf(errors.Text, sizeof errors.Text, "picture too large (%dx%d)", width, height);
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
+  // Adobe writes CMYK inverted (0 = full ink).
+  const bool inverted = cmyk && cinfo.saw_Adobe_marker;
+  JSAMPLE* cmykRow = nullptr;
+  if (cmyk) {
+    cmykRow = static_cast<JSAMPLE*>((*cinfo.mem->alloc_small)(
+        reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE, static_cast<std::size_t>(width) * 4));
+  }
+  while (cinfo.output_scanline < cinfo.output_height) {
+    uchar* line = image->scanLine(static_cast<int>(cinfo.output_scanline));
+    JSAMPROW row = cmyk ? cmykRow : line;
+    jpeg_read_scanlines(&cinfo, &row, 1);
+    if (cmyk) {
+      for (int x = 0; x < width; ++x) {
+        int c = cmykRow[4 * x], m = cmykRow[4 * x + 1], y = cmykRow[4 * x + 2],
+            k = cmykRow[4 * x + 3];
+        if (!inverted) {
+          c = 255 - c;
+          m = 255 - m;
+          y = 255 - y;
+          k = 255 - k;
+        }
+        line[3 * x] = static_cast<uchar>(c * k / 255);
+        line[3 * x + 1] = static_cast<uchar>(m * k / 255);
+        line[3 * x + 2] = static_cast<uchar>(y * k / 255);
+      }
+    }
+  }
+  jpeg_finish_decompress(&cinfo);
+  jpeg_destroy_decompress(&cinfo);
+  return !errors.Truncated;
+}
+
+bool IsJpegName(const QString& path) {
+  const QString suffix = QFileInfo(path).suffix().toLower();
+  return suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg");
+}
+
+QImage LoadJpeg(const QString& path, QSize bound) {
+  const std::string data = ReadFileBytes(path);
+  QImage image;
+  TJpegErrors errors;
+  if (!DecodeJpeg(data, bound, &image, errors))
+    Fail(path, std::string("файл повреждён (") + errors.Text + ")");
+  return image;
+}
+
+QImage LoadOther(const QString& path) {
+  const QByteArray format = QFileInfo(path).suffix().toLower().toLatin1();
+  if (format.isEmpty() || !QImageReader::supportedImageFormats().contains(format))
+    Fail(path, "неизвестный формат картинки");
+  ReadFileBytes(path);  // the system's reason when the file cannot be read at all
+  QImageReader reader(path, format);
+  reader.setAutoDetectImageFormat(false);  // the extension decides, as it does for JPEG
+  QImage image = reader.read();
+  if (image.isNull()) {
+    switch (reader.error()) {
+      case QImageReader::FileNotFoundError: Fail(path, "файл или папка не найдены");
+      case QImageReader::DeviceError: Fail(path, "ошибка чтения");
+      case QImageReader::UnsupportedFormatError:
+      case QImageReader::InvalidDataError:
+      case QImageReader::UnknownError:
+      default:
+        Fail(path, "файл повреждён (" + reader.errorString().toStdString() + ")");
+    }
+  }
+  return image;
+}
+
+}  // namespace
+
+QImage LoadPicture(const QString& path) {
+  return IsJpegName(path) ? LoadJpeg(path, QSize()) : LoadOther(path);
+}
+
+QImage LoadPictureFor(const QString& path, QSize bound) {
+  return IsJpegName(path) ? LoadJpeg(path, bound) : LoadOther(path);
+}
