@@ -1,6 +1,203 @@
 #include "trainer/ui/UserMenu.h"
 
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include <string>
+
+#include "platform/core/Files.h"
+#include "platform/core/Messages.h"
+#include "platform/qt/Application.h"
+#include "trainer/data/VarVL.h"
+#include "trainer/ui/HelpVL.h"
+#include "trainer/ui/MenuLogic.h"
+#include "trainer/ui/ResultVL.h"
+#include "trainer/ui/TestVL.h"
+
 TFmMenu* FmMenu = nullptr;
 
-TFmMenu::TFmMenu(QWidget* parent) : QWidget(parent) {}
-void TFmMenu::RefreshMenu() {}
+namespace {
+
+const char* const kHelpFile = "Описание.mht";
+
+std::string ExerciseSubfolder(int32_t n) {
+  return std::string(kPicturesFolder) + "/" + kExercisePrefix + std::to_string(n) + "/";
+}
+
+QPushButton* MenuButton(const QString& caption, QWidget* parent) {
+  auto* b = new QPushButton(caption, parent);
+  b->setMinimumHeight(40);
+  QFont f = b->font();
+  f.setPointSize(f.pointSize() + 2);
+  b->setFont(f);
+  return b;
+}
+
+}  // namespace
+
+TFmMenu::TFmMenu(QWidget* parent) : QWidget(parent) {
+  setObjectName("FmMenu");
+  setAutoFillBackground(true);
+
+  sLabel1 = new QLabel(QStringLiteral("Ваш выбор"), this);
+  sLabel1->setAlignment(Qt::AlignCenter);
+  QFont title = sLabel1->font();
+  title.setPointSize(title.pointSize() + 5);
+  title.setBold(true);
+  sLabel1->setFont(title);
+
+  BHelp = MenuButton(QStringLiteral("Инструкция"), this);
+  BHelp->setEnabled(false);
+  sButton1 = MenuButton(QStringLiteral("Разминка"), this);
+  BTest = MenuButton(QStringLiteral("Тест на память"), this);
+  BResult = MenuButton(QStringLiteral("Результаты"), this);
+
+  sGroupBox1 = new QGroupBox(this);
+  sLabel4 = new QLabel(QStringLiteral("Пользователь:"), sGroupBox1);
+  LName = new QLabel(QStringLiteral("User"), sGroupBox1);
+  QFont bold = LName->font();
+  bold.setBold(true);
+  LName->setFont(bold);
+  sLabel5 = new QLabel(QStringLiteral("Количество  упражнений в тесте:"), sGroupBox1);
+  LFull = new QLabel(QStringLiteral("0"), sGroupBox1);
+  sLabel2 = new QLabel(QStringLiteral("Текущие упражнение:"), sGroupBox1);
+  LTab = new QLabel(QStringLiteral("0"), sGroupBox1);
+  sLabel6 = new QLabel(QStringLiteral("Кол-во наборов в текущем упр-нии:"), sGroupBox1);
+  LNab = new QLabel(QStringLiteral("0"), sGroupBox1);
+  for (QLabel* value : {LFull, LTab, LNab}) value->setFont(bold);
+
+  sPanel1 = new QFrame(sGroupBox1);
+  sPanel1->setFrameShape(QFrame::StyledPanel);
+  sLabel3 = new QLabel(QStringLiteral("Последнее упражнение не завершено!"), sPanel1);
+  sLabel3->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+  sLabel8 = new QLabel(QStringLiteral("В последнем упр. пройдено наборов:"), sPanel1);
+  LP = new QLabel(QStringLiteral("0"), sPanel1);
+  LP->setFont(bold);
+  auto* panelLayout = new QGridLayout(sPanel1);
+  panelLayout->addWidget(sLabel3, 0, 0, 1, 2);
+  panelLayout->addWidget(sLabel8, 1, 0);
+  panelLayout->addWidget(LP, 1, 1);
+  panelLayout->setColumnStretch(0, 1);
+  sPanel1->hide();
+
+  auto* grid = new QGridLayout(sGroupBox1);
+  grid->addWidget(sLabel4, 0, 0);
+  grid->addWidget(LName, 0, 1);
+  grid->addWidget(sLabel5, 1, 0);
+  grid->addWidget(LFull, 1, 1);
+  grid->addWidget(sLabel2, 2, 0);
+  grid->addWidget(LTab, 2, 1);
+  grid->addWidget(sLabel6, 3, 0);
+  grid->addWidget(LNab, 3, 1);
+  grid->addWidget(sPanel1, 4, 0, 1, 2);
+  grid->setColumnStretch(1, 1);
+
+  Bback = new QPushButton(QStringLiteral("   Назад  "), this);
+  Bback->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
+  Bback->setMinimumHeight(32);
+  auto* bar = new QHBoxLayout;
+  bar->addStretch();
+  bar->addWidget(Bback);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(12, 12, 12, 12);
+  layout->setSpacing(8);
+  layout->addWidget(sLabel1);
+  layout->addSpacing(6);
+  layout->addWidget(BHelp);
+  layout->addWidget(sButton1);
+  layout->addWidget(BTest);
+  layout->addWidget(BResult);
+  layout->addSpacing(6);
+  layout->addWidget(sGroupBox1);
+  layout->addStretch(1);
+  layout->addLayout(bar);
+
+  auto wire = [this](QPushButton* button, void (TFmMenu::*handler)()) {
+    connect(button, &QPushButton::clicked, this,
+            [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
+  };
+  wire(BHelp, &TFmMenu::BHelpClick);
+  wire(sButton1, &TFmMenu::sButton1Click);
+  wire(BTest, &TFmMenu::BTestClick);
+  wire(BResult, &TFmMenu::BResultClick);
+  wire(Bback, &TFmMenu::BbackClick);
+}
+
+void TFmMenu::RefreshMenu() {
+  BHelp->setEnabled(FileExists(ProgramFolder + kHelpFile));
+
+  // ReadUser leaves the cursor on the user's first block, where LoadUserResults reads.
+  UserFile->ReadUser(CurrentUserName, CurrentUser);
+  LName->setText(QString::fromStdString(CurrentUser.Name));
+  LTab->setText(QString::number(CurrentUser.ExerciseCount));
+  LoadUserResults();
+
+  const int32_t e = CurrentUser.ExerciseCount;
+  const TExerciseHeader* last =
+      e > 0 && static_cast<int64_t>(ExerciseHeaders.size()) >= e ? &ExerciseHeaders[e - 1]
+                                                                  : nullptr;
+  TMenuSources sources;
+  sources.SetCount = [](int32_t n) {
+    return CountNumberedFolders(SetNumbers, 100, ExerciseSubfolder(n), kSetPrefix);
+  };
+  sources.ExerciseCount = [] {
+    return CountNumberedFolders(ExerciseNumbers, 100, std::string(kPicturesFolder) + "/",
+                                kExercisePrefix);
+  };
+  sources.Show = [](const std::string& text) { ShowMessage(text); };
+  const TMenuOutcome out = ComputeMenu(e, last, sources);
+
+  CurrentExercise = out.CurrentExercise;
+  SetsDone = out.SetsDone;
+  SetFolderCount = out.SetFolderCount;
+  ExerciseFolderCount = out.ExerciseFolderCount;
+
+  BResult->setEnabled(out.ResultEnabled);
+  LFull->setText(QString::number(ExerciseFolderCount));
+  if (out.Panel != TPanelState::Unchanged) sPanel1->setVisible(out.Panel == TPanelState::Shown);
+  if (out.SetLabelsUpdated) {
+    LP->setText(QString::number(SetsDone));
+    LNab->setText(QString::number(SetFolderCount));
+  }
+  LTab->setText(QString::number(CurrentExercise));
+  BTest->setEnabled(out.TestEnabled);
+}
+
+void TFmMenu::BTestClick() {
+  WarmUp = false;
+  const std::string folder = ProgramFolder + ExerciseSubfolder(CurrentExercise) + kSetPrefix +
+                             std::to_string(SetsDone + 1) + "/";
+  if (LoadSet(folder) && FTest) FTest->exec();
+  RefreshMenu();
+  if (BResult->isEnabled()) BResultClick();
+}
+
+void TFmMenu::sButton1Click() {
+  WarmUp = true;
+  if (LoadSet(ProgramFolder + kPicturesFolder + "/" + kWarmUpFolder + "/") && FTest)
+    FTest->exec();
+  RefreshMenu();
+}
+
+void TFmMenu::BResultClick() {
+  if (!FmResult) return;
+  FmResult->FillTree();
+  FmResult->show();
+  FmResult->raise();
+}
+
+void TFmMenu::BHelpClick() {
+  if (!FmHelp) return;
+  FmHelp->Navigate(ProgramFolder + kHelpFile);
+  FmHelp->show();
+  FmHelp->raise();
+}
+
+void TFmMenu::BbackClick() { hide(); }

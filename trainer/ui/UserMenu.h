@@ -1,11 +1,43 @@
 #pragma once
 #include <QWidget>
 
+class QLabel;
+class QPushButton;
+class QGroupBox;
+class QFrame;
+
 // The user's menu over the main window's left panel.
 class TFmMenu : public QWidget {
 public:
   explicit TFmMenu(QWidget* parent = nullptr);
+  // Recomputes where the user named CurrentUserName stands and shows it.
   void RefreshMenu();
+
+  void BHelpClick();
+  void sButton1Click();
+  void BTestClick();
+  void BResultClick();
+  void BbackClick();
+
+  QLabel* sLabel1 = nullptr;
+  QPushButton* BHelp = nullptr;
+  QPushButton* sButton1 = nullptr;
+  QPushButton* BTest = nullptr;
+  QPushButton* BResult = nullptr;
+  QGroupBox* sGroupBox1 = nullptr;
+  QLabel* sLabel4 = nullptr;
+  QLabel* LName = nullptr;
+  QLabel* sLabel5 = nullptr;
+  QLabel* LFull = nullptr;
+  QLabel* sLabel2 = nullptr;
+  QLabel* LTab = nullptr;
+  QLabel* sLabel6 = nullptr;
+  QLabel* LNab = nullptr;
+  QFrame* sPanel1 = nullptr;
+  QLabel* sLabel3 = nullptr;
+  QLabel* sLabel8 = nullptr;
+  QLabel* LP = nullptr;
+  QPushButton* Bback = nullptr;
 };
 
 extern TFmMenu* FmMenu;
