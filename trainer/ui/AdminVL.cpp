@@ -1,7 +1,429 @@
 #include "trainer/ui/AdminVL.h"
 
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <string>
+
+#include "platform/core/Errors.h"
+#include "platform/core/Files.h"
+#include "platform/core/IniFile.h"
+#include "platform/qt/Application.h"
+#include "platform/qt/Picture.h"
+#include "platform/qt/Shell.h"
+#include "trainer/data/FileVL.h"
+#include "trainer/data/VarVL.h"
+#include "trainer/data/WordVL.h"
+#include "trainer/ui/MainVL.h"
+
 TFmAdmin* FmAdmin = nullptr;
 
-TFmAdmin::TFmAdmin(QWidget* parent) : QWidget(parent) {}
-void TFmAdmin::LoadSettings() {}
-void TFmAdmin::FillBackgroundList(const QString&) {}
+namespace {
+
+const char* const kMenu = "Меню";
+const char* const kTest = "Тест памяти";
+const char* const kDefaultAdminPassword = "580";
+const char* const kEditorName = "Редактор";
+
+const char* const kGridHeadings[11] = {
+    " №",         "     Имя (ник)", " Пароль", " Возраст", " Образование", " Профессия",
+    " Курит",     " Выпивает",      " Обучался", " Спорт", " Отклонения"};
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// Reads of Config.ini; without a settings object every key has its default.
+bool IniBool(const char* section, const char* key, bool def) {
+  return IniFile ? IniFile->ReadBool(section, key, def) : def;
+}
+int IniInt(const char* section, const char* key, int def) {
+  return IniFile ? IniFile->ReadInteger(section, key, def) : def;
+}
+std::string IniString(const char* section, const char* key, const std::string& def) {
+  return IniFile ? IniFile->ReadString(section, key, def) : def;
+}
+
+// A spin edit's text as a whole number, as the track bar takes it.
+int SpinText(QSpinBox* box) {
+  const QString text = static_cast<TSpinEdit*>(box)->Editor()->text();
+  bool ok = false;
+  const int value = text.toInt(&ok, 10);
+  if (!ok)
+    throw EConvertError("'" + text.toStdString() + "' is not a valid integer value");
+  return value;
+}
+
+// The combo box's list replaced, its text kept.
+void ReplaceList(QComboBox* box, const QStringList& items) {
+  const QSignalBlocker quiet(box);
+  const QString text = box->currentText();
+  box->clear();
+  box->addItems(items);
+  box->setCurrentIndex(-1);
+  box->setEditText(text);
+}
+
+QSlider* MakeTrackBar(int maximum, int position, QWidget* parent) {
+  auto* bar = new QSlider(Qt::Horizontal, parent);
+  bar->setRange(0, maximum);
+  bar->setValue(position);
+  bar->setTickPosition(QSlider::TicksBelow);
+  bar->setTickInterval(1);
+  bar->setPageStep(1);
+  return bar;
+}
+
+TSpinEdit* MakeSpinEdit(int position, QWidget* parent) {
+  auto* box = new TSpinEdit(parent);
+  box->setRange(0, 20);
+  box->setValue(position);
+  box->setFixedWidth(64);
+  return box;
+}
+
+}  // namespace
+
+TFmAdmin::TFmAdmin(QWidget* parent) : QWidget(parent) {
+  if (!FmAdmin) FmAdmin = this;
+  BuildControls();
+  // The answer matching reads the four comparison settings straight from these controls.
+  SetCompareSettingsSource([this] {
+    TCompareSettings s;
+    s.RFul = RFul->isChecked();
+    s.ROrfo = ROrfo->isChecked();
+    s.ChEnd = ChEnd->isChecked();
+    s.ChSuff = ChSuff->isChecked();
+    s.ChPril = ChPril->isChecked();
+    return s;
+  });
+}
+
+TFmAdmin::~TFmAdmin() {
+  if (FmAdmin == this) {
+    SetCompareSettingsSource(nullptr);
+    FmAdmin = nullptr;
+  }
+}
+
+void TFmAdmin::BuildControls() {
+  setAutoFillBackground(true);
+  auto* frameLayout = new QVBoxLayout(this);
+  frameLayout->setContentsMargins(4, 4, 4, 4);
+  PageControl = new QTabWidget(this);
+  frameLayout->addWidget(PageControl, 1);
+
+  // --- " Общие " ---
+  auto* general = new QWidget;
+  auto* generalLayout = new QVBoxLayout(general);
+  auto* splash = new QGroupBox("Заставка", general);
+  auto* splashLayout = new QGridLayout(splash);
+  ChAbout = new QCheckBox("Показывать перед запуском программы", splash);
+  ChAbout->setChecked(true);
+  ChClick = new QCheckBox("Закрывать только по щелчку мышки", splash);
+  Track = MakeTrackBar(15, 10, splash);
+  splashLayout->addWidget(ChAbout, 0, 0, 1, 2);
+  splashLayout->addWidget(ChClick, 1, 0, 1, 2);
+  splashLayout->addWidget(new QLabel("Скорость появления и исчезания", splash), 2, 0, 1, 2);
+  splashLayout->addWidget(Track, 3, 0, 1, 2);
+  splashLayout->addWidget(new QLabel("Медлено", splash), 4, 0, Qt::AlignLeft);
+  splashLayout->addWidget(new QLabel("Быстро", splash), 4, 1, Qt::AlignRight);
+  generalLayout->addWidget(splash);
+
+  auto* access = new QGroupBox(general);
+  auto* accessLayout = new QVBoxLayout(access);
+  CPasword = new QCheckBox("Использовать защиту паролем", access);
+  CPasword->setChecked(true);
+  EAPas = new QLineEdit(kDefaultAdminPassword, access);
+  CBFon = new QComboBox(access);
+  CBFon->setEditable(true);
+  CBScin = new QComboBox(access);
+  CBScin->setEditable(true);
+  ChEdit = new QCheckBox("Разрешить редактирование результатов", access);
+  accessLayout->addWidget(CPasword);
+  accessLayout->addWidget(new QLabel("Пароль администратора:", access));
+  accessLayout->addWidget(EAPas);
+  accessLayout->addWidget(new QLabel("Сменить фоновую картинку меню:", access));
+  accessLayout->addWidget(CBFon);
+  accessLayout->addWidget(new QLabel("Сменить скин :", access));
+  accessLayout->addWidget(CBScin);
+  accessLayout->addWidget(ChEdit);
+  generalLayout->addWidget(access);
+  generalLayout->addStretch(1);
+  PageControl->addTab(general, " Общие ");
+
+  // --- "Пользователи" ---
+  auto* users = new QWidget;
+  auto* usersLayout = new QVBoxLayout(users);
+  CAnketa = new QCheckBox("Анкетирование пользователей", users);
+  GridUser = new QTableWidget(kGridRows - 1, 11, users);
+  GridUser->verticalHeader()->hide();
+  GridUser->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  GridUser->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  GridUser->setSelectionBehavior(QAbstractItemView::SelectRows);
+  GridUser->setSelectionMode(QAbstractItemView::SingleSelection);
+  GridUser->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  GridUser->verticalHeader()->setDefaultSectionSize(22);
+  GridUser->setColumnWidth(0, 32);
+  auto* title = new QLabel("Список пользователей", users);
+  QFont titleFont = title->font();
+  titleFont.setBold(true);
+  title->setFont(titleFont);
+  usersLayout->addWidget(CAnketa);
+  usersLayout->addWidget(title);
+  usersLayout->addWidget(GridUser, 1);
+  PageControl->addTab(users, "Пользователи");
+
+  // --- "Параметры теста" ---
+  auto* test = new QWidget;
+  auto* testLayout = new QVBoxLayout(test);
+  auto* check = new QGroupBox("Проверка ответа", test);
+  auto* checkLayout = new QVBoxLayout(check);
+  RFul = new QRadioButton("Cтрогое совпадение", check);
+  ROrfo = new QRadioButton("Не учитывать при сравнении:", check);
+  ROrfo->setChecked(true);
+  ChEnd = new QCheckBox("Множественное/Единственное число", check);
+  ChSuff = new QCheckBox("Уменьшительно-ласкательные суффиксы", check);
+  ChPril = new QCheckBox("Cложные слова (прил.+сущ.)", check);
+  ChPril->setChecked(true);
+  auto* note = new QLabel(
+      "Тест не учитывает при вводе символа \nстрочные/заглавные и количество пробелов", check);
+  checkLayout->addWidget(RFul);
+  checkLayout->addWidget(ROrfo);
+  auto* options = new QVBoxLayout;
+  options->setContentsMargins(20, 0, 0, 0);
+  for (QCheckBox* option : {ChEnd, ChSuff, ChPril}) options->addWidget(option);
+  checkLayout->addLayout(options);
+  checkLayout->addWidget(note);
+  testLayout->addWidget(check);
+  BEdit = new QPushButton("Редактировать файл с упражнением", test);
+  BEdit->setEnabled(false);
+  testLayout->addWidget(BEdit);
+  ChInfo = new QCheckBox("Показывать текущую информацию об упражнении", test);
+  ChInfo->setEnabled(false);
+  testLayout->addWidget(ChInfo);
+  auto* speed = new QGroupBox("Установка скорости показа картинок", test);
+  auto* speedLayout = new QGridLayout(speed);
+  TMax = MakeTrackBar(20, 10, speed);
+  EStart = MakeSpinEdit(10, speed);
+  TMin = MakeTrackBar(20, 10, speed);
+  EStep = MakeSpinEdit(10, speed);
+  auto* startLabel = new QLabel("Время показа картинок первого набора, сек.", speed);
+  startLabel->setWordWrap(true);
+  auto* stepLabel = new QLabel("Шаг уменьшения времени показа, (х0,1) сек.", speed);
+  stepLabel->setWordWrap(true);
+  speedLayout->addWidget(startLabel, 0, 0, 1, 2);
+  speedLayout->addWidget(TMax, 1, 0);
+  speedLayout->addWidget(EStart, 1, 1);
+  speedLayout->addWidget(stepLabel, 2, 0, 1, 2);
+  speedLayout->addWidget(TMin, 3, 0);
+  speedLayout->addWidget(EStep, 3, 1);
+  testLayout->addWidget(speed);
+  testLayout->addStretch(1);
+  PageControl->addTab(test, "Параметры теста");
+
+  // --- the bar below the tabs ---
+  auto* bar = new QHBoxLayout;
+  sBitBtn1 = new QPushButton("Отмена", this);
+  sBitBtn2 = new QPushButton("OK", this);
+  sBitBtn2->setDefault(true);
+  bar->addWidget(sBitBtn1);
+  bar->addStretch(1);
+  bar->addWidget(sBitBtn2);
+  frameLayout->addLayout(bar);
+
+  auto guarded = [](auto f) { return [f]() { Guarded(f); }; };
+  connect(sBitBtn2, &QPushButton::clicked, this, guarded([this] { sBitBtn2Click(); }));
+  connect(sBitBtn1, &QPushButton::clicked, this, guarded([this] { sBitBtn1Click(); }));
+  connect(TMax, &QSlider::valueChanged, this, guarded([this] { TMaxChange(); }));
+  connect(TMin, &QSlider::valueChanged, this, guarded([this] { TMinChange(); }));
+  connect(static_cast<TSpinEdit*>(EStart)->Editor(), &QLineEdit::textChanged, this,
+          guarded([this] { EStartChange(); }));
+  connect(static_cast<TSpinEdit*>(EStep)->Editor(), &QLineEdit::textChanged, this,
+          guarded([this] { EStepChange(); }));
+  connect(RFul, &QRadioButton::clicked, this, guarded([this] { RFulClick(); }));
+  connect(ROrfo, &QRadioButton::clicked, this, guarded([this] { RFulClick(); }));
+  connect(CBScin, &QComboBox::editTextChanged, this, guarded([this] { CBScinChange(); }));
+  connect(BEdit, &QPushButton::clicked, this, guarded([this] { BEditClick(); }));
+
+  for (int c = 0; c < 11; ++c)
+    GridUser->setHorizontalHeaderItem(c, new QTableWidgetItem(kGridHeadings[c]));
+}
+
+void TFmAdmin::LoadSettings() {
+  BEdit->setEnabled(FileExists(ProgramFolder + kEditorName));
+  for (int c = 0; c < 11; ++c) GridUser->horizontalHeaderItem(c)->setText(kGridHeadings[c]);
+  FillBackgroundList(Q(ProgramFolder));
+
+  CAnketa->setChecked(IniBool(kMenu, "Анкета", false));
+  CPasword->setChecked(IniBool(kMenu, "Пароль", true));
+  ChAbout->setChecked(IniBool(kMenu, "Заставка", true));
+  ChClick->setChecked(IniBool(kMenu, "Закрытие", false));
+  Track->setValue(IniInt(kMenu, "Появление", 10));
+
+  // A picture that cannot be loaded is reported; every other setting still loads.
+  Guarded([this] { ApplyBackground(); });
+
+  // Radio buttons as plain check marks while loading, so that both may end up unchecked;
+  // one that becomes checked unchecks the other and updates the options' enabling.
+  auto setRadio = [this](QRadioButton* button, QRadioButton* other, bool value) {
+    const bool was = button->isChecked();
+    button->setAutoExclusive(false);
+    other->setAutoExclusive(false);
+    button->setChecked(value);
+    if (value) other->setChecked(false);
+    button->setAutoExclusive(true);
+    other->setAutoExclusive(true);
+    if (value && !was) RFulClick();
+  };
+  setRadio(RFul, ROrfo, IniBool(kTest, "Сравнение", false));
+  setRadio(ROrfo, RFul, IniBool(kTest, "Морфология", true));
+  ChEnd->setChecked(IniBool(kTest, "Число_М/Е", false));
+  ChSuff->setChecked(IniBool(kTest, "Суффиксы", false));
+  ChPril->setChecked(IniBool(kTest, "Прилагательные", true));
+  TMax->setValue(IniInt(kTest, "Время начала", 10));
+  TMin->setValue(IniInt(kTest, "Время Шаг", 10));
+  ChInfo->setChecked(IniBool(kTest, "Индикация", false));
+  ChEdit->setChecked(IniBool(kTest, "Редактирование", false));
+
+  EAPas->setText(Q(IniString(kMenu, "Набор", kDefaultAdminPassword)));
+
+  const QString skin = Q(IniString(kMenu, "Скин", ""));
+  {
+    const QSignalBlocker quiet(CBScin);
+    CBScin->setEditText(skin);
+  }
+  if (MainForm && !skin.isEmpty() && DirectoryExists(ProgramFolder + "Skins/" + skin.toStdString()))
+    MainForm->sSkinManager1.SetSkinName(skin);
+  if (MainForm) ReplaceList(CBScin, MainForm->sSkinManager1.AvailableSkins());
+
+  TMaxChange();
+  TMinChange();
+  FillUsersGrid();
+}
+
+void TFmAdmin::ApplyBackground() {
+  const std::string name = IniString(kMenu, "Фон", "");
+  const std::string path = ProgramFolder + name;
+  if (name.empty() || !FileExists(path) || !MainForm) return;
+  // The picture first: a failed load leaves the window, its button and its title as they are.
+  MainForm->SetPicture(LoadPictureFor(Q(path), MainForm->Image1->size()));
+  MainForm->BAbout->setText("О программе...");
+  MainForm->BAbout->setGeometry(605, MainForm->BAbout->y(), 100, MainForm->BAbout->height());
+  {
+    const QSignalBlocker quiet(CBFon);
+    CBFon->setEditText(Q(name));
+  }
+  MainForm->Label1->setText("Выбор пользователя");
+  MainForm->Label1->move(40, MainForm->Label1->y());
+}
+
+void TFmAdmin::FillUsersGrid() {
+  GridUser->clearContents();
+  GridUser->setRowCount(kGridRows - 1);
+  if (!UserFile) return;
+  UserFile->Rewind();
+  int r = 0;
+  while (UserFile->ReadNextUser(ListedUser)) {
+    ++r;
+    if (GridUser->rowCount() < r) GridUser->setRowCount(r);
+    const TUserRecord& u = ListedUser;
+    const std::string cells[11] = {std::to_string(r),
+                                   u.Name,
+                                   u.Password,
+                                   u.Age > 0 ? std::to_string(u.Age) : std::string(),
+                                   u.Education,
+                                   u.Profession,
+                                   u.Smoking,
+                                   u.Alcohol,
+                                   u.TrainedBefore,
+                                   u.Sport,
+                                   u.BrainDisease};
+    for (int c = 0; c < 11; ++c) GridUser->setItem(r - 1, c, new QTableWidgetItem(Q(cells[c])));
+  }
+  GridUser->setRowCount(std::max(kGridRows - 1, r));
+}
+
+void TFmAdmin::FillBackgroundList(const QString& folder) {
+  const QSignalBlocker quiet(CBFon);
+  const QString text = CBFon->currentText();
+  CBFon->clear();
+  for (const std::string& name :
+       FindEntries(folder.toStdString(), "", ".jpg", TSearchAttr::Any))
+    if (!IsDotOrDotDot(name)) CBFon->addItem(Q(name));
+  CBFon->setCurrentIndex(-1);
+  CBFon->setEditText(text);
+}
+
+void TFmAdmin::sBitBtn2Click() {
+  if (IniFile) {
+    IniFile->WriteBool(kMenu, "Анкета", CAnketa->isChecked());
+    IniFile->WriteBool(kMenu, "Пароль", CPasword->isChecked());
+    IniFile->WriteBool(kMenu, "Заставка", ChAbout->isChecked());
+    IniFile->WriteBool(kMenu, "Закрытие", ChClick->isChecked());
+    IniFile->WriteInteger(kMenu, "Появление", Track->value());
+    IniFile->WriteBool(kTest, "Сравнение", RFul->isChecked());
+    IniFile->WriteBool(kTest, "Морфология", ROrfo->isChecked());
+    IniFile->WriteBool(kTest, "Число_М/Е", ChEnd->isChecked());
+    IniFile->WriteBool(kTest, "Суффиксы", ChSuff->isChecked());
+    IniFile->WriteBool(kTest, "Прилагательные", ChPril->isChecked());
+    IniFile->WriteInteger(kTest, "Время начала", TMax->value());
+    IniFile->WriteInteger(kTest, "Время Шаг", TMin->value());
+    IniFile->WriteBool(kTest, "Индикация", ChInfo->isChecked());
+    IniFile->WriteBool(kTest, "Редактирование", ChEdit->isChecked());
+    IniFile->WriteString(kMenu, "Фон", CBFon->currentText().toStdString());
+    // The skin in use, not the box's text: a name whose folder is missing never took effect.
+    const QString skin = MainForm ? MainForm->sSkinManager1.SkinName() : CBScin->currentText();
+    IniFile->WriteString(kMenu, "Скин", skin.toStdString());
+  }
+  hide();
+  LoadSettings();
+}
+
+void TFmAdmin::sBitBtn1Click() { hide(); }
+
+void TFmAdmin::TMaxChange() {
+  if (EStart->value() != TMax->value() || static_cast<TSpinEdit*>(EStart)->Editor()->text() !=
+                                              QString::number(TMax->value()))
+    EStart->setValue(TMax->value());
+}
+
+void TFmAdmin::TMinChange() {
+  if (EStep->value() != TMin->value() || static_cast<TSpinEdit*>(EStep)->Editor()->text() !=
+                                             QString::number(TMin->value()))
+    EStep->setValue(TMin->value());
+}
+
+void TFmAdmin::EStartChange() { TMax->setValue(SpinText(EStart)); }
+
+void TFmAdmin::EStepChange() { TMin->setValue(SpinText(EStep)); }
+
+void TFmAdmin::RFulClick() {
+  const bool lenient = ROrfo->isChecked();
+  ChEnd->setEnabled(lenient);
+  ChSuff->setEnabled(lenient);
+  ChPril->setEnabled(lenient);
+}
+
+void TFmAdmin::CBScinChange() {
+  const QString name = CBScin->currentText();
+  if (MainForm && DirectoryExists(ProgramFolder + "Skins/" + name.toStdString()))
+    MainForm->sSkinManager1.SetSkinName(name);
+}
+
+void TFmAdmin::BEditClick() {
+  // The set editor runs on its own; its start is not waited for and its result not looked at.
+  ShellOpen(Q(ProgramFolder + kEditorName));
+}

@@ -1,4 +1,5 @@
 #pragma once
+#include <QSpinBox>
 #include <QWidget>
 
 #include "trainer/ui/DotNames.h"
@@ -6,20 +7,46 @@
 class QCheckBox;
 class QRadioButton;
 class QSlider;
-class QSpinBox;
 class QLineEdit;
 class QComboBox;
 class QPushButton;
 class QTableWidget;
 class QTabWidget;
 
+// A spin edit whose editor is reachable, so the frame can follow every change of its text
+// (also an emptied one) as it is typed.
+class TSpinEdit : public QSpinBox {
+public:
+  using QSpinBox::QSpinBox;
+  QLineEdit* Editor() const { return lineEdit(); }
+};
+
 // The administrator frame. Its controls are the program's live settings: other windows
 // read them through FmAdmin when they need a setting.
+//
+// Works without the main window and without IniFile/UserFile too (then the controls keep
+// their defaults), so other windows' tests can construct it alone.
 class TFmAdmin : public QWidget {
 public:
   explicit TFmAdmin(QWidget* parent = nullptr);
+  ~TFmAdmin() override;
   void LoadSettings();
   void FillBackgroundList(const QString& folder);
+
+  // Event handlers, callable directly.
+  void sBitBtn2Click();  // OK
+  void sBitBtn1Click();  // Отмена
+  void TMaxChange();
+  void TMinChange();
+  void EStartChange();
+  void EStepChange();
+  void RFulClick();
+  void CBScinChange();
+  void BEditClick();
+
+  // The users grid has one heading row (the table's header) and never fewer than 18 rows
+  // with it, so at least 17 data rows.
+  static constexpr int kGridRows = 18;
 
   QTabWidget* PageControl = nullptr;
   QCheckBox* ChAbout = nullptr;   // Меню/Заставка
@@ -45,6 +72,11 @@ public:
   QSpinBox* EStep = nullptr;
   QPushButton* sBitBtn1 = nullptr;  // Отмена
   QPushButton* sBitBtn2 = nullptr;  // OK
+
+private:
+  void BuildControls();
+  void FillUsersGrid();
+  void ApplyBackground();
 };
 
 extern TFmAdmin* FmAdmin;

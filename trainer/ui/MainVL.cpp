@@ -1,9 +1,425 @@
 #include "trainer/ui/MainVL.h"
 
+#include <QAction>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLinearGradient>
+#include <QListWidget>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QRadialGradient>
+#include <QScreen>
+
+#include <cstdlib>
+#include <vector>
+
+#include "platform/core/Files.h"
+#include "platform/core/IniFile.h"
+#include "platform/core/Messages.h"
+#include "platform/qt/Application.h"
+#include "trainer/data/FileVL.h"
+#include "trainer/data/VarVL.h"
+#include "trainer/ui/AboutVL.h"
+#include "trainer/ui/AdminVL.h"
+#include "trainer/ui/AnketaVL.h"
+#include "trainer/ui/HelpVL.h"
+#include "trainer/ui/ResultVL.h"
+#include "trainer/ui/UserMenu.h"
+
 TMainForm* MainForm = nullptr;
 
-TMainForm::TMainForm(QWidget* parent) : QWidget(parent) {}
-TMainForm::~TMainForm() = default;
-bool TMainForm::CheckPassword(const QString&) { return false; }
-void TMainForm::SelectUser(const QString&) {}
-void TMainForm::SignIn(bool) {}
+namespace {
+
+const char* const kNewUserEntry = "<Новый пользователь>";
+const char* const kAdminEntry = "Администратор";
+const char* const kPasswordMessage = "Вспоминайте пароль! Или обратитесь к администратору!";
+
+// A slot that shows an exception as the application's default handler does, so that no
+// exception has to unwind through Qt's signal code.
+template <class F>
+auto Handler(F f) {
+  return [f]() { Guarded(f); };
+}
+
+bool PasswordProtection() { return FmAdmin && FmAdmin->CPasword->isChecked(); }
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+}  // namespace
+
+TMainForm::TMainForm(QWidget* parent) : TMainForm(std::string(), parent) {}
+
+TMainForm::TMainForm(const std::string& programFolder, QWidget* parent)
+    : QWidget(parent), folderOverride_(programFolder) {
+  if (!MainForm) MainForm = this;
+  BuildControls();
+  FormCreate();
+}
+
+TMainForm::~TMainForm() {
+  FormDestroy();
+  if (MainForm == this) MainForm = nullptr;
+  // The frames go with the window; nobody may reach them through the globals afterwards.
+  auto release = [this](auto*& frame) {
+    if (frame && frame->parentWidget() == this) {
+      delete frame;
+      frame = nullptr;
+    }
+  };
+  release(FmResult);
+  release(FmHelp);
+  release(FmMenu);
+  release(FmAdmin);
+}
+
+void TMainForm::BuildControls() {
+  setWindowTitle("Видолик  ");
+  // A single border that cannot be resized by dragging.
+  setFixedSize(kClientWidth, kClientHeight);
+  setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint);
+
+  Image1 = new QLabel(this);
+  Image1->setGeometry(kPanelWidth, 0, kClientWidth - kPanelWidth, kClientHeight);
+  Image1->setAlignment(Qt::AlignCenter);
+
+  Panel = new QWidget(this);
+  Panel->setObjectName("Panel");
+  Panel->setGeometry(0, 0, kPanelWidth, kClientHeight);
+
+  Label1 = new QLabel("Как Вас зовут?", Panel);
+  QFont headingFont = Label1->font();
+  headingFont.setPointSize(14);
+  headingFont.setBold(true);
+  Label1->setFont(headingFont);
+  Label1->setGeometry(72, 12, kPanelWidth - 72 - 8, 32);
+
+  ListNames = new QListWidget(Panel);
+  ListNames->setGeometry(16, 52, kPanelWidth - 32, 300);
+  QFont listFont = ListNames->font();
+  listFont.setPointSize(11);
+  ListNames->setFont(listFont);
+  ListNames->setUniformItemSizes(true);
+  ListNames->setStyleSheet("QListWidget::item { height: 24px; }");
+  ListNames->addItem(kNewUserEntry);
+  ListNames->addItem(kAdminEntry);
+  ListNames->installEventFilter(this);
+  ListNames->setContextMenuPolicy(Qt::CustomContextMenu);
+
+  BoxPersona = new QGroupBox(Panel);
+  BoxPersona->setGeometry(16, 364, kPanelWidth - 32, 150);
+  BoxPersona->hide();
+
+  Label2 = new QLabel("Введите пароль:", BoxPersona);
+  Label2->setGeometry(16, 28, 200, 22);
+  EPasword = new QLineEdit(BoxPersona);
+  EPasword->setEchoMode(QLineEdit::Password);
+  EPasword->setGeometry(16, 54, BoxPersona->width() - 32, 26);
+  EPasword->installEventFilter(this);
+  BDel = new QPushButton("Удалить", BoxPersona);
+  BDel->setGeometry(16, 100, 110, 30);
+  BOk = new QPushButton("Далее", BoxPersona);
+  BOk->setGeometry(BoxPersona->width() - 16 - 110, 100, 110, 30);
+
+  BAbout = new QPushButton("О программе..", this);
+  BAbout->setGeometry(kClientWidth - 8 - 104, 8, 104, 28);
+
+  PopMenu = new QMenu(this);
+  N1 = PopMenu->addAction("Выбрать");
+  N3 = PopMenu->addAction("Изменить");
+  N3->setVisible(false);
+  PopMenu->addSeparator();
+  N4 = PopMenu->addAction("Удалить");
+  N4->setVisible(false);
+
+  connect(ListNames, &QListWidget::currentRowChanged, this,
+          [this](int) { Guarded([this] { ListNamesClick(); }); });
+  connect(ListNames, &QListWidget::itemDoubleClicked, this,
+          [this](QListWidgetItem*) { Guarded([this] { ListNamesDblClick(); }); });
+  connect(ListNames, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { PopMenu->popup(ListNames->viewport()->mapToGlobal(at)); });
+  connect(N1, &QAction::triggered, this, Handler([this] { ListNamesDblClick(); }));
+  connect(N3, &QAction::triggered, this, Handler([this] { N3Click(); }));
+  connect(N4, &QAction::triggered, this, Handler([this] { BDelClick(); }));
+  connect(BDel, &QPushButton::clicked, this, Handler([this] { BDelClick(); }));
+  connect(BOk, &QPushButton::clicked, this, Handler([this] { BOkClick(); }));
+  connect(BAbout, &QPushButton::clicked, this, Handler([this] { BAboutClick(); }));
+
+  picture_ = BuiltInPicture();
+  ShowPicture();
+}
+
+QImage TMainForm::BuiltInPicture() {
+  // A calm drawn picture: a sky gradient, a low sun and soft hills.
+  const int w = kClientWidth - kPanelWidth, h = kClientHeight;
+  QImage image(w, h, QImage::Format_RGB32);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  QLinearGradient sky(0, 0, 0, h);
+  sky.setColorAt(0, QColor(0x2b, 0x5f, 0x9e));
+  sky.setColorAt(0.6, QColor(0xa9, 0xcf, 0xee));
+  sky.setColorAt(1, QColor(0xf4, 0xf1, 0xe4));
+  p.fillRect(image.rect(), sky);
+  QRadialGradient sun(w * 0.68, h * 0.42, 60);
+  sun.setColorAt(0, QColor(255, 250, 220));
+  sun.setColorAt(0.7, QColor(255, 226, 150, 220));
+  sun.setColorAt(1, QColor(255, 226, 150, 0));
+  p.setPen(Qt::NoPen);
+  p.setBrush(sun);
+  p.drawEllipse(QPointF(w * 0.68, h * 0.42), 60, 60);
+  const QColor hills[] = {QColor(0x6e, 0x9f, 0x6a), QColor(0x4f, 0x80, 0x52),
+                          QColor(0x35, 0x63, 0x3d)};
+  for (int i = 0; i < 3; ++i) {
+    QPainterPath path;
+    const double base = h * (0.62 + 0.1 * i);
+    path.moveTo(0, h);
+    path.lineTo(0, base);
+    path.cubicTo(w * 0.3, base - 70 + 25 * i, w * 0.6, base + 40, w, base - 30 + 20 * i);
+    path.lineTo(w, h);
+    path.closeSubpath();
+    p.setBrush(hills[i]);
+    p.drawPath(path);
+  }
+  QFont font("DejaVu Serif");
+  font.setPointSize(30);
+  font.setItalic(true);
+  p.setFont(font);
+  p.setPen(QColor(255, 255, 255, 230));
+  p.drawText(QRect(0, 40, w, 80), Qt::AlignCenter, "Видолик");
+  return image;
+}
+
+void TMainForm::SetPicture(const QImage& picture) {
+  picture_ = picture;
+  ShowPicture();
+}
+
+void TMainForm::ShowPicture() {
+  QImage shown = picture_;
+  const QSize area = Image1->size();
+  if (shown.width() > area.width() || shown.height() > area.height())
+    shown = shown.scaled(area, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  Image1->setPixmap(QPixmap::fromImage(shown));
+}
+
+int TMainForm::Selected() const { return ListNames->currentRow(); }
+
+void TMainForm::FormCreate() {
+  // The frames lie over the left panel; help and results cover the whole window.
+  FmAdmin = new TFmAdmin(this);
+  FmAdmin->setGeometry(Panel->geometry());
+  FmAdmin->hide();
+  FmMenu = new TFmMenu(this);
+  FmMenu->setGeometry(Panel->geometry());
+  FmMenu->hide();
+  FmHelp = new TFmHelp(this);
+  FmHelp->setGeometry(0, 0, width(), height());
+  FmHelp->hide();
+  FmResult = new TFmResult(this);
+  FmResult->setGeometry(0, 0, width(), height());
+  FmResult->hide();
+
+  if (!folderOverride_.empty()) {
+    ProgramFolder = folderOverride_;
+  } else if (const char* env = std::getenv("VIDOLIK_FOLDER"); env && *env) {
+    ProgramFolder = env;
+  } else {
+    ProgramFolder = QCoreApplication::applicationDirPath().toStdString();
+  }
+  if (ProgramFolder.empty() || ProgramFolder.back() != '/') ProgramFolder += '/';
+
+  // The skin folder is always the program's "Skins"; BlueIce is chosen when it is there.
+  sSkinManager1.SkinDirectory = Q(ProgramFolder + "Skins");
+  if (DirectoryExists(ProgramFolder + "Skins/BlueIce")) sSkinManager1.SetSkinName("BlueIce");
+
+  delete UserFile;
+  UserFile = new TUserFile;
+  const std::string usersPath = ProgramFolder + "Users.dat";
+  // An unreadable Users.dat is reported and the start goes on with an empty store: the
+  // remaining steps are needed by everything that follows.
+  if (FileExists(usersPath)) Guarded([&] { UserFile->LoadFromFile(usersPath); });
+
+  std::vector<std::string> names;
+  Guarded([&] { UserFile->GetUserNames(names); });
+  for (const std::string& name : names) ListNames->addItem(Q(name));
+
+  delete IniFile;
+  IniFile = new TIniFile(ProgramFolder + "Config.ini");
+  FmAdmin->LoadSettings();
+
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect s = screen->geometry();
+    const QSize outer = frameGeometry().size();
+    move((s.width() - outer.width()) / 2, (s.height() - outer.height()) / 2);
+  }
+
+  const QSignalBlocker quiet(ListNames);
+  ListNames->setCurrentRow(0);
+}
+
+void TMainForm::FormDestroy() {
+  if (destroyed_) return;
+  destroyed_ = true;
+  // The only moment the store reaches the disk: always written, also when empty.
+  if (UserFile && !ProgramFolder.empty())
+    Guarded([] { UserFile->SaveToFile(ProgramFolder + "Users.dat"); });
+  delete UserFile;
+  UserFile = nullptr;
+  delete IniFile;
+  IniFile = nullptr;
+}
+
+void TMainForm::ListNamesClick() {
+  const int index = Selected();
+  if (index < 2) {
+    N3->setVisible(false);
+    N4->setVisible(false);
+    BoxPersona->hide();
+    return;
+  }
+  const std::string name = ListNames->item(index)->text().toStdString();
+  if (name == CurrentUser.Name) return;
+  N3->setVisible(true);
+  N4->setVisible(true);
+  UserFile->ReadUser(name, CurrentUser);
+  BoxPersona->hide();
+}
+
+void TMainForm::ListNamesDblClick() {
+  const int index = Selected();
+  if (index < 0) return;
+  if (index == 0) {
+    if (FAnketa && FAnketa->exec() == QDialog::Accepted) {
+      FmMenu->show();
+      FmMenu->RefreshMenu();
+    }
+    return;
+  }
+  SelectUser(ListNames->item(index)->text());
+}
+
+void TMainForm::SelectUser(const QString& entry) {
+  CurrentUserName = entry.toStdString();
+  const bool protection = PasswordProtection();
+  Label2->setEnabled(protection);
+  EPasword->setVisible(protection);
+  BoxPersona->setTitle(entry);
+  EPasword->clear();
+  BDel->setVisible(Selected() != 1);
+  BoxPersona->show();
+  if (protection) EPasword->setFocus();
+}
+
+bool TMainForm::CheckPassword(const QString& expected) {
+  if (EPasword->text() == expected) return true;
+  if (!PasswordProtection()) return true;
+  MessageBox(kPasswordMessage, "Внимание!", TMsgIcon::Warning, TMsgButtons::Ok);
+  return false;
+}
+
+void TMainForm::SignIn(bool administrator) {
+  const QString expected =
+      administrator ? FmAdmin->EAPas->text() : Q(CurrentUser.Password);
+  // The password box is emptied and the edit request dropped whatever happens next.
+  struct TCleanUp {
+    QLineEdit* box;
+    ~TCleanUp() {
+      box->clear();
+      TFAnketa::EditMode = false;
+    }
+  } cleanUp{EPasword};
+  if (!CheckPassword(expected)) return;
+  if (TFAnketa::EditMode) {
+    if (FAnketa) FAnketa->exec();
+  } else if (administrator) {
+    FmAdmin->show();
+    FmAdmin->raise();
+    FmAdmin->LoadSettings();
+  } else {
+    FmMenu->show();
+    FmMenu->raise();
+    FmMenu->RefreshMenu();
+  }
+}
+
+void TMainForm::BOkClick() {
+  const int index = Selected();
+  if (index < 1) return;
+  SignIn(index == 1);
+}
+
+void TMainForm::N3Click() {
+  const int index = Selected();
+  if (index < 2) return;
+  TFAnketa::EditMode = true;
+  SignIn(index == 1);
+}
+
+void TMainForm::BDelClick() {
+  const int index = Selected();
+  if (index < 2) return;
+  const QString entry = ListNames->item(index)->text();
+  // With password protection on, only the user's own password deletes the user.
+  if (PasswordProtection()) {
+    const bool passed = CheckPassword(Q(CurrentUser.Password));
+    EPasword->clear();
+    if (!passed) return;
+  }
+  const TMsgResult answer =
+      MessageBox("Вы действительно хотите удалить пользователя " + entry.toStdString(),
+                 "Внимание!", TMsgIcon::Warning, TMsgButtons::YesNo);
+  if (answer == TMsgResult::Yes) {
+    UserFile->DeleteUser(entry.toStdString());
+    const QSignalBlocker quiet(ListNames);
+    delete ListNames->takeItem(index);
+    // As after any removal, no entry stays selected.
+    ListNames->setCurrentRow(-1);
+  }
+  BoxPersona->hide();
+}
+
+bool TMainForm::ListNamesKeyDown(int key) {
+  if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+    ListNamesDblClick();
+    return true;
+  }
+  if (key == Qt::Key_Delete && Selected() >= 2) {
+    BDelClick();
+    return true;
+  }
+  return false;
+}
+
+void TMainForm::EPaswordKeyPress(QChar key) {
+  if (key == QChar(13)) BOkClick();
+}
+
+void TMainForm::BAboutClick() {
+  if (About) About->exec();
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    auto* keyEvent = static_cast<QKeyEvent*>(event);
+    if (watched == ListNames) {
+      bool handled = false;
+      Guarded([&] { handled = ListNamesKeyDown(keyEvent->key()); });
+      return handled;
+    }
+    if (watched == EPasword &&
+        (keyEvent->key() == Qt::Key_Return || keyEvent->key() == Qt::Key_Enter)) {
+      Guarded([&] { EPaswordKeyPress(QChar(13)); });
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}

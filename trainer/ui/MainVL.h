@@ -1,5 +1,8 @@
 #pragma once
+#include <QImage>
 #include <QWidget>
+
+#include <string>
 
 #include "platform/qt/Skins.h"
 
@@ -12,14 +15,37 @@ class QMenu;
 class QAction;
 
 // The main window: the user list, sign-in, the four frames.
+//
+// The program folder (ProgramFolder) is the executable's folder. Tests and tools that need
+// another one pass it to the constructor; the environment variable VIDOLIK_FOLDER does the
+// same for a whole program run (the constructor's argument wins over it).
 class TMainForm : public QWidget {
 public:
   explicit TMainForm(QWidget* parent = nullptr);
+  explicit TMainForm(const std::string& programFolder, QWidget* parent = nullptr);
   ~TMainForm() override;
 
   bool CheckPassword(const QString& expected);
   void SelectUser(const QString& entry);
   void SignIn(bool administrator);
+
+  // Event handlers, callable directly (tests, menus).
+  void FormCreate();
+  void FormDestroy();
+  void ListNamesClick();
+  void ListNamesDblClick();
+  void BOkClick();
+  void N3Click();
+  void BDelClick();
+  // Returns true when the key was handled here (the list then does not see it).
+  bool ListNamesKeyDown(int key);
+  void EPaswordKeyPress(QChar key);
+  void BAboutClick();
+
+  // Image1's picture: shown centred, shrunk proportionally when it is larger than the area.
+  void SetPicture(const QImage& picture);
+  // The picture built into the window.
+  static QImage BuiltInPicture();
 
   QWidget* Panel = nullptr;
   QLabel* Label1 = nullptr;
@@ -36,6 +62,24 @@ public:
   QAction* N3 = nullptr;
   QAction* N4 = nullptr;
   TSkinManager sSkinManager1;
+
+  // Outer size of the window's client area.
+  static constexpr int kClientWidth = 716;
+  static constexpr int kClientHeight = 552;
+  static constexpr int kPanelWidth = 361;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  void BuildControls();
+  void ShowPicture();
+  // The selected entry; -1 when none.
+  int Selected() const;
+
+  std::string folderOverride_;
+  QImage picture_;
+  bool destroyed_ = false;
 };
 
 extern TMainForm* MainForm;
