@@ -1,5 +1,334 @@
 #include "trainer/ui/TestVL.h"
 
+#include <QApplication>
+#include <QDate>
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QHideEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPixmap>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QShowEvent>
+#include <QSlider>
+#include <QTime>
+#include <QTimer>
+
+#include "platform/qt/Application.h"
+#include "platform/qt/Keyboard.h"
+#include "platform/qt/Picture.h"
+#include "trainer/ui/AdminVL.h"
+
 TFTest* FTest = nullptr;
 
-TFTest::TFTest(QWidget* parent) : QDialog(parent) {}
+namespace {
+
+constexpr int kLeftPanelWidth = 169;
+constexpr int kBottomPanelHeight = 114;
+constexpr int kNoticeTop = 160;
+constexpr int kItemLabelLeft = 70;
+constexpr int kAnswerBoxWidth = 470;
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+QColor FromWindowsColor(uint32_t c) {
+  return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+
+// The system's short date and long time, as a new exercise block records its start.
+std::string DateTimeText() {
+  const QLocale locale = QLocale::system();
+  QString timeFormat = locale.timeFormat(QLocale::LongFormat);
+  timeFormat.remove(QLatin1Char('t'));  // no time zone: the field holds 20 characters
+  return (locale.toString(QDate::currentDate(), QLocale::ShortFormat) + " " +
+          QTime::currentTime().toString(timeFormat.trimmed()))
+      .toStdString();
+}
+
+}  // namespace
+
+TFTest::TFTest(QWidget* parent) : QDialog(parent) {
+  if (!FTest) FTest = this;
+  FormCreate();
+}
+
+void TFTest::FormCreate() {
+  setWindowTitle("Тест на память");
+  setFocusPolicy(Qt::StrongFocus);
+
+  sPanel1 = new QWidget(this);
+  sPanel1->setAutoFillBackground(true);
+  QFont captionFont = font();
+  captionFont.setPointSize(12);
+  captionFont.setBold(true);
+  LEx = new QLabel("Упражнение №", sPanel1);
+  LNab = new QLabel("Набор №", sPanel1);
+  LInfo = new QLabel("Картинки", sPanel1);
+  for (QLabel* l : {LEx, LNab, LInfo}) l->setFont(captionFont);
+  LEx->setGeometry(10, 20, kLeftPanelWidth - 14, 24);
+  LNab->setGeometry(10, 52, kLeftPanelWidth - 14, 24);
+  LInfo->setGeometry(kItemLabelLeft - 10, 96, kLeftPanelWidth - kItemLabelLeft + 6, 24);
+
+  Image = new QLabel(this);
+  Image->setAlignment(Qt::AlignCenter);
+  Image->installEventFilter(this);
+
+  sLabel2 = new QLabel("Внимание!", this);
+  QFont noticeFont = font();
+  noticeFont.setPointSize(18);
+  noticeFont.setBold(true);
+  sLabel2->setFont(noticeFont);
+  sLabel2->setTextFormat(Qt::PlainText);
+  sLabel2->installEventFilter(this);
+
+  Panel = new QWidget(this);
+  Panel->setAutoFillBackground(true);
+  LTime = new QLabel("000:00", Panel);
+  QFont clockFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  clockFont.setStyleHint(QFont::Monospace);
+  clockFont.setPointSize(32);
+  clockFont.setBold(true);
+  LTime->setFont(clockFont);
+  LTime->setGeometry(16, 22, 180, 70);
+
+  Bback = new QPushButton("  Назад\n    в меню  ", Panel);
+  Bback->setGeometry(220, 25, 120, 64);
+  BNextPic = new QPushButton("Дальше ", Panel);
+  QFont nextFont = font();
+  nextFont.setPointSize(12);
+  nextFont.setBold(true);
+  BNextPic->setFont(nextFont);
+  BNextPic->hide();
+
+  sGroupBox1 = new QGroupBox("Введите ответ", Panel);
+  EOtvet = new QLineEdit(sGroupBox1);
+  QFont answerFont = font();
+  answerFont.setPointSize(14);
+  EOtvet->setFont(answerFont);
+  EOtvet->setGeometry(14, 36, 260, 36);
+  BOk = new QPushButton("OK", sGroupBox1);
+  BOk->setGeometry(286, 36, 70, 36);
+  BOk->setDefault(true);
+  BNext = new QPushButton("Пропустить", sGroupBox1);
+  BNext->setGeometry(364, 36, 96, 36);
+  sGroupBox1->hide();
+
+  // Keys are the window's: its buttons take no focus, so they reach FormKeyPress.
+  Bback->setFocusPolicy(Qt::NoFocus);
+  BNextPic->setFocusPolicy(Qt::NoFocus);
+  for (QWidget* w : {static_cast<QWidget*>(EOtvet), static_cast<QWidget*>(BOk),
+                     static_cast<QWidget*>(BNext)})
+    w->installEventFilter(this);
+
+  Timer1 = new QTimer(this);
+  Timer1->setTimerType(Qt::PreciseTimer);
+  Timer1->setInterval(100);
+
+  connect(Timer1, &QTimer::timeout, this, [this] { Run.Tick(); });
+  connect(BNextPic, &QPushButton::clicked, this, [this] { Run.Continue(); });
+  connect(Bback, &QPushButton::clicked, this, [this] { Run.Back(); });
+  connect(BOk, &QPushButton::clicked, this, [this] { Run.Ok(EOtvet->text().toStdString()); });
+  connect(BNext, &QPushButton::clicked, this, [this] { Run.Skip(); });
+  connect(EOtvet, &QLineEdit::textChanged, this,
+          [this](const QString& text) { Run.AnswerChanged(text.toStdString()); });
+
+  Run.Env.TMax = [] { return FmAdmin && FmAdmin->TMax ? FmAdmin->TMax->value() : 0; };
+  Run.Env.TMin = [] { return FmAdmin && FmAdmin->TMin ? FmAdmin->TMin->value() : 0; };
+  Run.Env.Now = DateTimeText;
+
+  // The client area is the whole screen.
+  if (QScreen* screen = QGuiApplication::primaryScreen()) setGeometry(screen->geometry());
+  setWindowState(Qt::WindowFullScreen);
+  LayOut();
+}
+
+void TFTest::SetTickInterval(int milliseconds) { Timer1->setInterval(milliseconds); }
+
+void TFTest::LayOut() {
+  const int w = width();
+  const int h = height();
+  sPanel1->setGeometry(0, 0, kLeftPanelWidth, h - kBottomPanelHeight);
+  Image->setGeometry(kLeftPanelWidth, 0, w - kLeftPanelWidth, h - kBottomPanelHeight);
+  Panel->setGeometry(0, h - kBottomPanelHeight, w, kBottomPanelHeight);
+  BNextPic->setGeometry(Panel->width() - 150, 32, 120, 50);
+  sGroupBox1->setGeometry(Panel->width() - kAnswerBoxWidth - 4, 6, kAnswerBoxWidth, 100);
+  CentreNotice();
+}
+
+void TFTest::CentreNotice() {
+  sLabel2->adjustSize();
+  sLabel2->move((width() + sPanel1->width() - sLabel2->width()) / 2, kNoticeTop);
+}
+
+void TFTest::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  LayOut();
+}
+
+void TFTest::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (event->spontaneous()) return;  // back from minimised: the run goes on as it was
+  if (QScreen* screen = this->screen()) setGeometry(screen->geometry());
+  Run.Start();
+}
+
+void TFTest::hideEvent(QHideEvent* event) {
+  QDialog::hideEvent(event);
+  if (event->spontaneous()) return;  // minimised: ticks go on
+  Run.Hide();
+}
+
+// Closing by the system counts as "back to the menu".
+void TFTest::reject() { done(int(TRunResult::Cancel)); }
+
+// --- keys ----------------------------------------------------------------------------
+
+void TFTest::FormKeyPress(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape)
+    Run.Escape();
+  else
+    Run.CharKey();
+}
+
+void TFTest::keyPressEvent(QKeyEvent* event) {
+  const int key = event->key();
+  if (key == Qt::Key_Escape) {
+    // The cancel button while the answer box is up, else the window's own Esc.
+    Run.Escape();
+  } else if ((key == Qt::Key_Return || key == Qt::Key_Enter) && Run.AnswerBoxVisible) {
+    BOk->click();  // the default button
+  } else if (!event->text().isEmpty() && key != Qt::Key_Tab && key != Qt::Key_Backtab) {
+    FormKeyPress(event);
+  } else {
+    QDialog::keyPressEvent(event);
+    return;
+  }
+  event->accept();
+}
+
+bool TFTest::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonPress && (watched == Image || watched == sLabel2)) {
+    Guarded([this] { Run.PictureClick(); });
+    return true;
+  }
+  // With key preview on, keys typed into the controls reach the window first.
+  if (event->type() == QEvent::KeyPress && Run.KeyPreview && watched != this) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Escape || !key->text().isEmpty()) {
+      Guarded([this, key] { FormKeyPress(key); });
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+// --- screen operations -----------------------------------------------------------------
+
+void TFTest::SetCaptions(const std::string& exercise, const std::string& set,
+                         const std::string& info) {
+  LEx->setText(Q(exercise));
+  LNab->setText(Q(set));
+  LInfo->setText(Q(info));
+}
+
+int TFTest::LeftPanelHeight() const { return sPanel1->height(); }
+
+QLabel* TFTest::ItemLabel(int k) const {
+  return k >= 1 && k <= PicLabels.size() ? PicLabels[k - 1] : nullptr;
+}
+
+void TFTest::FreeItemLabels() {
+  qDeleteAll(PicLabels);
+  PicLabels.clear();
+}
+
+void TFTest::CreateItemLabel(int k, int top, const std::string& caption) {
+  auto* label = new QLabel(Q(caption), sPanel1);
+  label->setContentsMargins(2, 0, 2, 0);
+  label->setAutoFillBackground(false);
+  PicLabels.append(label);
+  SetItemLabel(k, top, caption);
+  SetLabelColor(k, kColorAqua);
+  label->show();
+}
+
+void TFTest::SetItemLabel(int k, int top, const std::string& caption) {
+  if (QLabel* label = ItemLabel(k)) {
+    label->setText(Q(caption));
+    label->adjustSize();
+    label->move(kItemLabelLeft, top);
+  }
+}
+
+void TFTest::SetLabelColor(int k, uint32_t color) {
+  if (QLabel* label = ItemLabel(k)) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::Window, FromWindowsColor(color));
+    palette.setColor(QPalette::WindowText, Qt::black);
+    label->setPalette(palette);
+  }
+}
+
+void TFTest::SetLabelOpaque(int k, bool opaque) {
+  if (QLabel* label = ItemLabel(k)) {
+    label->setAutoFillBackground(opaque);
+    label->update();
+  }
+}
+
+void TFTest::SetNotice(const std::string& text) {
+  sLabel2->setText(Q(text));
+  CentreNotice();
+}
+
+void TFTest::ShowNotice(bool shown) {
+  if (shown) CentreNotice();
+  sLabel2->setVisible(shown);
+}
+
+void TFTest::ShowNextButton(bool shown) { BNextPic->setVisible(shown); }
+
+void TFTest::ShowAnswerBox(bool shown) {
+  sGroupBox1->setVisible(shown);
+  if (!shown) setFocus();  // keys go to the window again
+}
+
+void TFTest::EnableBack(bool enabled) { Bback->setEnabled(enabled); }
+
+// Key preview is read from the run's state by the event filter.
+void TFTest::SetKeyPreview(bool) {}
+
+void TFTest::SetPictureClick(bool) {}
+
+void TFTest::StartTimer() { Timer1->start(); }
+
+void TFTest::StopTimer() { Timer1->stop(); }
+
+void TFTest::SetClock(const std::string& text) { LTime->setText(Q(text)); }
+
+void TFTest::ClearPicture() { Image->clear(); }
+
+void TFTest::ShowPicture(const std::string& path) {
+  const QSize area = Image->size();
+  QImage picture = LoadPictureFor(Q(path), area);
+  if (picture.width() > area.width() || picture.height() > area.height())
+    picture = picture.scaled(area, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  Image->setPixmap(QPixmap::fromImage(picture));
+}
+
+void TFTest::PrepareAnswerBox() {
+  ActivateRussianLayout();
+  EOtvet->setFocus();
+  EOtvet->clear();
+}
+
+void TFTest::Minimise() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible()) w->showMinimized();
+}
+
+void TFTest::Close(TRunResult result) { done(int(result)); }

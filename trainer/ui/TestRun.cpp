@@ -1,0 +1,392 @@
+#include "trainer/ui/TestRun.h"
+
+#include <algorithm>
+#include <ctime>
+#include <exception>
+#include <numeric>
+#include <random>
+
+#include "platform/core/Cp1251.h"
+#include "platform/core/Messages.h"
+#include "trainer/data/VarVL.h"
+#include "trainer/data/WordVL.h"
+
+const char* const kDisplayNotice =
+    "            Внимание!\n"
+    "Сейчас будут показаны картинки!\n"
+    "Постарайтесь запомнить их как можно больше.\n"
+    "\n"
+    "  Для продолжения нажмите любую клавишу.\n"
+    "\n"
+    "\n"
+    "(\"Esc\" - свернуть)";
+
+const char* const kAnswersNotice =
+    "     Внимание!\n"
+    " Вам нужно ввести название отсутствующих предметов.\n"
+    "Результаты оцениваются по правильным ответам и \n"
+    "времени затраченного на ответ!\n"
+    "\n"
+    "  Для продолжения нажмите любую клавишу.\n"
+    "\n"
+    "\n"
+    "(\"Enter\" - ввод ответа)";
+
+const char* const kNextSetNotice =
+    "       Внимание!\n"
+    "Следующий набор, приготовьтесь!\n"
+    "\n"
+    "  Для продолжения нажмите любую клавишу.";
+
+namespace {
+
+constexpr size_t kPictureNameChars = 30;
+constexpr size_t kAnswerTextChars = 30;
+constexpr size_t kStartedChars = 20;
+
+std::string LocalDateTimeText() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[64];
+  std::strftime(text, sizeof text, "%d.%m.%Y %H:%M:%S", &local);
+  return text;
+}
+
+}  // namespace
+
+TRunEnvironment::TRunEnvironment()
+    : Now(LocalDateTimeText),
+      LoadSet([](const std::string& folder) { return ::LoadSet(folder); }),
+      Seed([] { return std::random_device{}(); }) {}
+
+// t + 10000 written out; its second to fourth digit are the seconds, the fifth the tenths.
+std::string ClockText(int32_t ticks) {
+  std::string digits = std::to_string(int64_t{std::max(ticks, 0)} + 10000);
+  return digits.substr(1, 3) + ":" + digits.substr(4, 1) + "0";
+}
+
+std::string TotalClockText(int32_t ticks) {
+  std::string digits = std::to_string(int64_t{std::max(ticks, 0)} + 100000);
+  return digits.substr(2, 3) + ":" + digits.substr(5, 1) + "0";
+}
+
+std::vector<int32_t> DrawOrder(int32_t n, uint32_t seed) {
+  std::vector<int32_t> order(std::max(n, 0));
+  std::iota(order.begin(), order.end(), 1);
+  std::mt19937 generator(seed);
+  std::shuffle(order.begin(), order.end(), generator);
+  return order;
+}
+
+std::string SetFolderPath(bool warmUp, int32_t exercise, int32_t set) {
+  std::string folder = ProgramFolder + kPicturesFolder + "/";
+  if (warmUp) return folder + kWarmUpFolder + "/";
+  return folder + kExercisePrefix + std::to_string(exercise) + "/" + kSetPrefix +
+         std::to_string(set) + "/";
+}
+
+TTestRun::TTestRun(IRunScreen& screen) : screen_(screen) {}
+
+// --- control states -----------------------------------------------------------------
+
+void TTestRun::SetTimer(bool on) {
+  TimerOn = on;
+  if (on)
+    screen_.StartTimer();
+  else
+    screen_.StopTimer();
+}
+
+void TTestRun::SetNextVisible(bool shown) {
+  NextVisible = shown;
+  screen_.ShowNextButton(shown);
+}
+
+void TTestRun::SetAnswerBoxVisible(bool shown) {
+  AnswerBoxVisible = shown;
+  screen_.ShowAnswerBox(shown);
+}
+
+void TTestRun::SetKeyPreviewOn(bool on) {
+  KeyPreview = on;
+  screen_.SetKeyPreview(on);
+}
+
+void TTestRun::SetPictureClickOn(bool on) {
+  PictureClickContinues = on;
+  screen_.SetPictureClick(on);
+}
+
+std::string TTestRun::ItemPath(const std::string& fileName) const {
+  return SetFolderPath(WarmUp, CurrentExercise, SetsDone + 1) + fileName;
+}
+
+// --- starting a set ------------------------------------------------------------------
+
+void TTestRun::Start() {
+  screen_.SetCaptions("Упражнение №" + std::to_string(CurrentExercise),
+                      "Набор №" + std::to_string(SetsDone + 1), "Картинки");
+  CreateLabels();
+  screen_.SetNotice(kDisplayNotice);
+  screen_.ShowNotice(true);
+  SetKeyPreviewOn(true);
+  SetNextVisible(true);
+  SetAnswerBoxVisible(false);
+  PicPos = 1;
+  AdvanceRequested = false;
+  ResultsPause = false;
+  RunPhase = 1;
+  PhaseTotal = 0;
+  screen_.ClearPicture();
+  screen_.SetClock("000:00");
+  WorkOutPeriod();
+  SetPictureClickOn(true);
+  ShowTicks.assign(std::max(ItemCount, 0), 0);
+}
+
+// A set whose formula falls below the step keeps the period of the set started last.
+void TTestRun::WorkOutPeriod() {
+  const int32_t tMax = Env.TMax();
+  const int32_t tMin = Env.TMin();
+  const int32_t period = tMax * 10 - tMin * SetsDone;
+  if (period >= tMin) PicPeriod = period;
+}
+
+void TTestRun::CreateLabels() {
+  screen_.FreeItemLabels();
+  PanelRoom = screen_.LeftPanelHeight() - 158;
+  RowStep = std::clamp(ItemCount > 0 ? PanelRoom / ItemCount : PanelRoom, 16, 30);
+  for (int32_t k = 1; k <= ItemCount; ++k)
+    screen_.CreateItemLabel(k, 128 + (k - 1) * RowStep, "Картинка №" + std::to_string(k));
+  LabelCount = ItemCount;
+}
+
+void TTestRun::ResetLabelsForAnswers() {
+  for (int32_t k = 1; k <= LabelCount; ++k) {
+    screen_.SetItemLabel(k, 128 + (k - 1) * RowStep, "Ответ №" + std::to_string(k));
+    screen_.SetLabelColor(k, kColorAqua);
+    screen_.SetLabelOpaque(k, false);
+  }
+}
+
+void TTestRun::Hide() {
+  screen_.FreeItemLabels();
+  LabelCount = 0;
+  SetTimer(false);
+}
+
+// --- the tick and the advance --------------------------------------------------------
+
+void TTestRun::Tick() {
+  if (!TimerOn) return;  // a stopped timer delivers nothing
+  const int32_t shown = RunPhase == 2 ? PicPeriod - TickCount : TickCount;
+  screen_.SetClock(ClockText(shown));
+  if ((RunPhase == 2 && TickCount == PicPeriod) || AdvanceRequested) {
+    PhaseTotal += TickCount;
+    NextStep();
+    AdvanceRequested = false;
+  } else {
+    ++TickCount;
+  }
+}
+
+void TTestRun::NextStep() {
+  const int32_t c = TickCount;
+  TickCount = 0;
+  if (PicPos <= ItemCount) {
+    std::string name;
+    if (RunPhase == 2) {
+      name = Items[PicPos - 1].DoublePicture;
+      if (PicPos > 1) {
+        screen_.SetLabelOpaque(PicPos - 1, false);
+        ShowTicks[PicPos - 2] = c;
+      }
+    } else {
+      const int32_t item = AskOrder[PicPos - 1];
+      const TRecordN& record = Items[item - 1];
+      name = record.StimulusPicture;
+      if (PicPos > 1) screen_.SetLabelColor(PicPos - 1, AnswerColor);
+      screen_.PrepareAnswerBox();
+      // The time of this question counts from its own appearance.
+      FirstKeyTick = 0;
+      CurrentAnswer.DoublePicture = Utf8Left(record.DoublePicture, kPictureNameChars);
+      CurrentAnswer.StimulusPicture = Utf8Left(record.StimulusPicture, kPictureNameChars);
+      CurrentAnswer.ShowTime = ShowTicks[item - 1];
+      AnswerPending = true;
+    }
+    try {
+      screen_.ShowPicture(ItemPath(name));
+    } catch (const std::exception& e) {
+      // Retrying at every tick would repeat the message forever: say it once and stop.
+      EndWithError(e.what());
+      return;
+    }
+    ++PicPos;
+    screen_.SetLabelOpaque(PicPos - 1, true);
+    return;
+  }
+
+  SetNextVisible(true);
+  if (RunPhase == 2) {
+    if (ItemCount > 0) ShowTicks[ItemCount - 1] = c;
+    RunPhase = 3;
+    ShuffleOrder();
+    screen_.SetNotice(kAnswersNotice);
+    screen_.SetClock(TotalClockText(PhaseTotal));
+    ResetLabelsForAnswers();
+    PauseSteps();
+    return;
+  }
+
+  // The answers are over: first the results pause, then (from "Дальше") the set is over.
+  screen_.SetLabelColor(ItemCount, AnswerColor);
+  screen_.SetLabelOpaque(ItemCount, true);
+  SetTimer(false);
+  screen_.EnableBack(true);
+  SetNextVisible(true);
+  SetAnswerBoxVisible(false);
+  ResultsPause = !ResultsPause;
+  if (ResultsPause) return;
+
+  if (WarmUp) {
+    screen_.Close(TRunResult::Abort);
+    return;
+  }
+  ++SetsDone;
+  if (SetsDone >= SetFolderCount) {
+    screen_.Close(TRunResult::Abort);
+    return;
+  }
+  if (!Env.LoadSet(SetFolderPath(false, CurrentExercise, SetsDone + 1))) {
+    screen_.Close(TRunResult::Ok);
+    return;
+  }
+  Start();
+  screen_.SetNotice(kNextSetNotice);
+  PauseSteps();
+}
+
+void TTestRun::PauseSteps() {
+  PicPos = 1;
+  PhaseTotal = 0;
+  screen_.ClearPicture();
+  SetTimer(false);
+  screen_.ShowNotice(true);
+}
+
+void TTestRun::ShuffleOrder() { AskOrder = DrawOrder(ItemCount, Env.Seed()); }
+
+void TTestRun::EndWithError(const std::string& message) {
+  SetTimer(false);
+  AdvanceRequested = false;
+  AnswerPending = false;
+  ShowMessage(message);
+  screen_.Close(TRunResult::Cancel);
+}
+
+// --- the continue event ----------------------------------------------------------------
+
+// The exercise's first set opens a new block; a further set appends to the user's last
+// block. Either leaves the store's cursor on that block's header for the answers.
+bool TTestRun::PrepareExerciseBlock() {
+  try {
+    if (SetsDone == 0) {
+      CurrentHeader = TExerciseHeader{};
+      CurrentHeader.AnswerCount = 0;
+      CurrentHeader.PicturesPerSet = ItemCount;
+      CurrentHeader.Started = Utf8Left(Env.Now(), kStartedChars);
+      UserFile->AddExercise(CurrentUser, CurrentHeader);
+    } else {
+      UserFile->SeekLastExercise(CurrentUser.Name);
+      UserFile->ReadExerciseHeader(CurrentHeader);
+      UserFile->SeekLastExercise(CurrentUser.Name);
+    }
+  } catch (const std::exception& e) {
+    // With the cursor on no header the answers would land in the wrong place: record
+    // nothing and end the run.
+    EndWithError(e.what());
+    return false;
+  }
+  return true;
+}
+
+void TTestRun::Continue() {
+  if (ResultsPause) {
+    NextStep();
+    return;
+  }
+  if (RunPhase == 1) {
+    if (!WarmUp && !PrepareExerciseBlock()) return;
+    RunPhase = 2;
+    SetNextVisible(false);
+    TickCount = 0;  // a run closed mid-set leaves its count behind
+    SetTimer(true);
+    screen_.EnableBack(false);
+    AdvanceRequested = true;
+    screen_.ShowNotice(false);
+  } else if (RunPhase == 3) {
+    RunPhase = 4;
+    SetTimer(true);
+    SetKeyPreviewOn(false);
+    screen_.EnableBack(false);
+    SetPictureClickOn(false);
+    SetNextVisible(false);
+    SetAnswerBoxVisible(true);
+    AdvanceRequested = true;
+    screen_.ShowNotice(false);
+  }
+}
+
+void TTestRun::PictureClick() {
+  if (PictureClickContinues) Continue();
+}
+
+void TTestRun::CharKey() {
+  if (NextVisible) Continue();
+}
+
+// Esc is the answer box's cancel button while the box is up; otherwise it minimises.
+void TTestRun::Escape() {
+  if (AnswerBoxVisible)
+    Skip();
+  else
+    screen_.Minimise();
+}
+
+void TTestRun::Back() { screen_.Close(TRunResult::Cancel); }
+
+// --- answers ----------------------------------------------------------------------------
+
+void TTestRun::AnswerChanged(const std::string& text) {
+  if (Utf8Length(text) == 1) FirstKeyTick = TickCount;
+}
+
+void TTestRun::Ok(const std::string& text) {
+  if (!AnswerPending) return;
+  const int32_t item = AskOrder[PicPos - 2];
+  CurrentAnswer.AnswerText = Utf8Left(text, kAnswerTextChars);
+  CurrentAnswer.Correct = IsAnswerCorrect(text, item);
+  CurrentAnswer.ItemNo = item;
+  if (FirstKeyTick == 0) FirstKeyTick = TickCount;
+  CurrentAnswer.AnswerTime = FirstKeyTick;
+  if (!WarmUp) UserFile->AddAnswer(CurrentAnswer);
+  AnswerColor = CurrentAnswer.Correct ? kColorLime : kColorRed;
+  AdvanceRequested = true;
+  FirstKeyTick = 0;
+  AnswerPending = false;
+}
+
+void TTestRun::Skip() {
+  if (!AnswerPending) return;
+  const int32_t item = AskOrder[PicPos - 2];
+  CurrentAnswer.AnswerText.clear();
+  CurrentAnswer.Correct = false;
+  CurrentAnswer.AnswerTime = TickCount;
+  CurrentAnswer.ItemNo = item;
+  if (!WarmUp) UserFile->AddAnswer(CurrentAnswer);
+  AdvanceRequested = true;
+  AnswerColor = kColorRed;
+  FirstKeyTick = 0;
+  AnswerPending = false;
+}
