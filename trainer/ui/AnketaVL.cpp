@@ -1,6 +1,300 @@
 #include "trainer/ui/AnketaVL.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "platform/core/Cp1251.h"
+#include "platform/core/Errors.h"
+#include "platform/core/Messages.h"
+#include "platform/qt/Application.h"
+#include "trainer/data/VarVL.h"
+#include "trainer/ui/AdminVL.h"
+#include "trainer/ui/MainVL.h"
+
 TFAnketa* FAnketa = nullptr;
 bool TFAnketa::EditMode = false;
+std::string OldName;
 
-TFAnketa::TFAnketa(QWidget* parent) : QDialog(parent) {}
+namespace {
+
+constexpr int kWidth = 430;
+constexpr int kShortHeight = 168;
+constexpr int kFullHeight = 411;
+
+const char* const kAttention = "Внимание!";
+const char* const kWish = "Пожелание";
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// A text as the store will hold it: cp1251 characters only (others become "?", exactly as
+// the file gets them), at most `n` of them. The list entry and the stored name then agree.
+std::string Fit(const QString& text, std::size_t n) {
+  return Utf8Left(Cp1251ToUtf8(Utf8ToCp1251(text.toStdString())), n);
+}
+
+int32_t StrToInt(const QString& text) {
+  bool ok = false;
+  const int value = text.toInt(&ok, 10);
+  if (!ok) throw EConvertError("'" + text.toStdString() + "' is not a valid integer value");
+  return value;
+}
+
+bool QuestionnaireOn() { return FmAdmin && FmAdmin->CAnketa && FmAdmin->CAnketa->isChecked(); }
+
+QListWidget* Names() { return MainForm ? MainForm->ListNames : nullptr; }
+
+void Refuse(const char* text) {
+  MessageBox(text, kAttention, TMsgIcon::Warning, TMsgButtons::Ok);
+}
+
+// Shows a text in a list with no entry picked.
+void SetListText(QComboBox* box, const QString& text) {
+  box->setCurrentIndex(-1);
+  box->setEditText(text);
+}
+
+QComboBox* MakeList(const QStringList& items, QWidget* parent) {
+  auto* box = new QComboBox(parent);
+  box->setEditable(true);
+  box->setInsertPolicy(QComboBox::NoInsert);
+  box->addItems(items);
+  SetListText(box, QString());
+  return box;
+}
+
+}  // namespace
+
+bool NameExists(const QString& name) {
+  QListWidget* list = Names();
+  if (!list) return false;
+  for (int i = 2; i < list->count(); ++i)
+    if (list->item(i)->text() == name) return true;
+  return false;
+}
+
+TFAnketa::TFAnketa(QWidget* parent) : QDialog(parent) {
+  setObjectName("FAnketa");
+  setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
+                 Qt::WindowTitleHint);
+  setWindowTitle(QStringLiteral("Новый пользователь"));
+
+  auto* top = new QWidget(this);
+  Label1 = new QLabel(QStringLiteral("Введите Ваше имя:"), top);
+  EditName = new QLineEdit(top);
+  Label2 = new QLabel(QStringLiteral("Пароль :"), top);
+  EditPasword = new QLineEdit(top);
+  auto* topGrid = new QGridLayout(top);
+  topGrid->setContentsMargins(12, 12, 12, 4);
+  topGrid->addWidget(Label1, 0, 0);
+  topGrid->addWidget(EditName, 0, 1);
+  topGrid->addWidget(Label2, 1, 0);
+  topGrid->addWidget(EditPasword, 1, 1);
+  topGrid->setColumnMinimumWidth(0, 190);
+  topGrid->setColumnStretch(1, 1);
+
+  PanelAnketa = new QWidget(this);
+  EAge = new QLineEdit(PanelAnketa);
+  EAge->installEventFilter(this);
+  CEdic = MakeList({QStringLiteral("Нет"), QStringLiteral("Среднее"),
+                    QStringLiteral("Среднетехническое"), QStringLiteral("Высшее"),
+                    QStringLiteral("Кондидат наук"), QStringLiteral("Академическое")},
+                   PanelAnketa);
+  EProf = new QLineEdit(QStringLiteral("Нет"), PanelAnketa);
+  CSmog = MakeList({QStringLiteral("Часто"), QStringLiteral("Редко"), QStringLiteral("Нет")},
+                   PanelAnketa);
+  CSpirt = MakeList({QStringLiteral("Часто"), QStringLiteral("По праздникам"),
+                     QStringLiteral("Редко"), QStringLiteral("Нет")},
+                    PanelAnketa);
+  CSport = MakeList({QStringLiteral("Часто"), QStringLiteral("Редко"), QStringLiteral("Нет")},
+                    PanelAnketa);
+  CTest = MakeList({QStringLiteral("Да"), QStringLiteral("Нет")}, PanelAnketa);
+  CBobo = MakeList({QStringLiteral("Нет"), QStringLiteral("Да")}, PanelAnketa);
+
+  auto* grid = new QGridLayout(PanelAnketa);
+  grid->setContentsMargins(12, 4, 12, 4);
+  const std::pair<const char*, QWidget*> rows[] = {
+      {"Возраст:", EAge},           {"Образование:", CEdic},
+      {"Профессия:", EProf},        {"Курите:", CSmog},
+      {"Употребляете спиртное:", CSpirt}, {"Занимаетесь спортом:", CSport},
+      {"Обучались раньше мнемонике:", CTest}, {"Заболевание мозга:", CBobo}};
+  int row = 0;
+  for (const auto& [label, control] : rows) {
+    grid->addWidget(new QLabel(QString::fromUtf8(label), PanelAnketa), row, 0);
+    grid->addWidget(control, row, 1);
+    ++row;
+  }
+  grid->setColumnMinimumWidth(0, 190);
+  grid->setColumnStretch(1, 1);
+
+  Panel1 = new QWidget(this);
+  Panel1->setObjectName("Panel1");
+  BitBtn1 = new QPushButton(QStringLiteral("Дальше"), Panel1);
+  BitBtn1->setDefault(true);
+  BitBtn2 = new QPushButton(QStringLiteral("Отмена"), Panel1);
+  BitBtn2->setAutoDefault(false);
+  for (QPushButton* b : {BitBtn1, BitBtn2}) b->setMinimumSize(100, 30);
+  auto* bar = new QHBoxLayout(Panel1);
+  bar->setContentsMargins(12, 6, 12, 10);
+  bar->addStretch();
+  bar->addWidget(BitBtn1);
+  bar->addWidget(BitBtn2);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(top);
+  layout->addWidget(PanelAnketa);
+  layout->addStretch(1);
+  layout->addWidget(Panel1);
+
+  connect(BitBtn1, &QPushButton::clicked, this, [this] { Guarded([this] { BitBtn1Click(); }); });
+  connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+  // Only the person's own picking or typing counts as a change of the education.
+  connect(CEdic, &QComboBox::activated, this, [this] { Guarded([this] { CEdicChange(); }); });
+  connect(CEdic->lineEdit(), &QLineEdit::textEdited, this,
+          [this] { Guarded([this] { CEdicChange(); }); });
+
+  setFixedSize(kWidth, kShortHeight);
+}
+
+void TFAnketa::showEvent(QShowEvent* event) {
+  if (!event->spontaneous()) FormShow();
+  QDialog::showEvent(event);
+}
+
+bool TFAnketa::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == EAge && event->type() == QEvent::KeyPress) {
+    const QString text = static_cast<QKeyEvent*>(event)->text();
+    for (QChar c : text) {
+      EAgeKeyPress(c);
+      if (c.isNull()) return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void TFAnketa::FormShow() {
+  const bool questionnaire = QuestionnaireOn();
+  if (EditMode) {
+    setWindowTitle(QStringLiteral("Внесите изменения"));
+    OldName = CurrentUser.Name;
+    EditName->setText(Q(CurrentUser.Name));
+    EditPasword->setText(Q(CurrentUser.Password));
+    if (questionnaire) {
+      EAge->setText(QString::number(CurrentUser.Age));
+      SetListText(CEdic, Q(CurrentUser.Education));
+      EProf->setText(Q(CurrentUser.Profession));
+      SetListText(CSmog, Q(CurrentUser.Smoking));
+      SetListText(CSpirt, Q(CurrentUser.Alcohol));
+      SetListText(CSport, Q(CurrentUser.Sport));
+      SetListText(CTest, Q(CurrentUser.TrainedBefore));
+      SetListText(CBobo, Q(CurrentUser.BrainDisease));
+    }
+  } else {
+    setWindowTitle(QStringLiteral("Новый пользователь"));
+    EditName->clear();
+    EditPasword->clear();
+    if (questionnaire) {
+      EAge->clear();
+      EProf->clear();
+      for (QComboBox* box : {CEdic, CSmog, CSpirt, CSport, CTest, CBobo})
+        SetListText(box, QString());
+    }
+  }
+  PanelAnketa->setVisible(questionnaire);
+  setFixedSize(kWidth, questionnaire ? kFullHeight : kShortHeight);
+
+  if (QScreen* s = screen()) {
+    const QRect area = s->geometry();
+    const QSize outer = frameGeometry().size().expandedTo(size());
+    move(area.x() + (area.width() - outer.width()) / 2,
+         area.y() + (area.height() - outer.height()) / 2);
+  }
+  EditName->setFocus();
+}
+
+void TFAnketa::EAgeKeyPress(QChar& key) {
+  const ushort code = key.unicode();
+  if (code < 32) return;  // backspace and other control keys
+  // Everything from "A" up is a letter in cp1251 (and beyond it nothing numeric exists).
+  if (code == 32 || code >= 65) key = QChar();
+}
+
+void TFAnketa::CEdicChange() {
+  const QString text = EAge->text();
+  const char* remark = nullptr;
+  if (text.isEmpty()) {
+    remark = "А сколько Вам лет?";
+  } else {
+    const int32_t age = StrToInt(text);
+    if (age > 80)
+      remark = "Дедушка, Вам лучше заняться чем нибудь другим!";
+    else if (age < 7)
+      remark = "Малыш, тебе еще рано этим заниматься!";
+  }
+  if (!remark) return;
+  SetListText(CEdic, QString());
+  MessageBox(remark, kWish, TMsgIcon::Information, TMsgButtons::Ok);
+}
+
+void TFAnketa::BitBtn1Click() {
+  if (EditName->text().isEmpty()) return Refuse("Введите Ваше имя!");
+  const std::string name = Fit(EditName->text(), 30);
+  if (NameExists(Q(name)) && !(EditMode && name == OldName))
+    return Refuse("Пользователь с таким именем уже есть!");
+  if (!QuestionnaireOn()) return SaveUser();
+  for (QComboBox* box : {CEdic, CSmog, CSpirt, CSport, CTest, CBobo})
+    if (box->currentIndex() < 0) return Refuse("Заполните анкету");
+  SaveUser();
+}
+
+void TFAnketa::SaveUser() {
+  // Built apart and committed only when everything converted and the store took it, so a
+  // failed save leaves CurrentUser, the list and the store as they were. A new user starts
+  // from an empty record, not from whoever was read last.
+  TUserRecord user = EditMode ? CurrentUser : TUserRecord{};
+  user.Name = Fit(EditName->text(), 30);
+  user.Password = Fit(EditPasword->text(), 20);
+  if (QuestionnaireOn()) {
+    user.Age = StrToInt(EAge->text());
+    user.Education = Fit(CEdic->currentText(), 30);
+    user.Profession = Fit(EProf->text(), 30);
+    user.Smoking = Fit(CSmog->currentText(), 30);
+    user.Alcohol = Fit(CSpirt->currentText(), 30);
+    user.Sport = Fit(CSport->currentText(), 30);
+    user.TrainedBefore = Fit(CTest->currentText(), 30);
+    user.BrainDisease = Fit(CBobo->currentText(), 30);
+  }
+
+  QListWidget* list = Names();
+  if (EditMode) {
+    // The record is written over the stored one, so its block count must be the stored
+    // count, or the blocks behind it would be misread.
+    TUserRecord stored;
+    if (UserFile->FindUser(OldName)) {
+      UserFile->ReadUser(OldName, stored);
+      user.ExerciseCount = stored.ExerciseCount;
+    }
+    UserFile->WriteUser(user, OldName);
+    CurrentUser = user;
+    if (list && list->currentItem()) list->currentItem()->setText(Q(user.Name));
+    EditMode = false;
+  } else {
+    user.ExerciseCount = 0;
+    UserFile->AddUser(user);
+    CurrentUser = user;
+    if (list) list->addItem(Q(user.Name));
+  }
+  CurrentUserName = CurrentUser.Name;
+  accept();
+}
