@@ -1,8 +1,288 @@
 #include "trainer/ui/ResultVL.h"
 
+#include <QApplication>
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QStackedBarSeries>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+#include <map>
+
+#include "platform/core/Files.h"
+#include "trainer/data/VarVL.h"
+#include "trainer/ui/AdminVL.h"
+#include "trainer/ui/EditVL.h"
+#include "trainer/ui/ResultTables.h"
+
 TFmResult* FmResult = nullptr;
 int32_t SelExercise = 0;
 int32_t SelSet = 0;
 
-TFmResult::TFmResult(QWidget* parent) : QWidget(parent) {}
-void TFmResult::FillTree() {}
+double AverageAnswerTime(int32_t& first, int32_t exercise, int32_t count) {
+  const bool countEmpty = FmResult && FmResult->CheckNil->isChecked();
+  return AverageAnswerTime(first, exercise, count, countEmpty);
+}
+
+QColor WindowsColour(uint32_t value) {
+  return QColor(static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF),
+                static_cast<int>((value >> 16) & 0xFF));
+}
+
+namespace {
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+int Depth(const QTreeWidgetItem* item) {
+  int depth = 0;
+  for (auto* p = item->parent(); p; p = p->parent()) ++depth;
+  return depth;
+}
+
+int Number(const QTreeWidgetItem* item) { return item->data(0, Qt::UserRole).toInt(); }
+}  // namespace
+
+TFmResult::TFmResult(QWidget* parent) : QWidget(parent) {
+  sLabel1 = new QLabel("Результаты тестирования", this);
+  QFont big = sLabel1->font();
+  big.setPointSize(big.pointSize() + 4);
+  big.setBold(true);
+  sLabel1->setFont(big);
+
+  TreeU = new QTreeWidget(this);
+  TreeU->setHeaderHidden(true);
+  TreeU->setColumnCount(1);
+  TreeU->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  TreeU->setMinimumWidth(200);
+  connect(TreeU, &QTreeWidget::itemClicked, this, [this] { TreeUClick(); });
+
+  SGrid = new QTableWidget(this);
+  SGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+  SGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+  SGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  SGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  SGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  SGrid->verticalHeader()->hide();
+  SGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  SGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+
+  PopupMenu1 = new QMenu(this);
+  N2 = PopupMenu1->addAction("Редактировать ответы");
+  N5 = PopupMenu1->addAction("Копировать таблицу");
+  N7 = PopupMenu1->addSeparator();
+  N6 = PopupMenu1->addAction("Сохранить таблицу в файл");
+  connect(N2, &QAction::triggered, this, [this] { N2Click(); });
+  connect(N5, &QAction::triggered, this, [this] { N5Click(); });
+  connect(N6, &QAction::triggered, this, [this] { N6Click(); });
+  connect(SGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    PopupMenu1->exec(SGrid->viewport()->mapToGlobal(at));
+  });
+
+  Chart1 = new QChart();
+  Chart1->setTitle(kAnswerTimeTitle);
+  Chart1->legend()->hide();
+  Chart1->setAnimationOptions(QChart::NoAnimation);
+  Series1 = new QStackedBarSeries();
+  Series1->setLabelsVisible(true);
+  Series1->setLabelsPosition(QAbstractBarSeries::LabelsInsideEnd);
+  Series1->setBarWidth(0.6);
+  Chart1->addSeries(Series1);
+  auto* axisX = new QBarCategoryAxis();
+  auto* axisY = new QValueAxis();
+  axisY->setLabelFormat("%g");
+  Chart1->addAxis(axisX, Qt::AlignBottom);
+  Chart1->addAxis(axisY, Qt::AlignLeft);
+  Series1->attachAxis(axisX);
+  Series1->attachAxis(axisY);
+  ChartView = new QChartView(Chart1, this);
+  ChartView->setRenderHint(QPainter::Antialiasing);
+  ChartView->setMinimumSize(489, 225);
+  ChartView->setContextMenuPolicy(Qt::CustomContextMenu);
+  PopupMenu2 = new QMenu(this);
+  N1 = PopupMenu2->addAction("Копировать диаграмму");
+  connect(N1, &QAction::triggered, this, [this] { N1Click(); });
+  connect(ChartView, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    PopupMenu2->exec(ChartView->mapToGlobal(at));
+  });
+
+  CheckNil = new QCheckBox("Учитывать \"пустые\" ответы", this);
+  connect(CheckNil, &QCheckBox::clicked, this, [this] { CheckNilClick(); });
+  Bback = new QPushButton("   Назад  ", this);
+  connect(Bback, &QPushButton::clicked, this, [this] { BbackClick(); });
+  sButton1 = new QPushButton("Сохранить результаты всех пользователей", this);
+  connect(sButton1, &QPushButton::clicked, this, [this] { sButton1Click(); });
+
+  sSaveDialog1.Title = "Сохранение результатов тестирования пользователей";
+  sSaveDialog1.FileName = "Результат";
+  sSaveDialog1.Filters = {"Exsel файлы (*.xls)", "Текстовые файлы (*.txt)", "Все файлы (*.*)"};
+  sSaveDialog1.FilterIndex = 0;
+
+  auto* left = new QVBoxLayout();
+  left->addWidget(TreeU, 1);
+  left->addWidget(CheckNil);
+  left->addWidget(sButton1);
+  left->addWidget(Bback);
+  auto* right = new QVBoxLayout();
+  right->addWidget(SGrid, 3);
+  right->addWidget(ChartView, 2);
+  auto* body = new QHBoxLayout();
+  body->addLayout(left, 1);
+  body->addLayout(right, 3);
+  auto* outer = new QVBoxLayout(this);
+  outer->addWidget(sLabel1, 0, Qt::AlignHCenter);
+  outer->addLayout(body, 1);
+
+  ShowView(TResultView{});
+}
+
+void TFmResult::FillTree() {
+  N2->setVisible(FmAdmin && FmAdmin->ChEdit && FmAdmin->ChEdit->isChecked());
+  TreeU->clear();
+  auto* root = new QTreeWidgetItem(TreeU, QStringList{Q(CurrentUser.Name)});
+  QTreeWidgetItem* last = root;
+  const int32_t blocks =
+      std::min<int32_t>(CurrentUser.ExerciseCount, static_cast<int32_t>(ExerciseHeaders.size()));
+  for (int32_t k = 1; k <= blocks; ++k) {
+    auto* exercise = new QTreeWidgetItem(root, QStringList{Q(" Упражнение " + std::to_string(k))});
+    exercise->setData(0, Qt::UserRole, k);
+    for (int32_t j = 1; j <= CompleteSets(k); ++j) {
+      auto* set = new QTreeWidgetItem(exercise, QStringList{Q("Набор " + std::to_string(j))});
+      set->setData(0, Qt::UserRole, j);
+    }
+    last = exercise;
+  }
+  TreeU->setCurrentItem(last);
+  TreeU->expandAll();
+  TreeUClick();
+}
+
+void TFmResult::TreeUClick() {
+  const QTreeWidgetItem* node = TreeU->currentItem();
+  if (!node) return;
+  const bool countEmpty = CheckNil->isChecked();
+  TResultView view;
+  switch (Depth(node)) {
+    case 0: view = UserView(countEmpty); break;
+    case 1: view = ExerciseView(Number(node), countEmpty); break;
+    default: view = SetView(Number(node->parent()), Number(node), countEmpty); break;
+  }
+  ShowView(view);
+  SelExercise = view.SelExercise;
+  SelSet = view.SelSet;
+}
+
+void TFmResult::CheckNilClick() { TreeUClick(); }
+
+void TFmResult::BbackClick() { hide(); }
+
+void TFmResult::ShowView(const TResultView& view) {
+  const auto cells = GridCells(view);
+  SGrid->clear();
+  SGrid->setColumnCount(static_cast<int>(view.Headings.size()));
+  SGrid->setRowCount(static_cast<int>(cells.size()) - 1);
+  QStringList headings;
+  for (const auto& h : view.Headings) headings << Q(h);
+  SGrid->setHorizontalHeaderLabels(headings);
+  for (size_t r = 1; r < cells.size(); ++r)
+    for (size_t c = 0; c < cells[r].size(); ++c)
+      SGrid->setItem(static_cast<int>(r - 1), static_cast<int>(c), new QTableWidgetItem(Q(cells[r][c])));
+
+  // One stacked set per colour: each bar stands in the set of its colour, zero elsewhere.
+  Series1->clear();
+  std::map<uint32_t, QBarSet*> sets;
+  const auto n = static_cast<qsizetype>(view.Bars.size());
+  QStringList categories;
+  double top = 0;
+  for (qsizetype i = 0; i < n; ++i) {
+    const TResultBar& bar = view.Bars[static_cast<size_t>(i)];
+    QBarSet*& set = sets[bar.Colour];
+    if (!set) {
+      set = new QBarSet(QString::number(bar.Colour));
+      set->setColor(WindowsColour(bar.Colour));
+      set->setBorderColor(Qt::black);
+      set->setLabelColor(Qt::black);
+      set->append(QList<qreal>(n, 0.0));
+    }
+    set->replace(i, bar.Value);
+    categories << Q(bar.Label);
+    top = std::max(top, bar.Value);
+  }
+  for (auto& [colour, set] : sets) Series1->append(set);
+  auto* axisX = qobject_cast<QBarCategoryAxis*>(Series1->attachedAxes().value(0));
+  auto* axisY = qobject_cast<QValueAxis*>(Series1->attachedAxes().value(1));
+  if (axisX) {
+    axisX->clear();
+    axisX->append(categories);
+  }
+  if (axisY) {
+    axisY->setRange(0, top > 0 ? top * 1.15 : 1);
+    axisY->applyNiceNumbers();
+  }
+  Chart1->setTitle(Q(view.Title));
+}
+
+QString TFmResult::Cell(int column, int row) const {
+  if (row == 0) {
+    const QTableWidgetItem* h = SGrid->horizontalHeaderItem(column);
+    return h ? h->text() : QString();
+  }
+  const QTableWidgetItem* item = SGrid->item(row - 1, column);
+  return item ? item->text() : QString();
+}
+
+int TFmResult::RowCount() const { return SGrid->rowCount() + 1; }
+int TFmResult::ColumnCount() const { return SGrid->columnCount(); }
+
+QImage TFmResult::ChartImage() const { return ChartView->grab().toImage(); }
+
+namespace {
+std::vector<std::vector<std::string>> GridOf(const TFmResult& frame) {
+  std::vector<std::vector<std::string>> cells;
+  for (int r = 0; r < frame.RowCount(); ++r) {
+    std::vector<std::string> row;
+    for (int c = 0; c < frame.ColumnCount(); ++c) row.push_back(frame.Cell(c, r).toStdString());
+    cells.push_back(std::move(row));
+  }
+  return cells;
+}
+}  // namespace
+
+void TFmResult::N5Click() {
+  const QTreeWidgetItem* node = TreeU->currentItem();
+  const std::string nodeText = node ? node->text(0).toStdString() : std::string();
+  QApplication::clipboard()->setText(Q(TableCopyText(CurrentUser.Name, nodeText, GridOf(*this))));
+}
+
+void TFmResult::N6Click() {
+  const auto chosen = Messages().SaveFileName(sSaveDialog1);
+  if (!chosen) return;
+  sSaveDialog1.FileName = *chosen;
+  WriteFileAtomic(SavedTableFileName(*chosen), TextFileBytes(TableLines(GridOf(*this))));
+}
+
+void TFmResult::N1Click() { QApplication::clipboard()->setImage(ChartImage()); }
+
+void TFmResult::sButton1Click() {
+  const auto chosen = Messages().SaveFileName(sSaveDialog1);
+  if (!chosen) return;
+  sSaveDialog1.FileName = *chosen;
+  const auto lines = AllUsersResults();
+  const std::string file = ExportFileName(*chosen);
+  sSaveDialog1.FileName = file;
+  WriteFileAtomic(file, TextFileBytes(lines));
+}
+
+void TFmResult::N2Click() {
+  if (!FEdit) FEdit = new TFEdit(window());
+  FEdit->exec();
+}

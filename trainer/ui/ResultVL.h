@@ -2,12 +2,68 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <string>
+
+#include "platform/core/Messages.h"
+
+class QLabel;
+class QTreeWidget;
+class QTableWidget;
+class QCheckBox;
+class QPushButton;
+class QMenu;
+class QAction;
+class QImage;
+class QColor;
+class QChart;
+class QChartView;
+class QStackedBarSeries;
+
+struct TResultView;
 
 // The results view: tree, table, chart and exports, over the whole main window.
 class TFmResult : public QWidget {
 public:
   explicit TFmResult(QWidget* parent = nullptr);
   void FillTree();
+
+  void TreeUClick();
+  void CheckNilClick();
+  void BbackClick();
+  void N2Click();
+  void N5Click();
+  void N6Click();
+  void N1Click();
+  void sButton1Click();
+
+  // The grid as a string grid reads: row 0 the headings, column 0 the row numbers.
+  QString Cell(int column, int row) const;
+  int RowCount() const;     // the heading row included
+  int ColumnCount() const;
+  // The chart's pixels as they stand (what "Копировать диаграмму" copies).
+  QImage ChartImage() const;
+
+  QLabel* sLabel1 = nullptr;
+  QTreeWidget* TreeU = nullptr;
+  QTableWidget* SGrid = nullptr;
+  QChartView* ChartView = nullptr;
+  QChart* Chart1 = nullptr;
+  QStackedBarSeries* Series1 = nullptr;
+  QCheckBox* CheckNil = nullptr;
+  QPushButton* Bback = nullptr;
+  QPushButton* sButton1 = nullptr;
+  QMenu* PopupMenu1 = nullptr;
+  QAction* N2 = nullptr;
+  QAction* N5 = nullptr;
+  QAction* N7 = nullptr;
+  QAction* N6 = nullptr;
+  QMenu* PopupMenu2 = nullptr;
+  QAction* N1 = nullptr;
+  TFileDialog sSaveDialog1;
+  std::string sSaveDialog1DefaultExt = "txt";
+
+private:
+  void ShowView(const TResultView& view);
 };
 
 extern TFmResult* FmResult;
@@ -15,3 +71,10 @@ extern TFmResult* FmResult;
 // both and writes SelSet.
 extern int32_t SelExercise;
 extern int32_t SelSet;
+
+// The average answer time (tenths) of a range of block `exercise` (from 0), counting empty
+// answers as the view's CheckNil says; `first` returns the number of correct answers.
+double AverageAnswerTime(int32_t& first, int32_t exercise, int32_t count);
+
+// A Windows colour value (low byte red, then green, then blue) as the chart draws it.
+QColor WindowsColour(uint32_t value);

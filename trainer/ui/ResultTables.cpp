@@ -1,0 +1,282 @@
+#include "trainer/ui/ResultTables.h"
+
+#include <QLocale>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "platform/core/Cp1251.h"
+#include "trainer/data/VarVL.h"
+
+namespace {
+std::string pinnedSeparator;
+
+const std::vector<TAnswerRecord>* BlockAnswers(int32_t index) {
+  if (index < 0 || index >= static_cast<int32_t>(ExerciseAnswers.size())) return nullptr;
+  return &ExerciseAnswers[static_cast<size_t>(index)];
+}
+
+int32_t RecordCount(int32_t index) {
+  const auto* answers = BlockAnswers(index);
+  return answers ? static_cast<int32_t>(answers->size()) : 0;
+}
+
+int32_t PicturesPerSet(int32_t index) {
+  if (index < 0 || index >= static_cast<int32_t>(ExerciseHeaders.size())) return 0;
+  return ExerciseHeaders[static_cast<size_t>(index)].PicturesPerSet;
+}
+
+int32_t BlockCount() {
+  // The loaded arrays, not the record's count alone, bound every walk over the blocks.
+  return std::min<int32_t>(CurrentUser.ExerciseCount,
+                           static_cast<int32_t>(std::min(ExerciseHeaders.size(),
+                                                         ExerciseAnswers.size())));
+}
+}  // namespace
+
+std::string DecimalPoint() {
+  if (!pinnedSeparator.empty()) return pinnedSeparator;
+  return QLocale::system().decimalPoint().toStdString();
+}
+
+void SetDecimalPoint(const std::string& separator) { pinnedSeparator = separator; }
+
+std::string SecondsText(double tenths, const std::string& separator) {
+  long double cents = static_cast<long double>(tenths) * 10.0L;  // hundredths of a second
+  std::string sign;
+  if (cents < 0) {
+    sign = "-";
+    cents = -cents;
+  }
+  // Three significant digits, but never more than two decimals: the rounding step in
+  // hundredths is 1 below 10 seconds, 10 below 100, 100 below 1000, and so on.
+  long double step = 1.0L;
+  for (long double bound = 1000.0L; cents >= bound; bound *= 10.0L) step *= 10.0L;
+  long double q = cents / step;
+  // Averages are quotients: a half may land a hair below .5 in binary.
+  long double rounded = std::floor(q + 0.5L + q * 1e-12L + 1e-9L) * step;
+  auto whole = static_cast<long long>(std::llround(rounded));
+  if (rounded < 100000.0L) {
+    long long frac = whole % 100;
+    return sign + std::to_string(whole / 100) + separator + (frac < 10 ? "0" : "") +
+           std::to_string(frac);
+  }
+  std::string digits = std::to_string(whole / 100);
+  int exponent = static_cast<int>(digits.size()) - 1;
+  std::string rest = digits.substr(1, 2);
+  while (!rest.empty() && rest.back() == '0') rest.pop_back();
+  std::string text = sign + digits.substr(0, 1);
+  if (!rest.empty()) text += separator + rest;
+  return text + "E" + (exponent < 10 ? "0" : "") + std::to_string(exponent);
+}
+
+std::string SecondsText(double tenths) { return SecondsText(tenths, DecimalPoint()); }
+
+double SecondsValue(const std::string& text) {
+  std::string s = text;
+  const std::string sep = DecimalPoint();
+  if (!sep.empty() && sep != ".") {
+    for (size_t p = s.find(sep); p != std::string::npos; p = s.find(sep, p + 1))
+      s.replace(p, sep.size(), ".");
+  }
+  std::replace(s.begin(), s.end(), ',', '.');
+  double value = 0;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+  if (ec != std::errc() || end != s.data() + s.size()) return 0;
+  return value;
+}
+
+uint32_t SetBarColour(int32_t correct) {
+  // Each correct answer moves 16 from red to green; from 8 on red stays at 160 and the
+  // sum simply grows, running into the blue byte from 11 on.
+  if (correct < 8) return static_cast<uint32_t>(255 + 4080 * correct);
+  return static_cast<uint32_t>(4096 * correct + 20640);
+}
+
+double AverageAnswerTime(int32_t& first, int32_t exercise, int32_t count, bool countEmpty) {
+  const auto* answers = BlockAnswers(exercise);
+  const int32_t total = answers ? static_cast<int32_t>(answers->size()) : 0;
+  int32_t correct = 0, visited = 0, skipped = 0;
+  double sum = 0;
+  for (int32_t i = 0; i < count && first + i < total; ++i) {
+    if (first + i < 0) continue;
+    const TAnswerRecord& a = (*answers)[static_cast<size_t>(first + i)];
+    if (!countEmpty && a.AnswerText.empty())
+      ++skipped;
+    else
+      sum += a.AnswerTime;
+    if (a.Correct) ++correct;
+    ++visited;
+  }
+  first = correct;
+  return visited > skipped ? sum / (visited - skipped) : 0.0;
+}
+
+int32_t CompleteSets(int32_t k) {
+  const int32_t p = PicturesPerSet(k - 1);
+  if (p <= 0) return 0;
+  return RecordCount(k - 1) / p;
+}
+
+TResultView UserView(bool countEmpty) {
+  TResultView v;
+  v.Headings = {" №", " Упражнение", "Кол-во наборов", "  Дата и время", "Ср. время на ответ",
+                " Правильно"};
+  for (int32_t k = 1; k <= BlockCount(); ++k) {
+    int32_t correct = 0;
+    const double average = AverageAnswerTime(correct, k - 1, 10000, countEmpty);
+    const std::string time = SecondsText(average);
+    const std::string name = "Упражнение " + std::to_string(k);
+    v.Rows.push_back({std::to_string(k), name, std::to_string(CompleteSets(k)),
+                      ExerciseHeaders[static_cast<size_t>(k - 1)].Started, time,
+                      std::to_string(correct) + " (из " + std::to_string(RecordCount(k - 1)) +
+                          ")"});
+    v.Bars.push_back({SecondsValue(time), name, kUserBarColour});
+  }
+  return v;
+}
+
+TResultView ExerciseView(int32_t k, bool countEmpty) {
+  TResultView v;
+  v.Headings = {" №", " Набор", "Кол-во картинок", "Время показа картинок",
+                "C\u0440. время ответа", "Правильно"};  // a Latin C, as it always read
+  const int32_t p = PicturesPerSet(k - 1);
+  const auto* answers = BlockAnswers(k - 1);
+  for (int32_t j = 1; j <= CompleteSets(k); ++j) {
+    double shown = 0;
+    for (int32_t i = (j - 1) * p; i < j * p; ++i) shown += (*answers)[static_cast<size_t>(i)].ShowTime;
+    int32_t correct = (j - 1) * p;
+    const double average = AverageAnswerTime(correct, k - 1, p, countEmpty);
+    const std::string name = "Набор " + std::to_string(j);
+    v.Rows.push_back({std::to_string(j), name, std::to_string(p), SecondsText(shown),
+                      SecondsText(average), std::to_string(correct)});
+    v.Bars.push_back({static_cast<double>(correct), name, SetBarColour(correct)});
+    v.Title = kCorrectTitle;
+  }
+  v.SelExercise = k;
+  return v;
+}
+
+TResultView SetView(int32_t k, int32_t j, bool countEmpty) {
+  TResultView v;
+  v.Headings = {" №", "Картинка", "Стимул", "Время показа", "Время ответа", " Ответ",
+                "Результат"};
+  const int32_t p = PicturesPerSet(k - 1);
+  const auto* answers = BlockAnswers(k - 1);
+  if (p > 0 && answers) {
+    const int32_t total = static_cast<int32_t>(answers->size());
+    for (int32_t i = (j - 1) * p; i < j * p && i < total; ++i) {
+      if (i < 0) continue;
+      const TAnswerRecord& a = (*answers)[static_cast<size_t>(i)];
+      const int32_t r = i - (j - 1) * p + 1;
+      const std::string time =
+          (!countEmpty && a.AnswerText.empty()) ? SecondsText(0) : SecondsText(a.AnswerTime);
+      v.Rows.push_back({std::to_string(r), a.DoublePicture, a.StimulusPicture,
+                        SecondsText(a.ShowTime), time, a.AnswerText,
+                        a.Correct ? "Верно" : "Неверно"});
+      v.Bars.push_back({SecondsValue(time), "Ответ " + std::to_string(r),
+                        a.Correct ? kRightBarColour : kWrongBarColour});
+    }
+  }
+  v.SelExercise = k;
+  v.SelSet = j;
+  return v;
+}
+
+std::vector<std::vector<std::string>> GridCells(const TResultView& view) {
+  std::vector<std::vector<std::string>> cells;
+  cells.push_back(view.Headings);
+  const size_t rows = std::max<size_t>(8, view.Rows.size());
+  for (size_t r = 0; r < rows; ++r) {
+    std::vector<std::string> row(view.Headings.size());
+    if (r < view.Rows.size())
+      std::copy_n(view.Rows[r].begin(), std::min(row.size(), view.Rows[r].size()), row.begin());
+    cells.push_back(std::move(row));
+  }
+  return cells;
+}
+
+std::vector<std::string> TableLines(const std::vector<std::vector<std::string>>& cells) {
+  std::vector<std::string> lines;
+  for (const auto& row : cells) {
+    if (row.size() < 2 || row[1].empty()) break;
+    std::string line;
+    for (const auto& cell : row) line += cell + "\t";
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+std::string TableCopyText(const std::string& userName, const std::string& nodeText,
+                          const std::vector<std::vector<std::string>>& cells) {
+  std::string text = "Пользователь: " + userName + "    " + nodeText + "\r\n";
+  for (const auto& line : TableLines(cells)) text += line + "\r\n";
+  return text;
+}
+
+std::string TextFileBytes(const std::vector<std::string>& lines) {
+  std::string bytes;
+  for (const auto& line : lines) bytes += Utf8ToCp1251(line) + "\r\n";
+  return bytes;
+}
+
+void AppendUserResults(std::vector<std::string>& lines, const std::string& listedName) {
+  lines.push_back("   Пользователь " + listedName);
+  for (int32_t k = 1; k <= BlockCount(); ++k) {
+    const TExerciseHeader& h = ExerciseHeaders[static_cast<size_t>(k - 1)];
+    lines.push_back("Упражнение №" + std::to_string(k) + "\t      Дата:" + h.Started);
+    const auto& answers = ExerciseAnswers[static_cast<size_t>(k - 1)];
+    // A damaged header without a set size puts all its records under one set.
+    const int32_t p = h.PicturesPerSet > 0 ? h.PicturesPerSet : 0;
+    for (size_t n = 0; n < answers.size(); ++n) {
+      const auto i = static_cast<int32_t>(n);
+      if (p > 0 ? i % p == 0 : i == 0) {
+        lines.push_back("   Набор №" + std::to_string(p > 0 ? i / p + 1 : 1));
+        lines.push_back("Картинка: \tСтимул: \tВремя показа\tВремя ответа\tОтвет");
+      }
+      const TAnswerRecord& a = answers[n];
+      lines.push_back(a.DoublePicture + "\t" + a.StimulusPicture + "\t" +
+                      SecondsText(a.ShowTime) + "\t" + SecondsText(a.AnswerTime) + "\t" +
+                      a.AnswerText + "\t" + (a.Correct ? "Верно" : "Неверно"));
+    }
+  }
+  lines.push_back(std::string(57, '_'));
+  lines.push_back("");
+}
+
+std::vector<std::string> AllUsersResults() {
+  const std::string current = CurrentUser.Name;
+  auto restore = [&] {
+    UserFile->ReadUser(current, CurrentUser);
+    LoadUserResults();
+  };
+  std::vector<std::string> lines;
+  try {
+    std::vector<std::string> names;
+    UserFile->GetUserNames(names);
+    for (const auto& name : names) {
+      UserFile->ReadUser(name, CurrentUser);
+      LoadUserResults();
+      AppendUserResults(lines, name);
+    }
+  } catch (...) {
+    // The store's own failure goes on to the default handler, but the windows behind it
+    // must not be left on another user's results.
+    try {
+      restore();
+    } catch (...) {
+    }
+    throw;
+  }
+  restore();
+  return lines;
+}
+
+std::string ExportFileName(const std::string& chosen) {
+  const size_t slash = chosen.find_last_of('/');
+  const size_t dot = chosen.find('.', slash == std::string::npos ? 0 : slash + 1);
+  return dot == std::string::npos ? chosen + ".xls" : chosen;
+}
+
+std::string SavedTableFileName(const std::string& chosen) { return chosen + ".txt"; }
