@@ -1,0 +1,60 @@
+// The current user's results copied out of the store into the shared lists.
+#include <gtest/gtest.h>
+
+#include "fixtures/UsersFixture.h"
+#include "trainer/data/FileVL.h"
+#include "trainer/data/VarVL.h"
+
+namespace {
+
+TFixtureBlock Block(int32_t picturesPerSet, int32_t answers, const std::string& prefix) {
+  TFixtureBlock block;
+  block.Header = MakeHeader(picturesPerSet, "14.12.2026 " + prefix);
+  for (int32_t j = 1; j <= answers; ++j)
+    block.Answers.push_back(MakeAnswer((j - 1) % picturesPerSet + 1, prefix + std::to_string(j), j % 2 == 0));
+  return block;
+}
+
+}  // namespace
+
+TEST(LoadUserResults, CopiesEveryBlockInStoredOrderAndLeavesTheListsForAUserWithout) {
+  TFixtureUser anna{MakeUser("Анна"), {Block(10, 20, "a"), Block(7, 7, "b")}};
+  TFixtureUser boris{MakeUser("Борис"), {}};
+  TFixtureUser vera{MakeUser("Вера"), {Block(5, 3, "c")}};
+  TUserFile store;
+  store.LoadFromBytes(BuildUsersDat({anna, boris, vera}));
+  ResetSharedState();
+  UserFile = &store;
+
+  store.ReadUser("Анна", CurrentUser);
+  LoadUserResults();
+  ASSERT_EQ(ExerciseHeaders.size(), 2u);
+  ASSERT_EQ(ExerciseAnswers.size(), 2u);
+  EXPECT_EQ(ExerciseHeaders[0].AnswerCount, 20);
+  EXPECT_EQ(ExerciseHeaders[0].PicturesPerSet, 10);
+  EXPECT_EQ(ExerciseHeaders[1].Started, "14.12.2026 b");
+  ASSERT_EQ(ExerciseAnswers[0].size(), 20u);
+  ASSERT_EQ(ExerciseAnswers[1].size(), 7u);
+  for (int32_t j = 0; j < 20; ++j) {
+    EXPECT_EQ(ExerciseAnswers[0][j].AnswerText, "a" + std::to_string(j + 1));
+    EXPECT_EQ(ExerciseAnswers[0][j].ItemNo, j % 10 + 1);
+  }
+  EXPECT_EQ(ExerciseAnswers[1][6].AnswerText, "b7");
+  EXPECT_TRUE(ExerciseAnswers[1][1].Correct);
+  // The cursor is behind Анна's last block: on Борис's record.
+  const int64_t behind = TUserRecord::Size + 2 * TExerciseHeader::Size + 27 * TAnswerRecord::Size;
+  EXPECT_EQ(store.Position(), behind);
+
+  store.ReadUser("Борис", CurrentUser);
+  LoadUserResults();
+  ASSERT_EQ(ExerciseHeaders.size(), 2u);  // Анна's, as they were
+  EXPECT_EQ(ExerciseAnswers[1].size(), 7u);
+
+  store.ReadUser("Вера", CurrentUser);
+  LoadUserResults();
+  ASSERT_EQ(ExerciseHeaders.size(), 1u);
+  ASSERT_EQ(ExerciseAnswers.size(), 1u);
+  EXPECT_EQ(ExerciseAnswers[0].size(), 3u);
+  EXPECT_EQ(ExerciseAnswers[0][2].AnswerText, "c3");
+  ResetSharedState();
+}
