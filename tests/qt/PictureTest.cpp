@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <QImage>
+
+#include <jpeglib.h>
+
+#include "fixtures/TempFolder.h"
+#include "platform/core/Errors.h"
+#include "platform/core/Files.h"
+#include "platform/qt/Picture.h"
+
+namespace {
+
+// Writes a JPEG of w x h with `components` samples per pixel in `space` (RGB, grayscale or
+// CMYK), every pixel given by `pixel`; `adobe` writes the Adobe marker (inverted CMYK).
+template <class F>
+std::string WriteTestJpeg(const std::string& path, int w, int h, int components, J_COLOR_SPACE space,
+                          F pixel, bool adobe = false) {
+  jpeg_compress_struct cinfo;
+  jpeg_error_mgr jerr;
+  cinfo.err = jpeg_std_error(&jerr);
+  jpeg_create_compress(&cinfo);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &buffer, &size);
+  cinfo.image_width = static_cast<JDIMENSION>(w);
+  cinfo.image_height = static_cast<JDIMENSION>(h);
+  cinfo.input_components = components;
+  cinfo.in_color_space = space;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, 95, TRUE);
+  cinfo.write_Adobe_marker = adobe ? TRUE : FALSE;
+  jpeg_start_compress(&cinfo, TRUE);
+  std::vector<unsigned char> row(static_cast<std::size_t>(w * components));
+  while (cinfo.next_scanline < cinfo.image_height) {
+    for (int x = 0; x < w; ++x) pixel(x, static_cast<int>(cinfo.next_scanline), &row[static_cast<std::size_t>(x * components)]);
+    JSAMPROW r = row.data();
+    jpeg_write_scanlines(&cinfo, &r, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  std::string bytes(reinterpret_cast<char*>(buffer), size);
+  std::free(buffer);
+  WriteFileAtomic(path, bytes);
+  return bytes;
+}
+
+std::string WriteRgbJpeg(const std::string& path, int w, int h, unsigned char r, unsigned char g,
+                         unsigned char b) {
+  return WriteTestJpeg(path, w, h, 3, JCS_RGB, [&](int, int, unsigned char* p) {
+    p[0] = r;
+    p[1] = g;
+    p[2] = b;
+  });
+}
+
+// Colours survive JPEG compression only roughly.
+void ExpectNear(QRgb got, int r, int g, int b) {
+  EXPECT_NEAR(qRed(got), r, 6);
+  EXPECT_NEAR(qGreen(got), g, 6);
+  EXPECT_NEAR(qBlue(got), b, 6);
+}
+
+std::string LoadError(const QString& path) {
+  try {
+    LoadPicture(path);
+  } catch (const EError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+}  // namespace
+
+TEST(Picture, JpegsOfEveryColourSpaceAndLetterCaseLoad) {
+  TTempFolder dir;
+  WriteRgbJpeg(dir / "a.jpg", 40, 30, 200, 40, 20);
+  WriteRgbJpeg(dir / "b.JPEG", 8, 8, 20, 200, 40);
+  WriteTestJpeg(dir / "gray.Jpg", 16, 16, 1, JCS_GRAYSCALE,
+                [](int x, int, unsigned char* p) { *p = x < 8 ? 30 : 220; });
+  // Plain CMYK: full cyan (c=255) and no black gives (0, 255, 255).
+  WriteTestJpeg(dir / "cmyk.jpg", 16, 16, 4, JCS_CMYK, [](int, int, unsigned char* p) {
+    p[0] = 255, p[1] = 0, p[2] = 0, p[3] = 0;
+  });
+  // Adobe's inverted CMYK: the same cyan is stored as (0, 255, 255, 255).
+  WriteTestJpeg(
+      dir / "adobe.jpg", 16, 16, 4, JCS_CMYK,
+      [](int, int, unsigned char* p) { p[0] = 0, p[1] = 255, p[2] = 255, p[3] = 255; }, true);
+
+  const QImage a = LoadPicture(QString::fromStdString(dir / "a.jpg"));
+  ASSERT_EQ(a.size(), QSize(40, 30));
+  ExpectNear(a.pixel(20, 15), 200, 40, 20);
+
+  const QImage b = LoadPicture(QString::fromStdString(dir / "b.JPEG"));
+  ASSERT_EQ(b.size(), QSize(8, 8));
+  ExpectNear(b.pixel(4, 4), 20, 200, 40);
+
+  const QImage gray = LoadPicture(QString::fromStdString(dir / "gray.Jpg"));
+  ASSERT_EQ(gray.size(), QSize(16, 16));
+  ExpectNear(gray.pixel(2, 8), 30, 30, 30);
+  ExpectNear(gray.pixel(13, 8), 220, 220, 220);
+
+  for (const char* name : {"cmyk.jpg", "adobe.jpg"}) {
+    SCOPED_TRACE(name);
+    const QImage cmyk = LoadPicture(QString::fromStdString(dir / name));
+    ASSERT_EQ(cmyk.size(), QSize(16, 16));
+    ExpectNear(cmyk.pixel(8, 8), 0, 255, 255);
+  }
+}
+
+TEST(Picture, OtherFormatsLoadThroughQt) {
+  TTempFolder dir;
+  QImage png(5, 4, QImage::Format_RGB32);
+  png.fill(qRgb(10, 20, 250));
+  ASSERT_TRUE(png.save(QString::fromStdString(dir / "p.PNG"), "PNG"));
+  const QImage loaded = LoadPicture(QString::fromStdString(dir / "p.PNG"));
+  ASSERT_EQ(loaded.size(), QSize(5, 4));
+  EXPECT_EQ(loaded.pixel(1, 1), qRgb(10, 20, 250));
+}
+
+TEST(Picture, FailuresNameTheFileAndTheReason) {
+  TTempFolder dir;
+  // A busy picture, so that most of the file is picture data.
+  const std::string good =
+      WriteTestJpeg(dir / "good.jpg", 64, 64, 3, JCS_RGB, [](int x, int y, unsigned char* p) {
+        p[0] = static_cast<unsigned char>(x * 37 + y * 91), p[1] = static_cast<unsigned char>(x * y),
+        p[2] = static_cast<unsigned char>(x ^ y);
+      });
+  ASSERT_GT(good.size(), 4000u);
+  // libjpeg only warns about a file that ends inside its picture data, and fills the rest.
+  dir.WriteFile("truncated.jpg", good.substr(0, good.size() * 3 / 4));
+  dir.WriteFile("headers-only.jpg", good.substr(0, 200));
+  dir.WriteFile("text.jpg", "not a picture at all");
+  dir.WriteFile("empty.jpg", "");
+  dir.WriteFile("jpeg-named-png.png", good);  // the extension decides the format
+  dir.WriteFile("notes.txt", "hello");
+  dir.MakeDir("folder.jpg");
+
+  struct Case {
+    std::string name;
+    std::string reason;  // the start of the reason after "<path>: "
+  };
+  const Case cases[] = {
+      {"missing.jpg", "файл или папка не найдены"},
+      {"missing.png", "файл или папка не найдены"},
+      {"truncated.jpg", "файл повреждён"},
+      {"headers-only.jpg", "файл повреждён"},
+      {"text.jpg", "файл повреждён"},
+      {"empty.jpg", "файл повреждён"},
+      {"jpeg-named-png.png", "файл повреждён"},
+      {"notes.txt", "неизвестный формат картинки"},
+      {"folder.jpg", "это папка"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir / c.name;
+    const std::string prefix = "Не удалось загрузить картинку " + path + ": " + c.reason;
+    const std::string message = LoadError(QString::fromStdString(path));
+    EXPECT_EQ(message.substr(0, prefix.size()), prefix) << message;
+  }
+}
+
+TEST(Picture, BigJpegsAreScaledToTheSmallestSizeCoveringTheBound) {
+  TTempFolder dir;
+  const QString path = QString::fromStdString(dir / "big.jpg");
+  WriteTestJpeg(dir / "big.jpg", 1600, 1200, 3, JCS_RGB, [](int x, int, unsigned char* p) {
+    p[0] = x < 800 ? 250 : 10, p[1] = 10, p[2] = x < 800 ? 10 : 250;
+  });
+  struct Case {
+    QSize bound;
+    QSize expected;
+  };
+  const Case cases[] = {
+      {QSize(200, 150), QSize(200, 150)},   // 1/8 covers exactly
+      {QSize(201, 150), QSize(400, 300)},   // 1/8 falls one pixel short: 1/4
+      {QSize(640, 480), QSize(800, 600)},
+      {QSize(1024, 768), QSize(1600, 1200)},
+      {QSize(100, 700), QSize(1600, 1200)},  // both sides must be covered
+      {QSize(), QSize(1600, 1200)},
+  };
+  for (const auto& c : cases) {
+    const QImage image = LoadPictureFor(path, c.bound);
+    EXPECT_EQ(image.size(), c.expected) << c.bound.width() << "x" << c.bound.height();
+    ExpectNear(image.pixel(2, 2), 250, 10, 10);
+    ExpectNear(image.pixel(image.width() - 3, 2), 10, 10, 250);
+  }
+  EXPECT_EQ(LoadPicture(path).size(), QSize(1600, 1200));
+}
