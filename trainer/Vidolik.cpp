@@ -1,10 +1,55 @@
+// The training program: creates every window, shows the about window as the splash, runs
+// until the main window closes; the main window writes Users.dat as it is destroyed.
+#include "platform/core/InstanceLock.h"
+#include "platform/core/Messages.h"
 #include "platform/qt/Application.h"
+#include "platform/qt/MessageWindows.h"
+#include "trainer/ui/AboutVL.h"
+#include "trainer/ui/AnketaVL.h"
+#include "trainer/ui/EditVL.h"
 #include "trainer/ui/MainVL.h"
+#include "trainer/ui/TestVL.h"
 
 int main(int argc, char** argv) {
   TApplication app(argc, argv);
   TApplication::setApplicationDisplayName("Тест на видолик");
+  InstallQtMessageSink();
+  // A quit signal or the end of the desktop session ends the loops normally, so the
+  // windows are destroyed and the store is saved as on an ordinary exit.
+  TApplication::InstallQuitOnSignals();
+
+  // Two copies on one folder would each write Users.dat at exit, the later one wiping the
+  // other's changes: the second copy stops before it reads anything.
+  TInstanceLock lock(TMainForm::ResolveProgramFolder());
+  if (!lock.Acquire()) {
+    ShowMessage("Программа уже запущена в этой папке.");
+    return 1;
+  }
+
   MainForm = new TMainForm;
-  MainForm->show();
-  return app.exec();
+  About = new TAbout(MainForm);
+  FAnketa = new TFAnketa(MainForm);
+  FTest = new TFTest(MainForm);
+  FEdit = new TFEdit(MainForm);
+
+  About->exec();
+  // A splash still on screen means its loop was ended from outside (a quit signal): the
+  // program ends without showing the main window.
+  if (About->isVisible()) {
+    About->hide();
+  } else {
+    MainForm->show();
+    app.exec();
+  }
+
+  delete FEdit;
+  FEdit = nullptr;
+  delete FTest;
+  FTest = nullptr;
+  delete FAnketa;
+  FAnketa = nullptr;
+  delete About;
+  About = nullptr;
+  delete MainForm;  // saves Users.dat
+  return 0;
 }

@@ -211,6 +211,15 @@ void TMainForm::ShowPicture() {
   Image1->setPixmap(QPixmap::fromImage(shown));
 }
 
+std::string TMainForm::ResolveProgramFolder(const std::string& programFolder) {
+  std::string folder = programFolder;
+  if (folder.empty())
+    if (const char* env = std::getenv("VIDOLIK_FOLDER"); env && *env) folder = env;
+  if (folder.empty()) folder = QCoreApplication::applicationDirPath().toStdString();
+  if (folder.back() != '/') folder += '/';
+  return folder;
+}
+
 int TMainForm::Selected() const { return ListNames->currentRow(); }
 
 void TMainForm::FormCreate() {
@@ -228,14 +237,7 @@ void TMainForm::FormCreate() {
   FmResult->setGeometry(0, 0, width(), height());
   FmResult->hide();
 
-  if (!folderOverride_.empty()) {
-    ProgramFolder = folderOverride_;
-  } else if (const char* env = std::getenv("VIDOLIK_FOLDER"); env && *env) {
-    ProgramFolder = env;
-  } else {
-    ProgramFolder = QCoreApplication::applicationDirPath().toStdString();
-  }
-  if (ProgramFolder.empty() || ProgramFolder.back() != '/') ProgramFolder += '/';
+  ProgramFolder = ResolveProgramFolder(folderOverride_);
 
   // The skin folder is always the program's "Skins"; BlueIce is chosen when it is there.
   sSkinManager1.SkinDirectory = Q(ProgramFolder + "Skins");

@@ -42,6 +42,10 @@ public:
   void EPaswordKeyPress(QChar key);
   void BAboutClick();
 
+  // The program folder this window will use, ending with "/": the given folder, else
+  // VIDOLIK_FOLDER, else the executable's folder.
+  static std::string ResolveProgramFolder(const std::string& programFolder = std::string());
+
   // Image1's picture: shown centred, shrunk proportionally when it is larger than the area.
   void SetPicture(const QImage& picture);
   // The picture built into the window.
