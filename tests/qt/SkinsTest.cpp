@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "fixtures/TempFolder.h"
+#include "platform/qt/Skins.h"
+
+namespace {
+
+// The skins shipped with the programs, beside the sources.
+QString ShippedSkins() {
+  const auto root = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
+  return QString::fromStdString((root / "skins").string());
+}
+
+// Style sheet problems reach Qt's message handler only as warnings; catch them.
+QStringList* warnings = nullptr;
+void CollectWarnings(QtMsgType type, const QMessageLogContext&, const QString& text) {
+  if (warnings && type != QtDebugMsg && type != QtInfoMsg) *warnings << text;
+}
+
+struct TStyleSheetReset {
+  ~TStyleSheetReset() { qApp->setStyleSheet(QString()); }
+};
+
+// A form with every kind of control the programs use, Cyrillic captions included.
+QWidget* SampleForm() {
+  auto* form = new QWidget;
+  form->resize(760, 520);
+  auto* layout = new QHBoxLayout(form);
+  auto* left = new QVBoxLayout;
+  auto* right = new QVBoxLayout;
+  layout->addLayout(left);
+  layout->addLayout(right);
+
+  auto* tabs = new QTabWidget;
+  auto* page = new QWidget;
+  auto* pageLayout = new QVBoxLayout(page);
+  auto* group = new QGroupBox("Заставка");
+  auto* groupLayout = new QVBoxLayout(group);
+  groupLayout->addWidget(new QCheckBox("Показывать перед запуском программы"));
+  auto* checked = new QCheckBox("Закрывать только по щелчку мышки");
+  checked->setChecked(true);
+  groupLayout->addWidget(checked);
+  groupLayout->addWidget(new QLabel("Скорость появления и исчезания"));
+  auto* slider = new QSlider(Qt::Horizontal);
+  slider->setRange(0, 15);
+  slider->setValue(10);
+  groupLayout->addWidget(slider);
+  pageLayout->addWidget(group);
+  auto* radio1 = new QRadioButton("Cтрогое совпадение");
+  auto* radio2 = new QRadioButton("Не учитывать при сравнении:");
+  radio2->setChecked(true);
+  pageLayout->addWidget(radio1);
+  pageLayout->addWidget(radio2);
+  auto* disabled = new QCheckBox("Показывать текущую информацию об упражнении");
+  disabled->setEnabled(false);
+  pageLayout->addWidget(disabled);
+  auto* row = new QHBoxLayout;
+  row->addWidget(new QLabel("Пароль администратора:"));
+  row->addWidget(new QLineEdit("580"));
+  auto* spin = new QSpinBox;
+  spin->setRange(0, 20);
+  spin->setValue(10);
+  row->addWidget(spin);
+  pageLayout->addLayout(row);
+  auto* combo = new QComboBox;
+  combo->setEditable(true);
+  combo->addItems({"BlueIce", "Graphite", "Sand"});
+  pageLayout->addWidget(combo);
+  tabs->addTab(page, " Общие ");
+  tabs->addTab(new QWidget, "Пользователи");
+  tabs->addTab(new QWidget, "Параметры теста");
+  left->addWidget(tabs);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(new QPushButton("Отмена"));
+  auto* ok = new QPushButton("OK");
+  ok->setDefault(true);
+  buttons->addWidget(ok);
+  auto* off = new QPushButton("Редактировать файл с упражнением");
+  off->setEnabled(false);
+  buttons->addWidget(off);
+  left->addLayout(buttons);
+
+  auto* list = new QListWidget;
+  list->addItems({"Иванов", "Петрова", "Сидоренко"});
+  list->setCurrentRow(1);
+  list->setMaximumHeight(80);
+  right->addWidget(list);
+  auto* table = new QTableWidget(3, 3);
+  table->setHorizontalHeaderLabels({" №", "     Имя (ник)", " Пароль"});
+  table->setItem(0, 1, new QTableWidgetItem("Иванов"));
+  table->selectRow(0);
+  table->setMaximumHeight(120);
+  right->addWidget(table);
+  auto* tree = new QTreeWidget;
+  tree->setHeaderLabels({"Упражнение", "Время"});
+  auto* item = new QTreeWidgetItem(tree, {"Упражнение 1", "12,5"});
+  new QTreeWidgetItem(item, {"Набор 1", "3,1"});
+  tree->expandAll();
+  tree->setMaximumHeight(100);
+  right->addWidget(tree);
+  auto* progress = new QProgressBar;
+  progress->setValue(64);
+  right->addWidget(progress);
+  return form;
+}
+
+}  // namespace
+
+TEST(Skins, ListsFoldersWithASheetAndAppliesTheChosenOne) {
+  TTempFolder dir;
+  dir.WriteFile("Skins/Zeta/skin.qss", "QPushButton { color: #123456; }");
+  dir.WriteFile("Skins/Alpha/skin.qss", "QPushButton { color: #654321; }");
+  dir.WriteFile("Skins/Empty/readme.txt", "no sheet here");
+  dir.WriteFile("Skins/skin.qss", "");  // a file, not a folder
+  TStyleSheetReset reset;
+
+  TSkinManager skins;
+  EXPECT_TRUE(skins.AvailableSkins().isEmpty());  // no skin folder given yet
+  skins.SkinDirectory = QString::fromStdString(dir / "Skins");
+  EXPECT_EQ(skins.AvailableSkins(), (QStringList{"Alpha", "Zeta"}));
+  EXPECT_EQ(skins.SkinName(), "BlueIce");
+
+  struct Step {
+    QString set;
+    QString nameAfter;
+    QString sheetAfter;
+  };
+  const Step steps[] = {
+      {"Zeta", "Zeta", "QPushButton { color: #123456; }"},
+      {"Нет такого", "Zeta", "QPushButton { color: #123456; }"},  // missing folder: no change
+      {"", "Zeta", "QPushButton { color: #123456; }"},            // empty name: no change
+      {"Alpha", "Alpha", "QPushButton { color: #654321; }"},
+      {"Empty", "Empty", ""},  // a folder without a sheet: the plain look
+  };
+  for (const auto& s : steps) {
+    skins.SetSkinName(s.set);
+    EXPECT_EQ(skins.SkinName(), s.nameAfter) << s.set.toStdString();
+    EXPECT_EQ(qApp->styleSheet(), s.sheetAfter) << s.set.toStdString();
+  }
+}
+
+TEST(Skins, ShippedSkinsParseAndStyleTheSampleForm) {
+  TSkinManager skins;
+  skins.SkinDirectory = ShippedSkins();
+  const QStringList names = skins.AvailableSkins();
+  ASSERT_TRUE(names.contains("BlueIce"));
+  ASSERT_GE(names.size(), 3);
+  TStyleSheetReset reset;
+
+  // VL_SKIN_SHOTS=<folder> saves a picture of the sample form in every skin, to look at.
+  const char* shots = std::getenv("VL_SKIN_SHOTS");
+  for (const QString& name : names) {
+    SCOPED_TRACE(name.toStdString());
+    QStringList caught;
+    warnings = &caught;
+    QtMessageHandler previous = qInstallMessageHandler(CollectWarnings);
+    skins.SetSkinName(name);
+    EXPECT_EQ(skins.SkinName(), name);
+    EXPECT_FALSE(qApp->styleSheet().isEmpty());
+    QWidget* form = SampleForm();
+    form->show();
+    const QImage image = form->grab().toImage();
+    QMenu menu;
+    menu.addAction("Сохранить таблицу в файл");
+    menu.addSeparator();
+    menu.addAction("Удалить")->setEnabled(false);
+    menu.ensurePolished();
+    const QImage menuImage = menu.grab().toImage();
+    qInstallMessageHandler(previous);
+    warnings = nullptr;
+    EXPECT_TRUE(caught.isEmpty()) << caught.join("\n").toStdString();
+    if (shots) {
+      QDir().mkpath(shots);
+      image.save(QString(shots) + "/skin-" + name + ".png");
+      menuImage.save(QString(shots) + "/skin-" + name + "-menu.png");
+    }
+    delete form;
+  }
+}
