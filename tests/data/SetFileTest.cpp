@@ -117,48 +117,52 @@ struct TLoadCase {
   bool Result;
   std::vector<std::string> Messages;  // {path} stands for the answer file's path
   int32_t ItemCount;
+  size_t Cells;  // the size of Items afterwards
 };
 
 TEST(LoadSet, AcceptsValidFilesAndRefusesFaultyOnesWithTheirMessage) {
   const auto two = SimpleSetLines(2, {"кот"});
   const TLoadCase cases[] = {
       {"line feeds alone, no end on the last line",
-       Utf8ToCp1251("Картинок в наборе :2\n" + two[0] + "\n" + two[1]), Pictures(2), true, {}, 2},
+       Utf8ToCp1251("Картинок в наборе :2\n" + two[0] + "\n" + two[1]), Pictures(2), true, {}, 2, 2},
       {"blanks before the count, text after it",
        Utf8ToCp1251("Картинок в наборе :  2 штуки\r\n" + two[0] + "\r\n" + two[1] + "\r\n"),
-       Pictures(2), true, {}, 2},
+       Pictures(2), true, {}, 2, 2},
       {"caption shorter than 19 characters, count on the next line",
        Utf8ToCp1251("Картинок:\r\n2\r\n" + two[0] + "\r\n" + two[1] + "\r\n"), Pictures(2), true,
-       {}, 2},
+       {}, 2, 2},
       {"a later variant of one letter", SetFileBytes(2, {two[0], "3.jpg, 4.jpg: кот, к"}),
-       Pictures(2), true, {}, 2},
+       Pictures(2), true, {}, 2, 2},
       {"an empty line after the items", SetFileBytes(10, Plus(SimpleSetLines(10, {}), {""})),
-       Pictures(10), false, {kBadFile}, 10},
+       Pictures(10), false, {kBadFile}, 10, 10},
       {"eight item lines for ten", SetFileBytes(10, SimpleSetLines(8, {})), Pictures(8), false,
-       {kTooFew}, 10},
+       {kTooFew}, 10, 8},
       {"more valid item lines than the count", SetFileBytes(2, SimpleSetLines(3, {})),
-       Pictures(3), false, {kBadFile}, 2},
-      {"count 0", SetFileBytes(0, SimpleSetLines(1, {})), Pictures(1), false, {kBadFile}, 0},
-      {"negative count", SetFileBytes(-2, SimpleSetLines(1, {})), Pictures(1), false, {kBadFile}, -2},
+       Pictures(3), false, {kBadFile}, 2, 2},
+      {"a huge count: one cell per line, not two thousand million",
+       SetFileBytes(2000000000, SimpleSetLines(1, {})), Pictures(1), false, {kTooFew},
+       2000000000, 1},
+      {"count 0", SetFileBytes(0, SimpleSetLines(1, {})), Pictures(1), false, {kBadFile}, 0, 0},
+      {"negative count", SetFileBytes(-2, SimpleSetLines(1, {})), Pictures(1), false, {kBadFile}, -2, 0},
       {"caption without a count and nothing after it", Utf8ToCp1251("Картинок в наборе :\r\n"),
-       {}, false, {kBadFile}, 0},
+       {}, false, {kBadFile}, 0, 0},
       {"a first variant of one letter", SetFileBytes(2, {two[0], "3.jpg, 4.jpg: к, кот"}),
-       Pictures(2), false, {kBadFile}, 2},
-      {"no variant", SetFileBytes(2, {two[0], "3.jpg, 4.jpg"}), Pictures(2), false, {kBadFile}, 2},
+       Pictures(2), false, {kBadFile}, 2, 2},
+      {"no variant", SetFileBytes(2, {two[0], "3.jpg, 4.jpg"}), Pictures(2), false, {kBadFile}, 2, 2},
       {"a picture name of four characters fails the length test",
        SetFileBytes(2, {two[0], "3.jp, 4.jpg: кот"}), Plus(Pictures(2), {"3.jp"}), false,
-       {kBadFile}, 2},
+       {kBadFile}, 2, 2},
       {"a missing picture", SetFileBytes(2, two), {"1.jpg", "2.jpg", "4.jpg"}, false,
-       {NoPictures("3.jpg", "4.jpg")}, 2},
+       {NoPictures("3.jpg", "4.jpg")}, 2, 2},
       {"a folder where a picture should be", SetFileBytes(1, {"1.jpg, папка: кот"}),
-       {"1.jpg", "папка/x.jpg"}, false, {NoPictures("1.jpg", "папка")}, 1},
+       {"1.jpg", "папка/x.jpg"}, false, {NoPictures("1.jpg", "папка")}, 1, 1},
       {"a picture outside the set folder",
        SetFileBytes(2, {two[0], "../3.jpg, 4.jpg: кот"}), Plus(Pictures(2), {"../3.jpg"}), false,
-       {NoPictures("../3.jpg", "4.jpg")}, 2},
+       {NoPictures("../3.jpg", "4.jpg")}, 2, 2},
       {"a picture in a subfolder", SetFileBytes(1, {"1.jpg, sub/2.jpg: кот"}),
-       {"1.jpg", "sub/2.jpg"}, false, {NoPictures("1.jpg", "sub/2.jpg")}, 1},
+       {"1.jpg", "sub/2.jpg"}, false, {NoPictures("1.jpg", "sub/2.jpg")}, 1, 1},
       {"a picture name with a backslash", SetFileBytes(1, {"1.jpg, a\\2.jpg: кот"}),
-       {"1.jpg", "a\\2.jpg"}, false, {NoPictures("1.jpg", "a\\2.jpg")}, 1},
+       {"1.jpg", "a\\2.jpg"}, false, {NoPictures("1.jpg", "a\\2.jpg")}, 1, 1},
   };
   for (const TLoadCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -166,6 +170,7 @@ TEST(LoadSet, AcceptsValidFilesAndRefusesFaultyOnesWithTheirMessage) {
     const std::string folder = temp.MakeDir("set");
     temp.WriteFile("set/Набор.txt", c.Bytes);
     for (const std::string& f : c.Files) WriteJpeg(folder + f, 4, 4, 10, 20, 30);
+    Items.clear();
     TScopedRecordingSink sink;
 
     EXPECT_EQ(LoadSet(folder), c.Result);
@@ -174,7 +179,7 @@ TEST(LoadSet, AcceptsValidFilesAndRefusesFaultyOnesWithTheirMessage) {
       expected.push_back(Replace(m, "{path}", folder + "Набор.txt"));
     EXPECT_EQ(sink.Texts(), expected);
     EXPECT_EQ(ItemCount, c.ItemCount);
-    EXPECT_EQ(Items.size(), static_cast<size_t>(std::max(c.ItemCount, 0)));
+    EXPECT_EQ(Items.size(), c.Cells);
   }
 }
 
@@ -229,7 +234,8 @@ TEST(LoadSet, AFailedLoadKeepsTheLinesReadUpToTheBadOneAndOldCellsAfterIt) {
   EXPECT_EQ(Items[3].DoublePicture, "d");  // never reached
 
   // Cells the resize adds are empty.
-  const std::string other = WriteSetFolder(temp, "other", 3, {"1.jpg, 2.jp: кот"});
+  const std::string other =
+      WriteSetFolder(temp, "other", 3, {"1.jpg, 2.jp: кот", lines[1], lines[2]});
   Items = {Marker("a")};
   EXPECT_FALSE(LoadSet(other));
   ASSERT_EQ(Items.size(), 3u);

@@ -301,11 +301,13 @@ bool LoadSet(const std::string& folder) {
   }
 
   ItemCount = count;
-  Items.resize(count > 0 ? static_cast<size_t>(count) : 0);
+  std::vector<std::string> lines;
+  if (count >= 1) lines = SplitLines(Cp1251ToUtf8(std::string_view(bytes).substr(itemsStart)));
+  // A count beyond the lines the file holds cannot load; sizing Items by it would let one
+  // damaged digit string allocate gigabytes, so the list then gets one cell per line.
+  Items.resize(count < 1 ? 0 : std::min(static_cast<size_t>(count), lines.size()));
   int32_t passed = 0;
   if (count >= 1) {
-    const std::vector<std::string> lines =
-        SplitLines(Cp1251ToUtf8(std::string_view(bytes).substr(itemsStart)));
     for (const std::string& line : lines) {
       TRecordN item;
       ParseSetLine(line, item);
