@@ -1,0 +1,516 @@
+// The set editor's main window driven through its widgets, with the message sink answering
+// the dialogs.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QToolButton>
+#include <memory>
+
+#include "editor/Umain.h"
+#include "fixtures/SetFixture.h"
+#include "fixtures/TempFolder.h"
+#include "platform/core/Cp1251.h"
+#include "platform/core/Files.h"
+#include "platform/core/Messages.h"
+#include "trainer/data/VarVL.h"
+
+namespace {
+
+constexpr const char* kFull = "Набор заполнен! Незабудьте сохранить.";
+constexpr const char* kMissing = "При добавлении должны быть выбраны картинки и введена слова!";
+constexpr const char* kIncomplete = "Заполните полностью набор!";
+
+class EditorTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    form = std::make_unique<TForm1>();
+    form->show();
+  }
+
+  void Type(QLineEdit* box, const QString& text) { box->setText(text); }
+
+  void AddItem(const QString& first, const QString& second, const QString& words) {
+    Type(form->sEdit2, first);
+    Type(form->sEdit3, second);
+    Type(form->sEdit1, words);
+    form->sButton1->click();
+  }
+
+  // Items k = 1..n: "<2k-1>.jpg", "<2k>.jpg", "слово<k>".
+  void Fill(int n) {
+    for (int k = form->Items().Count() + 1; k <= n; ++k)
+      AddItem(QString("%1.jpg").arg(2 * k - 1), QString("%1.jpg").arg(2 * k),
+              QString("слово%1").arg(k));
+    ASSERT_EQ(form->Items().Count(), n);
+  }
+
+  // Rows 1.. of the table, each as its four cells joined by "|".
+  std::vector<std::string> Rows() const {
+    std::vector<std::string> rows;
+    for (int r = 1; r < form->GridRowCount(); ++r) {
+      QStringList cells;
+      for (int c = 0; c < 4; ++c) cells << form->GridCell(c, r);
+      rows.push_back(cells.join('|').toStdString());
+    }
+    return rows;
+  }
+
+  // A mouse click on the first cell of row r (item k in row k); the same row again counts.
+  void ClickRow(int r) {
+    QTableWidget* grid = form->StringGrid1;
+    const QModelIndex cell = grid->model()->index(r - 1, 0);
+    grid->scrollTo(cell);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+  }
+
+  std::string Row(int r) const { return Rows().at(r - 1); }
+
+  std::vector<std::string> Boxes() const {
+    return {form->sEdit2->text().toStdString(), form->sEdit3->text().toStdString(),
+            form->sEdit1->text().toStdString()};
+  }
+
+  std::vector<std::string> ListNames() const {
+    std::vector<std::string> names;
+    for (int i = 0; i < form->sListBox1->count(); ++i)
+      names.push_back(form->sListBox1->item(i)->text().toStdString());
+    return names;
+  }
+
+  void ExpectRefusal(const char* text) {
+    ASSERT_EQ(sink.Shown.size(), 1u);
+    EXPECT_EQ(sink.Shown[0].Kind, "box");
+    EXPECT_EQ(sink.Shown[0].Text, text);
+    EXPECT_EQ(sink.Shown[0].Caption, "Внимание!!!");
+    EXPECT_EQ(sink.Shown[0].Icon, TMsgIcon::None);
+    EXPECT_EQ(sink.Shown[0].Buttons, TMsgButtons::Ok);
+    sink.Clear();
+  }
+
+  bool Shown(const std::string& kind) const {
+    for (const auto& shown : sink.Shown)
+      if (shown.Kind == kind) return true;
+    return false;
+  }
+
+  TScopedRecordingSink sink;
+  TTempFolder temp;
+  std::unique_ptr<TForm1> form;
+};
+
+std::string EmptyRow() { return "|||"; }
+
+}  // namespace
+
+TEST_F(EditorTest, StartsWithAnEmptySetAndItsHeadings) {
+  EXPECT_EQ(form->windowTitle(), "Редактор наборов для упражнения");
+  EXPECT_EQ(form->GridRowCount(), 12);
+  EXPECT_EQ(form->GridCell(0, 0), " №");
+  EXPECT_EQ(form->GridCell(1, 0), "Картинка-фон");
+  EXPECT_EQ(form->GridCell(2, 0), "Картинка");
+  EXPECT_EQ(form->GridCell(3, 0), "   Слова синонимы");
+  EXPECT_EQ(form->sSpinEdit1->value(), 10);
+  EXPECT_EQ(form->sGauge1->text(), "0%");
+  EXPECT_TRUE(form->sRadioButton1->isChecked());
+  EXPECT_EQ(form->sDirectoryEdit1->text(), "Укажите путь к папке с картинками набора");
+  EXPECT_EQ(form->sListBox1->count(), 0);
+  EXPECT_TRUE(form->sEdit2->isReadOnly());
+  EXPECT_TRUE(form->sEdit3->isReadOnly());
+  EXPECT_EQ(form->minimumSize(), form->maximumSize());
+  EXPECT_TRUE(sink.Shown.empty());
+}
+
+TEST_F(EditorTest, TableHasARowPerItemButNeverFewerThanEleven) {
+  struct Case { int items, rows; };
+  for (const Case& c : std::vector<Case>{{11, 12}, {12, 13}, {30, 31}, {3, 12}}) {
+    form = std::make_unique<TForm1>();
+    form->sSpinEdit1->setValue(30);
+    Fill(c.items);
+    EXPECT_EQ(form->GridRowCount(), c.rows) << c.items;
+    const int n = c.items;
+    EXPECT_EQ(Row(n), QString("%1|%2.jpg|%3.jpg|слово%1").arg(n).arg(2 * n - 1).arg(2 * n)
+                          .toStdString());
+    EXPECT_EQ(Row(1), "1|1.jpg|2.jpg|слово1");
+    if (n < 11) {
+      EXPECT_EQ(Row(n + 1), EmptyRow());
+    }
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"", "", ""}));
+  }
+}
+
+TEST_F(EditorTest, AddRefusesAFullSetFirstThenEmptyBoxes) {
+  form->sSpinEdit1->setValue(5);
+  Fill(5);
+  form->sButton1->click();  // the boxes are empty, yet the full set is what is reported
+  ExpectRefusal(kFull);
+  EXPECT_EQ(form->Items().Count(), 5);
+
+  form->sSpinEdit1->setValue(6);
+  Type(form->sEdit2, "a.jpg");
+  Type(form->sEdit1, "кот");
+  form->sButton1->click();
+  ExpectRefusal(kMissing);
+  EXPECT_EQ(form->Items().Count(), 5);
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"a.jpg", "", "кот"}));
+
+  AddItem(" ", " ", " ");  // blanks count as filled
+  EXPECT_TRUE(sink.Shown.empty());
+  EXPECT_EQ(Row(6), "6| | | ");
+  EXPECT_EQ(form->sGauge1->text(), "100%");
+}
+
+TEST_F(EditorTest, DeleteOnRowTwoMovesTheLaterItemsUp) {
+  Fill(4);
+  form->SetGridRow(2);
+  form->sButton3->click();
+  EXPECT_EQ(form->Items().Count(), 3);
+  EXPECT_EQ(Row(2), "2|5.jpg|6.jpg|слово3");
+  EXPECT_EQ(Row(3), "3|7.jpg|8.jpg|слово4");
+  EXPECT_EQ(Row(4), EmptyRow());
+  EXPECT_EQ(form->sGauge1->text(), "30%");
+  EXPECT_TRUE(sink.Shown.empty());
+}
+
+TEST_F(EditorTest, DeleteAndChangeOnARowWithoutAnItemChangeNothing) {
+  Fill(4);
+  const std::vector<std::string> before = Rows();
+  form->SetGridRow(6);  // a row without an item empties the table, not the items
+  EXPECT_EQ(Rows(), std::vector<std::string>(11, EmptyRow()));
+  form->sButton3->click();
+  AddItem("x.jpg", "y.jpg", "новое");  // fills the boxes...
+  form->SetGridRow(7);
+  Type(form->sEdit2, "x.jpg");
+  Type(form->sEdit3, "y.jpg");
+  Type(form->sEdit1, "новое");
+  form->sButton2->click();  // ...but row 7 holds no item
+  EXPECT_EQ(form->Items().Count(), 5);
+  EXPECT_EQ(form->Items().Item(4).VariantsText, "слово4");
+  EXPECT_EQ(form->Items().Item(5).VariantsText, "новое");
+  EXPECT_TRUE(sink.Shown.empty());
+  // The items show again at the next redraw.
+  form->sSpinEdit1->setValue(11);
+  EXPECT_EQ(Row(4), before[3]);
+}
+
+TEST_F(EditorTest, ChangeReplacesTheChosenItemWithTheBoxesEvenWhenEmpty) {
+  Fill(3);
+  form->SetGridRow(2);
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"3.jpg", "4.jpg", "слово2"}));
+  Type(form->sEdit1, "кот, кошка");
+  form->sButton2->click();
+  EXPECT_EQ(Row(2), "2|3.jpg|4.jpg|кот, кошка");
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"", "", ""}));
+
+  form->sButton2->click();  // right after the redraw the boxes are empty
+  EXPECT_EQ(Row(2), "2|||");
+  EXPECT_EQ(form->Items().Item(2), TRecord{});
+  EXPECT_EQ(form->Items().Count(), 3);
+}
+
+TEST_F(EditorTest, ChoosingARowByKeyboardLoadsItsItem) {
+  Fill(3);
+  form->SetGridRow(1);
+  QTest::keyClick(form->StringGrid1, Qt::Key_Down);
+  EXPECT_EQ(form->GridRow(), 2);
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"3.jpg", "4.jpg", "слово2"}));
+}
+
+TEST_F(EditorTest, LoweringTheTargetCutsItemsAndRaisingItDoesNotBringThemBack) {
+  Fill(8);
+  form->sSpinEdit1->setValue(6);
+  EXPECT_EQ(form->Items().Count(), 6);
+  EXPECT_EQ(form->sGauge1->text(), "100%");
+  EXPECT_EQ(Row(6), "6|11.jpg|12.jpg|слово6");
+  EXPECT_EQ(Row(7), EmptyRow());
+  form->sSpinEdit1->setValue(10);
+  EXPECT_EQ(form->Items().Count(), 6);
+  EXPECT_EQ(form->sGauge1->text(), "60%");
+  EXPECT_EQ(Row(7), EmptyRow());
+}
+
+TEST_F(EditorTest, ATypedTargetCountsOnlyWhenTypingIsDone) {
+  form->sSpinEdit1->setValue(28);
+  Fill(20);
+  // "28" becomes "18" by way of "8": the passing value must not cut the set to 8.
+  QTest::keyClick(form->sSpinEdit1, Qt::Key_Home);
+  QTest::keyClick(form->sSpinEdit1, Qt::Key_Delete);
+  QTest::keyClick(form->sSpinEdit1, Qt::Key_1);
+  EXPECT_EQ(form->Items().Count(), 20);
+  QTest::keyClick(form->sSpinEdit1, Qt::Key_Return);
+  EXPECT_EQ(form->sSpinEdit1->value(), 18);
+  EXPECT_EQ(form->Items().Count(), 18);
+  EXPECT_EQ(form->sGauge1->text(), "100%");
+  // The arrows count at once.
+  QTest::keyClick(form->sSpinEdit1, Qt::Key_Down);
+  EXPECT_EQ(form->Items().Count(), 17);
+}
+
+TEST_F(EditorTest, ClearEmptiesTheSetButLeavesTheGaugeUntilTheNextRedraw) {
+  Fill(10);
+  form->SetGridRow(3);
+  form->sButton4->click();
+  EXPECT_EQ(form->Items().Count(), 0);
+  EXPECT_EQ(Rows(), std::vector<std::string>(11, EmptyRow()));
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"", "", ""}));
+  EXPECT_EQ(form->sGauge1->text(), "100%");
+  EXPECT_EQ(form->sSpinEdit1->value(), 10);
+  AddItem("n1.jpg", "n2.jpg", "новое");
+  EXPECT_EQ(form->sGauge1->text(), "10%");
+  EXPECT_EQ(Row(1), "1|n1.jpg|n2.jpg|новое");
+  EXPECT_EQ(Row(2), EmptyRow());
+}
+
+TEST_F(EditorTest, SavesFiveOfFiveByteForByteOverAnOlderFile) {
+  form->sSpinEdit1->setValue(5);
+  AddItem("кот 1.jpg", "кот 2.jpg", "кот, кошка");
+  Fill(5);
+  const std::string path = temp.WriteFile("Набор.txt", std::string(500, 'x'));
+  sink.Files.push_back(path);
+  form->N4->trigger();
+  ASSERT_EQ(sink.Shown.size(), 1u);
+  EXPECT_EQ(sink.Shown[0].Kind, "save");
+  EXPECT_EQ(sink.Shown[0].Text, "Набор.txt");
+  EXPECT_EQ(ReadWholeFile(path), Utf8ToCp1251("Картинок в наборе :5\r\n"
+                                              "кот 1.jpg, кот 2.jpg: кот, кошка\r\n"
+                                              "3.jpg, 4.jpg: слово2\r\n"
+                                              "5.jpg, 6.jpg: слово3\r\n"
+                                              "7.jpg, 8.jpg: слово4\r\n"
+                                              "9.jpg, 10.jpg: слово5\r\n"));
+  EXPECT_EQ(form->Items().Count(), 5);
+}
+
+TEST_F(EditorTest, SaveRefusesAnIncompleteSetAndACancelledDialogWritesNothing) {
+  Fill(9);
+  const std::string path = temp / "Набор.txt";
+  sink.Files.push_back(path);
+  form->N4->trigger();
+  EXPECT_EQ(sink.Files.size(), 1u);  // no dialog opened
+  ExpectRefusal(kIncomplete);
+
+  Fill(10);
+  sink.Files.clear();
+  sink.Files.push_back(std::nullopt);
+  form->N4->trigger();
+  EXPECT_TRUE(Shown("save"));
+  EXPECT_FALSE(FileExists(path));
+}
+
+TEST_F(EditorTest, AFailedSaveIsReportedAndLeavesTheItems) {
+  form->sSpinEdit1->setValue(5);
+  Fill(5);
+  sink.Files.push_back(temp / "нет такой папки/Набор.txt");
+  form->N4->trigger();  // the program goes on after the message
+  ASSERT_TRUE(Shown("message"));
+  EXPECT_NE(sink.Shown.back().Text.find("Набор.txt"), std::string::npos) << sink.Shown.back().Text;
+  EXPECT_EQ(form->Items().Count(), 5);
+  EXPECT_FALSE(FileExists(temp / "нет такой папки/Набор.txt"));
+}
+
+TEST_F(EditorTest, OpeningTakesTheItemLinesAndSetsTheTarget) {
+  struct Case { int lines; int items; int target; const char* gauge; };
+  for (const Case& c : std::vector<Case>{{7, 7, 7, "100%"}, {3, 3, 5, "60%"},
+                                         {35, 30, 30, "100%"}, {0, 0, 5, "0%"}}) {
+    form = std::make_unique<TForm1>();
+    Fill(4);  // replaced without a question
+    const std::string folder = temp.MakeDir("набор" + std::to_string(c.lines));
+    WriteJpeg(folder + "фон.jpg", 8, 8, 200, 0, 0);
+    const std::string path =
+        temp.WriteFile("набор" + std::to_string(c.lines) + "/Набор.txt",
+                       SetFileBytes(10, SimpleSetLines(c.lines, {"кот, кошка", "пёс"})));
+    sink.Files.push_back(path);
+    form->N3->trigger();
+    EXPECT_TRUE(Shown("open"));
+    EXPECT_FALSE(Shown("message")) << c.lines;
+    EXPECT_EQ(form->Items().Count(), c.items) << c.lines;
+    EXPECT_EQ(form->sSpinEdit1->value(), c.target) << c.lines;
+    EXPECT_EQ(form->sGauge1->text(), c.gauge) << c.lines;
+    EXPECT_EQ(form->GridRowCount(), std::max(12, c.items + 1)) << c.lines;
+    EXPECT_EQ(Row(2), c.items >= 2 ? "2|3.jpg|4.jpg|пёс" : EmptyRow()) << c.lines;
+    EXPECT_EQ(form->sDirectoryEdit1->text().toStdString(), folder);
+    EXPECT_EQ(ListNames(), std::vector<std::string>{"фон.jpg"});
+    sink.Clear();
+  }
+}
+
+TEST_F(EditorTest, OpeningAFileEndingWithAnEmptyLineGivesAnEmptyItem) {
+  std::string bytes = SetFileBytes(4, SimpleSetLines(4, {"кот"})) + "\r\n";
+  sink.Files.push_back(temp.WriteFile("a/Набор.txt", bytes));
+  form->N3->trigger();
+  EXPECT_EQ(form->Items().Count(), 5);
+  EXPECT_EQ(form->Items().Item(5), TRecord{});
+  EXPECT_EQ(Row(5), "5|||");
+  EXPECT_EQ(form->sSpinEdit1->value(), 5);
+
+  sink.Files.push_back(temp.WriteFile("b/Набор.txt", ""));
+  form->N3->trigger();
+  EXPECT_EQ(form->Items().Count(), 0);
+  EXPECT_EQ(form->sSpinEdit1->value(), 5);
+}
+
+TEST_F(EditorTest, AFileThatCannotBeOpenedIsReportedAndLeavesTheItems) {
+  Fill(3);
+  const std::string folder = temp.MakeDir("картинки");
+  WriteJpeg(folder + "a.jpg", 8, 8, 0, 0, 200);
+  sink.Files.push_back(folder + "нет.txt");
+  form->N3->trigger();
+  ASSERT_TRUE(Shown("message"));
+  EXPECT_EQ(form->Items().Count(), 3);
+  EXPECT_EQ(form->sSpinEdit1->value(), 10);
+  EXPECT_EQ(form->sDirectoryEdit1->text().toStdString(), folder);
+  EXPECT_EQ(ListNames(), std::vector<std::string>{"a.jpg"});
+  EXPECT_EQ(Row(1), EmptyRow());
+
+  sink.Clear();
+  sink.Files.push_back(std::nullopt);  // cancelled: nothing changes
+  form->N3->trigger();
+  EXPECT_EQ(form->Items().Count(), 3);
+  EXPECT_FALSE(Shown("message"));
+}
+
+TEST_F(EditorTest, TheFolderBoxListsItsJpegEntriesSortedIgnoringCase) {
+  const std::string folder = temp.MakeDir("рисунки");
+  for (const char* name : {"b.JPG", "a.jpg", "Ц.jpg", "ц2.Jpg", "x.jpeg", "y.png", "z.jpg.txt",
+                           ".скрытая.jpg", "Б.jpg"})
+    temp.WriteFile(std::string("рисунки/") + name, "");
+  temp.MakeDir("рисунки/папка.jpg");
+  form->sDirectoryEdit1->setText(QString::fromStdString(folder));
+  EXPECT_EQ(ListNames(), (std::vector<std::string>{".скрытая.jpg", "a.jpg", "b.JPG", "Б.jpg",
+                                                   "папка.jpg", "Ц.jpg", "ц2.Jpg"}));
+  // Every keystroke lists anew; a folder that does not exist gives an empty list, silently.
+  QTest::keyClick(form->sDirectoryEdit1->Edit, Qt::Key_End);
+  QTest::keyClick(form->sDirectoryEdit1->Edit, Qt::Key_X);
+  EXPECT_EQ(form->sListBox1->count(), 0);
+  QTest::keyClick(form->sDirectoryEdit1->Edit, Qt::Key_Backspace);
+  EXPECT_EQ(form->sListBox1->count(), 7);
+  EXPECT_TRUE(sink.Shown.empty());
+}
+
+TEST_F(EditorTest, TheFolderButtonBrowsesAndAChangeOfFolderEmptiesTheTable) {
+  Fill(2);
+  const std::string folder = temp.MakeDir("выбор");
+  WriteJpeg(folder + "a.jpg", 8, 8, 0, 0, 200);
+  sink.Files.push_back(folder);
+  form->sDirectoryEdit1->Button->click();
+  ASSERT_TRUE(Shown("folder"));
+  EXPECT_EQ(form->sDirectoryEdit1->text().toStdString(), folder);
+  EXPECT_EQ(ListNames(), std::vector<std::string>{"a.jpg"});
+  EXPECT_EQ(Row(1), EmptyRow());
+  EXPECT_EQ(form->Items().Count(), 2);
+}
+
+TEST_F(EditorTest, PickingANameFillsTheSlotOfTheSelectedRadioButton) {
+  const std::string folder = temp.MakeDir("пары");
+  WriteJpeg(folder + "a.jpg", 40, 20, 255, 0, 0);
+  WriteJpeg(folder + "b.jpg", 20, 40, 0, 255, 0);
+  form->sDirectoryEdit1->setText(QString::fromStdString(folder));
+  ASSERT_EQ(ListNames(), (std::vector<std::string>{"a.jpg", "b.jpg"}));
+
+  QListWidget* list = form->sListBox1;
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                    list->visualItemRect(list->item(0)).center());
+  EXPECT_EQ(form->sEdit2->text(), "a.jpg");
+  EXPECT_EQ(form->Image1->Picture().size(), QSize(40, 20));
+
+  QTest::mouseClick(form->Image2, Qt::LeftButton);
+  EXPECT_TRUE(form->sRadioButton2->isChecked());
+  list->setCurrentRow(1);
+  EXPECT_EQ(form->sEdit3->text(), "b.jpg");
+  EXPECT_EQ(form->Image2->Picture().size(), QSize(20, 40));
+  EXPECT_EQ(form->sEdit2->text(), "a.jpg");
+  EXPECT_EQ(form->Image1->Picture().size(), QSize(40, 20));
+
+  QTest::mouseClick(form->sEdit2, Qt::LeftButton);
+  EXPECT_TRUE(form->sRadioButton1->isChecked());
+  QTest::mouseClick(form->sEdit3, Qt::LeftButton);
+  EXPECT_TRUE(form->sRadioButton2->isChecked());
+  QTest::mouseClick(form->Image1, Qt::LeftButton);
+  EXPECT_TRUE(form->sRadioButton1->isChecked());
+  EXPECT_TRUE(sink.Shown.empty());
+}
+
+TEST_F(EditorTest, APictureThatCannotBeReadIsReportedAndItsBoxKeepsTheOldOne) {
+  const std::string folder = temp.MakeDir("порча");
+  WriteJpeg(folder + "a.jpg", 40, 20, 255, 0, 0);
+  temp.WriteFile("порча/битая.jpg", "not a picture");
+  form->sDirectoryEdit1->setText(QString::fromStdString(folder));
+  form->sListBox1->setCurrentRow(0);
+  ASSERT_EQ(form->sEdit2->text(), "a.jpg");
+  form->sListBox1->setCurrentRow(1);
+  EXPECT_TRUE(Shown("message"));
+  EXPECT_EQ(form->sEdit2->text(), "битая.jpg");
+  EXPECT_EQ(form->Image1->Picture().size(), QSize(40, 20));
+
+  // In a chosen row the boxes are filled first; the unreadable picture ends the step.
+  WriteJpeg(folder + "b.jpg", 20, 40, 0, 255, 0);
+  form->sSpinEdit1->setValue(5);
+  AddItem("битая.jpg", "b.jpg", "кот");
+  sink.Clear();
+  ClickRow(1);
+  EXPECT_TRUE(Shown("message"));
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"битая.jpg", "b.jpg", "кот"}));
+  EXPECT_TRUE(form->Image2->Picture().isNull());
+}
+
+TEST_F(EditorTest, ChoosingAnItemRowShowsOnlyThePicturesPresentInTheFolder) {
+  const std::string folder = temp.MakeDir("строки");
+  WriteJpeg(folder + "a.jpg", 40, 20, 255, 0, 0);
+  WriteJpeg(folder + "b.jpg", 20, 40, 0, 255, 0);
+  form->sDirectoryEdit1->setText(QString::fromStdString(folder));
+  AddItem("a.jpg", "b.jpg", "кот");
+  AddItem("нет1.jpg", "нет2.jpg", "пёс");
+  ClickRow(1);
+  EXPECT_EQ(form->Image1->Picture().size(), QSize(40, 20));
+  EXPECT_EQ(form->Image2->Picture().size(), QSize(20, 40));
+  ClickRow(2);
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"нет1.jpg", "нет2.jpg", "пёс"}));
+  EXPECT_EQ(form->Image1->Picture().size(), QSize(40, 20));
+  EXPECT_EQ(form->Image2->Picture().size(), QSize(20, 40));
+  EXPECT_EQ(Row(2), "2|нет1.jpg|нет2.jpg|пёс");  // loading a row does not redraw
+  EXPECT_TRUE(sink.Shown.empty());
+}
+
+TEST_F(EditorTest, ASetSavedByTheEditorLoadsInTheTrainingProgram) {
+  const std::string folder = temp.MakeDir("Картинки/Упражнение1/Набор1");
+  for (int k = 1; k <= 10; ++k)
+    WriteJpeg(folder + "кадр" + std::to_string(k) + ".jpg", 16, 16, 10 * k, 0, 0);
+  form->sDirectoryEdit1->setText(QString::fromStdString(folder));
+  form->sSpinEdit1->setValue(5);
+  const std::vector<QString> words = {"кот, кошка", "пёс", "ёжик; ёж", "дом", "сад:огород"};
+  for (int k = 0; k < 5; ++k) {
+    // The list is sorted ignoring case: "кадр1", "кадр10", "кадр2", ...
+    form->Image1Click();
+    form->sListBox1->setCurrentRow(2 * k);
+    form->Image2Click();
+    form->sListBox1->setCurrentRow(2 * k + 1);
+    Type(form->sEdit1, words[k]);
+    form->sButton1->click();
+  }
+  ASSERT_EQ(form->Items().Count(), 5);
+  sink.Files.push_back(folder + "Набор.txt");
+  form->N4->trigger();
+  ASSERT_EQ(sink.Shown.size(), 1u);
+
+  ASSERT_TRUE(LoadSet(folder));
+  EXPECT_TRUE(sink.Shown.size() == 1u) << sink.Texts().back();
+  ASSERT_EQ(ItemCount, 5);
+  EXPECT_EQ(Items[0].DoublePicture, "кадр1.jpg");
+  EXPECT_EQ(Items[0].StimulusPicture, "кадр10.jpg");
+  EXPECT_EQ(Items[0].VariantCount, 2);
+  EXPECT_EQ(Items[0].Variants[1], "кот");
+  EXPECT_EQ(Items[0].Variants[2], "кошка");
+  EXPECT_EQ(Items[2].VariantCount, 2);
+  EXPECT_EQ(Items[2].Variants[2], "ёж");
+  EXPECT_EQ(Items[4].Variants[2], "огород");
+
+  // And it opens in the editor again as it was saved.
+  auto reopened = std::make_unique<TForm1>();
+  sink.Files.push_back(folder + "Набор.txt");
+  reopened->N3->trigger();
+  ASSERT_EQ(reopened->Items().Count(), 5);
+  for (int k = 1; k <= 5; ++k) EXPECT_EQ(reopened->Items().Item(k), form->Items().Item(k)) << k;
+}
