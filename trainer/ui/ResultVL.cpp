@@ -94,10 +94,13 @@ TFmResult::TFmResult(QWidget* parent) : QWidget(parent) {
   Chart1->setAnimationOptions(QChart::NoAnimation);
   Series1 = new QStackedBarSeries();
   Series1->setLabelsVisible(true);
-  Series1->setLabelsPosition(QAbstractBarSeries::LabelsInsideEnd);
+  Series1->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
   Series1->setBarWidth(0.6);
   Chart1->addSeries(Series1);
   auto* axisX = new QBarCategoryAxis();
+  QFont small = axisX->labelsFont();
+  small.setPointSize(8);
+  axisX->setLabelsFont(small);
   auto* axisY = new QValueAxis();
   axisY->setLabelFormat("%g");
   Chart1->addAxis(axisX, Qt::AlignBottom);
@@ -133,8 +136,8 @@ TFmResult::TFmResult(QWidget* parent) : QWidget(parent) {
   left->addWidget(sButton1);
   left->addWidget(Bback);
   auto* right = new QVBoxLayout();
-  right->addWidget(SGrid, 3);
-  right->addWidget(ChartView, 2);
+  right->addWidget(SGrid, 1);
+  right->addWidget(ChartView, 1);
   auto* body = new QHBoxLayout();
   body->addLayout(left, 1);
   body->addLayout(right, 3);
@@ -193,6 +196,9 @@ void TFmResult::ShowView(const TResultView& view) {
   QStringList headings;
   for (const auto& h : view.Headings) headings << Q(h);
   SGrid->setHorizontalHeaderLabels(headings);
+  SGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  if (SGrid->columnCount() > 0)
+    SGrid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
   for (size_t r = 1; r < cells.size(); ++r)
     for (size_t c = 0; c < cells[r].size(); ++c)
       SGrid->setItem(static_cast<int>(r - 1), static_cast<int>(c), new QTableWidgetItem(Q(cells[r][c])));

@@ -1,0 +1,310 @@
+// The results frame with its real widgets: the tree, the table and the chart per node, the
+// check box, the copies, the saved table and the export with its file names and the state
+// it leaves.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDir>
+#include <QImage>
+#include <QMenu>
+#include <QPushButton>
+#include <QStackedBarSeries>
+#include <QTableWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <cstdlib>
+
+#include "fixtures/TempFolder.h"
+#include "fixtures/UsersFixture.h"
+#include "platform/core/Cp1251.h"
+#include "platform/core/Errors.h"
+#include "platform/core/Files.h"
+#include "trainer/data/VarVL.h"
+#include "trainer/ui/AdminVL.h"
+#include "trainer/ui/ResultTables.h"
+#include "trainer/ui/ResultVL.h"
+
+namespace {
+
+struct TBarSeen {
+  double Value;
+  QColor Colour;
+};
+
+class ResultViewTest : public ::testing::Test {
+protected:
+  TTempFolder folder;
+  TUserFile store;
+  TScopedRecordingSink sink;
+  TFmAdmin admin;
+  TFmResult frame;
+
+  void SetUp() override {
+    SetDecimalPoint(",");
+    FmResult = &frame;
+    std::vector<TAnswerRecord> twelve;
+    for (int i = 1; i <= 12; ++i) twelve.push_back(MakeAnswer(i, "x", i % 2 == 0, 10 * i));
+    store.LoadFromBytes(BuildUsersDat(
+        {{MakeUser("Анна"), {{MakeHeader(1), {MakeAnswer(9, "ёж", true)}}}},
+         {MakeUser("Иванов"),
+          {{MakeHeader(2, "01.12.2026 9:00:00"),
+            {MakeAnswer(1, "кот", true, 20, 30), MakeAnswer(2, "", false, 90, 30),
+             MakeAnswer(1, "дом", true, 31, 40), MakeAnswer(2, "лес", false, 45, 40),
+             MakeAnswer(1, "нос", true, 12345, 50)}},
+           {MakeHeader(12, "02.12.2026 9:00:00"), twelve},
+           {MakeHeader(3, "03.12.2026 9:00:00"), {MakeAnswer(1, "сад", true, 7, 10)}}}}}));
+    UserFile = &store;
+    store.ReadUser("Иванов", CurrentUser);
+    LoadUserResults();
+    frame.resize(1000, 700);
+  }
+  void TearDown() override {
+    FmResult = nullptr;
+    SetDecimalPoint("");
+    ResetSharedState();
+    SelExercise = SelSet = 0;
+  }
+
+  QTreeWidgetItem* Node(int exercise, int set = 0) {
+    QTreeWidgetItem* item = frame.TreeU->topLevelItem(0);
+    if (exercise > 0) item = item->child(exercise - 1);
+    if (set > 0) item = item->child(set - 1);
+    return item;
+  }
+  void Click(QTreeWidgetItem* item) {
+    frame.TreeU->setCurrentItem(item);
+    frame.TreeUClick();
+  }
+  std::vector<QString> Row(int r) {
+    std::vector<QString> cells;
+    for (int c = 0; c < frame.ColumnCount(); ++c) cells.push_back(frame.Cell(c, r));
+    return cells;
+  }
+  // Each bar stands in the stacked set of its colour; a zero bar is found in none.
+  std::vector<TBarSeen> Bars() {
+    auto* axis = qobject_cast<QBarCategoryAxis*>(frame.Series1->attachedAxes().value(0));
+    std::vector<TBarSeen> bars(static_cast<size_t>(axis->count()), TBarSeen{0, QColor()});
+    for (QBarSet* set : frame.Series1->barSets())
+      for (int i = 0; i < set->count(); ++i)
+        if (set->at(i) != 0) bars[static_cast<size_t>(i)] = {set->at(i), set->color()};
+    return bars;
+  }
+  QStringList Categories() {
+    return qobject_cast<QBarCategoryAxis*>(frame.Series1->attachedAxes().value(0))->categories();
+  }
+  std::string File(const std::string& name) { return folder / name; }
+};
+
+TEST_F(ResultViewTest, TreeListsBlocksAndCompleteSetsAndShowsTheLastBlock) {
+  frame.FillTree();
+  ASSERT_EQ(frame.TreeU->topLevelItemCount(), 1);
+  QTreeWidgetItem* root = frame.TreeU->topLevelItem(0);
+  EXPECT_EQ(root->text(0), "Иванов");
+  ASSERT_EQ(root->childCount(), 3);
+  EXPECT_EQ(root->child(0)->text(0), " Упражнение 1");
+  EXPECT_EQ(root->child(0)->childCount(), 2);  // the broken-off third set is no node
+  EXPECT_EQ(root->child(0)->child(1)->text(0), "Набор 2");
+  EXPECT_EQ(root->child(1)->childCount(), 1);
+  EXPECT_EQ(root->child(2)->childCount(), 0);  // broken off in its first set
+  EXPECT_TRUE(root->child(0)->isExpanded());
+
+  // The last block was broken off in its first set: an empty table of 8 rows, no bars.
+  EXPECT_EQ(frame.TreeU->currentItem(), root->child(2));
+  EXPECT_EQ(SelExercise, 3);
+  EXPECT_EQ(SelSet, 1);
+  EXPECT_EQ(frame.RowCount(), 9);
+  EXPECT_EQ(frame.Cell(1, 0), " Набор");
+  for (int r = 1; r <= 8; ++r) EXPECT_EQ(frame.Cell(1, r), "") << r;
+  EXPECT_TRUE(Categories().isEmpty());
+  EXPECT_EQ(frame.Chart1->title(), "Время затраченное на ответ");
+}
+
+TEST_F(ResultViewTest, EachKindOfNodeFillsTableAndChart) {
+  frame.FillTree();
+
+  // A real click on the user node.
+  QTreeWidgetItem* root = Node(0);
+  QTest::mouseClick(frame.TreeU->viewport(), Qt::LeftButton, {},
+                    frame.TreeU->visualItemRect(root).center());
+  EXPECT_EQ(frame.ColumnCount(), 6);
+  EXPECT_EQ(frame.Cell(3, 0), "  Дата и время");
+  EXPECT_EQ(Row(1), (std::vector<QString>{"1", "Упражнение 1", "2", "01.12.2026 9:00:00",
+                                          "311,00", "3 (из 5)"}));
+  EXPECT_EQ(Row(3)[5], "1 (из 1)");
+  EXPECT_EQ(Categories(), (QStringList{"Упражнение 1", "Упражнение 2", "Упражнение 3"}));
+  EXPECT_DOUBLE_EQ(Bars()[0].Value, 311);
+  EXPECT_EQ(Bars()[0].Colour, QColor(0, 128, 128));
+  EXPECT_EQ(SelExercise, 1);
+  EXPECT_EQ(SelSet, 1);
+
+  Click(Node(1));
+  EXPECT_EQ(frame.Cell(4, 0), "Cр. время ответа");
+  EXPECT_EQ(Row(2), (std::vector<QString>{"2", "Набор 2", "2", "8,00", "3,80", "1"}));
+  EXPECT_EQ(frame.Chart1->title(), "Количество правильных ответов");
+  EXPECT_EQ(Bars()[1].Colour, QColor(239, 16, 0));  // 1 correct answer: 4335
+  EXPECT_EQ(SelExercise, 1);
+
+  Click(Node(1, 2));
+  EXPECT_EQ(frame.ColumnCount(), 7);
+  EXPECT_EQ(Row(1), (std::vector<QString>{"1", "d1.jpg", "s1.jpg", "4,00", "3,10", "дом",
+                                          "Верно"}));
+  EXPECT_EQ(Categories(), (QStringList{"Ответ 1", "Ответ 2"}));
+  EXPECT_EQ(Bars()[0].Colour, QColor(0, 255, 0));
+  EXPECT_EQ(Bars()[1].Colour, QColor(255, 0, 0));
+  EXPECT_DOUBLE_EQ(Bars()[1].Value, 4.5);
+  EXPECT_EQ(frame.Chart1->title(), "Время затраченное на ответ");
+  EXPECT_EQ(SelExercise, 1);
+  EXPECT_EQ(SelSet, 2);
+
+  // Twelve pictures: a row per answer; then back to 8 rows for a smaller node.
+  Click(Node(2, 1));
+  EXPECT_EQ(frame.RowCount(), 13);
+  EXPECT_EQ(frame.Cell(0, 12), "12");
+  Click(Node(1, 1));
+  EXPECT_EQ(frame.RowCount(), 9);
+  EXPECT_EQ(frame.Cell(1, 3), "");
+}
+
+TEST_F(ResultViewTest, CheckNilCountsSkippedAnswersAtOnce) {
+  frame.FillTree();
+  Click(Node(1, 1));
+  EXPECT_EQ(frame.Cell(4, 2), "0,00");
+  EXPECT_DOUBLE_EQ(Bars()[1].Value, 0);
+  QTest::mouseClick(frame.CheckNil, Qt::LeftButton);
+  ASSERT_TRUE(frame.CheckNil->isChecked());
+  EXPECT_EQ(frame.Cell(4, 2), "9,00");
+  EXPECT_DOUBLE_EQ(Bars()[1].Value, 9);
+  EXPECT_EQ(SelSet, 1);
+
+  int32_t first = 0;
+  EXPECT_DOUBLE_EQ(AverageAnswerTime(first, 0, 2), 55);  // the unit's function follows it too
+  EXPECT_EQ(first, 1);
+}
+
+TEST_F(ResultViewTest, EditItemFollowsTheAdministratorsSettingAtTheLastFill) {
+  admin.ChEdit->setChecked(false);
+  frame.FillTree();
+  EXPECT_FALSE(frame.N2->isVisible());
+  admin.ChEdit->setChecked(true);
+  EXPECT_FALSE(frame.N2->isVisible());
+  frame.FillTree();
+  EXPECT_TRUE(frame.N2->isVisible());
+  const auto actions = frame.PopupMenu1->actions();
+  ASSERT_EQ(actions.size(), 4);
+  EXPECT_EQ(actions[0]->text(), "Редактировать ответы");
+  EXPECT_TRUE(actions[2]->isSeparator());
+  EXPECT_EQ(actions[3]->text(), "Сохранить таблицу в файл");
+}
+
+TEST_F(ResultViewTest, CopiesGoToTheClipboard) {
+  frame.FillTree();
+  Click(Node(1));
+  frame.N5Click();
+  EXPECT_EQ(QApplication::clipboard()->text(),
+            "Пользователь: Иванов     Упражнение 1\r\n"
+            " №\t Набор\tКол-во картинок\tВремя показа картинок\tCр. время ответа\tПравильно\t\r\n"
+            "1\tНабор 1\t2\t6,00\t2,00\t1\t\r\n"
+            "2\tНабор 2\t2\t8,00\t3,80\t1\t\r\n");
+
+  frame.show();
+  frame.N1Click();
+  const QImage image = QApplication::clipboard()->image();
+  EXPECT_FALSE(image.isNull());
+  EXPECT_EQ(image.size() / image.devicePixelRatio(), frame.ChartView->size());
+}
+
+TEST_F(ResultViewTest, SavedTableAlwaysGetsTxtAndHasNoUserLine) {
+  frame.FillTree();
+  Click(Node(1, 1));
+  sink.Files = {File("Итог"), File("Итог.txt"), std::nullopt};
+  frame.N6Click();
+  ASSERT_EQ(sink.Shown.size(), 1u);
+  EXPECT_EQ(sink.Shown[0].Kind, "save");
+  EXPECT_EQ(sink.Shown[0].Caption, "Сохранение результатов тестирования пользователей");
+  EXPECT_EQ(sink.Shown[0].Text, "Результат");
+  EXPECT_EQ(frame.sSaveDialog1.Filters,
+            (std::vector<std::string>{"Exsel файлы (*.xls)", "Текстовые файлы (*.txt)",
+                                      "Все файлы (*.*)"}));
+  EXPECT_EQ(ReadWholeFile(File("Итог.txt")),
+            Utf8ToCp1251(" №\tКартинка\tСтимул\tВремя показа\tВремя ответа\t Ответ\tРезультат\t\r\n"
+                         "1\td1.jpg\ts1.jpg\t3,00\t2,00\tкот\tВерно\t\r\n"
+                         "2\td2.jpg\ts2.jpg\t3,00\t0,00\t\tНеверно\t\r\n"));
+  frame.N6Click();
+  EXPECT_EQ(sink.Shown[1].Text, File("Итог"));  // the last name returned is proposed
+  EXPECT_TRUE(FileExists(File("Итог.txt.txt")));
+  frame.N6Click();  // cancelled
+  EXPECT_EQ(QDir(QString::fromStdString(folder.Path())).entryList(QDir::Files).size(), 2);
+}
+
+TEST_F(ResultViewTest, ExportAddsXlsAndLeavesTheCurrentUserInPlace) {
+  frame.FillTree();
+  sink.Files = {File("Итог"), File("Итог.txt")};
+  frame.sButton1Click();
+  const std::string bytes = ReadWholeFile(File("Итог.xls"));
+  EXPECT_EQ(bytes.substr(0, bytes.find("\r\n")), Utf8ToCp1251("   Пользователь Анна"));
+  EXPECT_NE(bytes.find(Utf8ToCp1251("   Пользователь Иванов\r\n")), std::string::npos);
+  EXPECT_EQ(frame.sSaveDialog1.FileName, File("Итог.xls"));
+  frame.sButton1Click();
+  EXPECT_EQ(sink.Shown[1].Text, File("Итог.xls"));
+  EXPECT_EQ(ReadWholeFile(File("Итог.txt")), bytes);
+
+  // Everything after the export works on Иванов again.
+  EXPECT_EQ(CurrentUser.Name, "Иванов");
+  ASSERT_EQ(ExerciseHeaders.size(), 3u);
+  Click(Node(1, 1));
+  EXPECT_EQ(frame.Cell(5, 1), "кот");
+  EXPECT_EQ(SelExercise, 1);
+}
+
+TEST_F(ResultViewTest, UnwritableExportIsReportedWithTheCurrentUserRestored) {
+  frame.FillTree();
+  const std::string target = File("нет такой папки/Итог");
+  sink.Files = {target};
+  frame.show();
+  // Through a real click the default handler shows the error and the program goes on.
+  QTest::mouseClick(frame.sButton1, Qt::LeftButton);
+  ASSERT_EQ(sink.Shown.size(), 2u);
+  EXPECT_EQ(sink.Shown[1].Kind, "message");
+  EXPECT_NE(sink.Shown[1].Text.find(target + ".xls"), std::string::npos) << sink.Shown[1].Text;
+  EXPECT_EQ(CurrentUser.Name, "Иванов");
+  EXPECT_EQ(ExerciseHeaders.size(), 3u);
+
+  sink.Files = {target};
+  EXPECT_THROW(frame.N6Click(), EInOutError);
+}
+
+// Pictures of the frame on each kind of node, when VL_SHOTS names a folder.
+TEST_F(ResultViewTest, Screenshots) {
+  const char* dir = std::getenv("VL_SHOTS");
+  if (!dir) GTEST_SKIP() << "VL_SHOTS not set";
+  frame.resize(1100, 750);
+  frame.show();
+  frame.FillTree();
+  const std::pair<QTreeWidgetItem*, const char*> shots[] = {
+      {Node(0), "result_user"}, {Node(1), "result_exercise"}, {Node(2), "result_exercise12"},
+      {Node(1, 1), "result_set"}, {Node(2, 1), "result_set12"}, {Node(3), "result_broken"}};
+  for (auto [node, name] : shots) {
+    Click(node);
+    QTest::qWait(50);
+    EXPECT_TRUE(frame.grab().save(QString("%1/%2.png").arg(dir, name)));
+  }
+  // Sets of twelve with 0, 4, 8, 11 and 12 correct answers: the colour scale.
+  std::vector<TAnswerRecord> answers;
+  for (int correct : {0, 4, 8, 11, 12})
+    for (int i = 1; i <= 12; ++i) answers.push_back(MakeAnswer(i, "x", i <= correct, 20 + i));
+  store.LoadFromBytes(BuildUsersDat({{MakeUser("Гость"), {{MakeHeader(12), answers}}}}));
+  store.ReadUser("Гость", CurrentUser);
+  LoadUserResults();
+  frame.FillTree();
+  QTest::qWait(50);
+  EXPECT_TRUE(frame.grab().save(QString("%1/result_colours.png").arg(dir)));
+}
+
+}  // namespace
