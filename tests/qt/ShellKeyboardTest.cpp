@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QUrl>
+#include <QtTest/QTest>
+
+#include "fixtures/TempFolder.h"
+#include "platform/core/Files.h"
+#include "platform/qt/Keyboard.h"
+#include "platform/qt/Shell.h"
+
+// After Qt: Xlib's macros (None, Bool, ...) must not meet Qt's headers.
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+
+namespace {
+
+// Stands in for the desktop's default programs: records what would have been opened.
+class TUrlRecorder : public QObject {
+  Q_OBJECT
+public:
+  QList<QUrl> Opened;
+  TUrlRecorder() {
+    for (const char* scheme : {"file", "http", "https", "mailto"})
+      QDesktopServices::setUrlHandler(scheme, this, "Open");
+  }
+  ~TUrlRecorder() override {
+    for (const char* scheme : {"file", "http", "https", "mailto"})
+      QDesktopServices::unsetUrlHandler(scheme);
+  }
+public slots:
+  void Open(const QUrl& url) { Opened << url; }
+};
+
+int CurrentXkbGroup() {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return -1;
+  XkbStateRec state{};
+  XkbGetState(display, XkbUseCoreKbd, &state);
+  XCloseDisplay(display);
+  return state.group;
+}
+
+bool WaitForFile(const std::string& path) {
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < 5000) {
+    if (FileExists(path)) return true;
+    QTest::qWait(20);
+  }
+  return false;
+}
+
+}  // namespace
+
+TEST(Shell, ProgramsStartFromTheirFolderAndEverythingElseGoesToTheDesktop) {
+  TTempFolder dir;
+  // A name full of shell syntax: it must reach the system as a name, never as a command.
+  const std::string folder = dir.MakeDir("Программа; $(touch injected)");
+  const std::string program = dir.WriteFile("Программа; $(touch injected)/Редактор `touch x`",
+                                            "#!/bin/sh\npwd > started.txt\n");
+  QFile::setPermissions(QString::fromStdString(program),
+                        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  const std::string text = dir.WriteFile("Ответы.txt", "ответ");
+
+  TUrlRecorder desktop;
+  ASSERT_TRUE(ShellOpen(QString::fromStdString(program)));
+  ASSERT_TRUE(WaitForFile(folder + "started.txt"));
+  EXPECT_EQ(ReadWholeFile(folder + "started.txt"), folder.substr(0, folder.size() - 1) + "\n");
+  EXPECT_FALSE(FileExists(dir / "injected"));
+  EXPECT_FALSE(FileExists(folder + "injected"));
+  EXPECT_FALSE(FileExists(folder + "x"));
+  EXPECT_TRUE(desktop.Opened.isEmpty());
+
+  struct Case {
+    QString target;
+    QUrl opened;
+  };
+  const Case cases[] = {
+      {QString::fromStdString(text), QUrl::fromLocalFile(QString::fromStdString(text))},
+      {"http://example.org/видолик", QUrl("http://example.org/видолик")},
+      {"HTTPS://example.org/", QUrl("HTTPS://example.org/")},
+      {"mailto:author@example.org", QUrl("mailto:author@example.org")},
+  };
+  for (const auto& c : cases) {
+    desktop.Opened.clear();
+    EXPECT_TRUE(ShellOpen(c.target)) << c.target.toStdString();
+    EXPECT_EQ(desktop.Opened, QList<QUrl>{c.opened}) << c.target.toStdString();
+  }
+
+  desktop.Opened.clear();
+  EXPECT_FALSE(ShellOpen(QString::fromStdString(dir / "нет такого.exe")));
+  EXPECT_FALSE(ShellOpen(""));
+  EXPECT_TRUE(desktop.Opened.isEmpty());
+}
+
+TEST(Keyboard, SwitchesToTheRussianGroupOnX11AndNowhereElse) {
+  if (QGuiApplication::platformName() != "xcb") {
+    EXPECT_FALSE(ActivateRussianLayout());
+    return;
+  }
+  // Under X11 (xvfb-run with QT_QPA_PLATFORM=xcb): Russian is the second group.
+  if (QProcess::execute("setxkbmap", {"-layout", "us,ru"}) != 0) GTEST_SKIP() << "no setxkbmap";
+  EXPECT_EQ(CurrentXkbGroup(), 0);
+  EXPECT_TRUE(ActivateRussianLayout());
+  EXPECT_EQ(CurrentXkbGroup(), 1);
+  ASSERT_EQ(QProcess::execute("setxkbmap", {"-layout", "us"}), 0);
+  EXPECT_FALSE(ActivateRussianLayout());  // no Russian layout on offer
+}
+
+#include "ShellKeyboardTest.moc"
