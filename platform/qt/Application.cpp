@@ -7,7 +7,6 @@
 #include <csignal>
 #include <exception>
 
-#include <QSessionManager>
 #include <QSocketNotifier>
 
 #include "platform/core/Messages.h"
@@ -63,7 +62,8 @@ void TApplication::InstallQuitOnSignals() {
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   for (int sig : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(sig, &action, nullptr);
-  // The session manager asks to save before the desktop session ends: end as on SIGTERM.
-  QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp,
-                   [](QSessionManager&) { QCoreApplication::exit(0); }, Qt::DirectConnection);
+  // The end of the desktop session needs nothing more: the session manager's "die" reaches
+  // Qt as a Quit event, which closes the windows and ends the loop, and what the session
+  // does not end that way it ends with SIGTERM. commitDataRequest is no reason to quit: a
+  // session manager also sends it for a mere checkpoint.
 }

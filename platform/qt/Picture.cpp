@@ -54,6 +54,7 @@ struct TJpegErrors {
   std::jmp_buf Jump;
   char Text[JMSG_LENGTH_MAX];
   bool Truncated;
+  bool TooLarge;
 };
 
 void OnJpegError(j_common_ptr cinfo) {
@@ -95,6 +96,7 @@ bool DecodeJpeg(const std::string& data, QSize bound, QImage* image, TJpegErrors
   errors.Manager.emit_message = OnJpegMessage;
   errors.Text[0] = '\0';
   errors.Truncated = false;
+  errors.TooLarge = false;
   if (setjmp(errors.Jump)) {
     jpeg_destroy_decompress(&cinfo);
     return false;
@@ -114,9 +116,20 @@ bool DecodeJpeg(const std::string& data, QSize bound, QImage* image, TJpegErrors
 
   const int width = static_cast<int>(cinfo.output_width);
   const int height = static_cast<int>(cinfo.output_height);
+  // A damaged header may claim a giant picture with hardly any data behind it; the limit
+  // Qt's own readers keep stops it before memory runs out.
+  const double megabytes = static_cast<double>(width) * height * (gray ? 1 : 3) / (1024.0 * 1024.0);
+  const int limit = QImageReader::allocationLimit();
+  if (limit > 0 && megabytes > limit) {
+    errors.TooLarge = true;
+    std::snprintf(errors.Text, sizeof errors.Text, "%dx%d", width, height);
+    jpeg_destroy_decompress(&cinfo);
+    return false;
+  }
   *image = QImage(width, height, gray ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
   if (image->isNull()) {
-    std::snprintf(errors.Text, sizeof errors.Text, "picture too large (%dx%d)", width, height);
+    errors.TooLarge = true;
+    std::snprintf(errors.Text, sizeof errors.Text, "%dx%d", width, height);
     jpeg_destroy_decompress(&cinfo);
     return false;
   }
@@ -161,8 +174,10 @@ QImage LoadJpeg(const QString& path, QSize bound) {
   const std::string data = ReadFileBytes(path);
   QImage image;
   TJpegErrors errors;
-  if (!DecodeJpeg(data, bound, &image, errors))
+  if (!DecodeJpeg(data, bound, &image, errors)) {
+    if (errors.TooLarge) Fail(path, std::string("картинка слишком велика (") + errors.Text + ")");
     Fail(path, std::string("файл повреждён (") + errors.Text + ")");
+  }
   return image;
 }
 

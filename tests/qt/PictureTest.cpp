@@ -135,6 +135,12 @@ TEST(Picture, FailuresNameTheFileAndTheReason) {
   // libjpeg only warns about a file that ends inside its picture data, and fills the rest.
   dir.WriteFile("truncated.jpg", good.substr(0, good.size() * 3 / 4));
   dir.WriteFile("headers-only.jpg", good.substr(0, 200));
+  // A header claiming 60000 x 60000 pixels over a few kilobytes of data.
+  std::string giant = good;
+  const std::size_t sof = giant.find("\xFF\xC0");
+  ASSERT_NE(sof, std::string::npos);
+  giant.replace(sof + 5, 4, "\xEA\x60\xEA\x60");
+  dir.WriteFile("giant.jpg", giant);
   dir.WriteFile("text.jpg", "not a picture at all");
   dir.WriteFile("empty.jpg", "");
   dir.WriteFile("jpeg-named-png.png", good);  // the extension decides the format
@@ -150,6 +156,7 @@ TEST(Picture, FailuresNameTheFileAndTheReason) {
       {"missing.png", "файл или папка не найдены"},
       {"truncated.jpg", "файл повреждён"},
       {"headers-only.jpg", "файл повреждён"},
+      {"giant.jpg", "картинка слишком велика (60000x60000)"},
       {"text.jpg", "файл повреждён"},
       {"empty.jpg", "файл повреждён"},
       {"jpeg-named-png.png", "файл повреждён"},
