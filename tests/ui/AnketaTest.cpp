@@ -1,0 +1,441 @@
+// The questionnaire against a real main window and store in a temporary program folder:
+// new users with and without the questionnaire, the refusals of "Дальше", the age remarks
+// and key filter, editing with a rename, and the failures that must leave everything as it
+// was.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fixtures/TempFolder.h"
+#include "fixtures/UsersFixture.h"
+#include "platform/core/Messages.h"
+#include "trainer/data/VarVL.h"
+#include "trainer/ui/AdminVL.h"
+#include "trainer/ui/AnketaVL.h"
+#include "trainer/ui/MainVL.h"
+
+namespace {
+
+const std::string kAttention = "Внимание!";
+const std::string kWish = "Пожелание";
+
+TUserRecord Questioned(const std::string& name, int age) {
+  TUserRecord u = MakeUser(name, "пароль");
+  u.Age = age;
+  u.Education = "Высшее";
+  u.Profession = "Инженер";
+  u.Smoking = "Нет";
+  u.Alcohol = "Редко";
+  u.Sport = "Часто";
+  u.TrainedBefore = "Нет";
+  u.BrainDisease = "Нет";
+  return u;
+}
+
+// Picks an entry as the person does from the drop-down.
+void Pick(QComboBox* box, int index) {
+  box->setCurrentIndex(index);
+  emit box->activated(index);
+}
+
+class AnketaTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    TFixtureBlock block{MakeHeader(2), {MakeAnswer(1, "кот", true), MakeAnswer(2, "", false)}};
+    temp.WriteFile("Users.dat",
+                   BuildUsersDat({{Questioned("Анна", 30), {block, block}},
+                                  {MakeUser("Борис", "1"), {}}}));
+    main = std::make_unique<TMainForm>(temp.Path());
+    form = std::make_unique<TFAnketa>();
+    FAnketa = form.get();
+    TFAnketa::EditMode = false;
+  }
+  void TearDown() override {
+    FAnketa = nullptr;
+    TFAnketa::EditMode = false;
+    form.reset();
+    main.reset();
+    CurrentUser = {};
+    CurrentUserName.clear();
+  }
+
+  void Questionnaire(bool on) { FmAdmin->CAnketa->setChecked(on); }
+  QListWidget* List() { return MainForm->ListNames; }
+  std::vector<std::string> ListTexts() {
+    std::vector<std::string> texts;
+    for (int i = 0; i < List()->count(); ++i) texts.push_back(List()->item(i)->text().toStdString());
+    return texts;
+  }
+  std::vector<std::string> StoredNames() {
+    std::vector<std::string> names;
+    UserFile->GetUserNames(names);
+    return names;
+  }
+  TUserRecord Stored(const std::string& name) {
+    TUserRecord u;
+    UserFile->ReadUser(name, u);
+    return u;
+  }
+  // Selects a user's entry as the main window does before "Изменить".
+  void SelectForEdit(const std::string& name) {
+    for (int i = 2; i < List()->count(); ++i)
+      if (List()->item(i)->text().toStdString() == name) List()->setCurrentRow(i);
+    UserFile->ReadUser(name, CurrentUser);
+    TFAnketa::EditMode = true;
+  }
+  void FillAll() {
+    form->EAge->setText("30");
+    for (QComboBox* box : {form->CEdic, form->CSmog, form->CSpirt, form->CSport, form->CTest,
+                           form->CBobo})
+      Pick(box, 1);
+  }
+  void ClickNext() { QTest::mouseClick(form->BitBtn1, Qt::LeftButton); }
+
+  TTempFolder temp;
+  TScopedRecordingSink sink;
+  std::unique_ptr<TMainForm> main;
+  std::unique_ptr<TFAnketa> form;
+};
+
+TEST_F(AnketaTest, NewUserWithoutQuestionnaireStartsFromAnEmptyRecord) {
+  Questionnaire(false);
+  // The user read last carries answers; the new user must not inherit them.
+  UserFile->ReadUser("Анна", CurrentUser);
+  form->show();
+  EXPECT_EQ(form->height(), 168);
+  EXPECT_FALSE(form->PanelAnketa->isVisible());
+  EXPECT_EQ(form->windowTitle(), "Новый пользователь");
+  EXPECT_TRUE(form->EditName->text().isEmpty());
+
+  form->EditName->setText("Вера");
+  ClickNext();
+
+  EXPECT_TRUE(sink.Shown.empty()) << sink.Texts()[0];
+  EXPECT_EQ(form->result(), QDialog::Accepted);
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_EQ(StoredNames(), (std::vector<std::string>{"Анна", "Борис", "Вера"}));
+  EXPECT_EQ(ListTexts().back(), "Вера");
+  EXPECT_EQ(List()->count(), 5);
+  const TUserRecord vera = Stored("Вера");
+  EXPECT_EQ(vera.Password, "");
+  EXPECT_EQ(vera.Age, 0);
+  EXPECT_EQ(vera.ExerciseCount, 0);
+  EXPECT_EQ(vera.Education, "");
+  EXPECT_EQ(vera.BrainDisease, "");
+  EXPECT_EQ(CurrentUserName, "Вера");
+  EXPECT_EQ(CurrentUser.Name, "Вера");
+  // Anna's blocks are untouched behind her record.
+  EXPECT_EQ(Stored("Анна").ExerciseCount, 2);
+}
+
+TEST_F(AnketaTest, NewUserWithQuestionnaireStoresTheAnswersCut) {
+  Questionnaire(true);
+  form->show();
+  EXPECT_EQ(form->height(), 411);
+  EXPECT_TRUE(form->PanelAnketa->isVisible());
+  EXPECT_TRUE(form->EProf->text().isEmpty());
+
+  form->EditName->setText(QString(35, QChar(u'Ж')));
+  form->EditPasword->setText("123456789012345678901234");
+  FillAll();
+  Pick(form->CEdic, 3);
+  form->EProf->setText(QString(40, QChar(u'п')));
+  ClickNext();
+
+  ASSERT_EQ(form->result(), QDialog::Accepted) << (sink.Shown.empty() ? "" : sink.Texts()[0]);
+  const std::string name(QString(30, QChar(u'Ж')).toStdString());
+  EXPECT_EQ(CurrentUserName, name);
+  const TUserRecord u = Stored(name);
+  EXPECT_EQ(u.Password, "12345678901234567890");
+  EXPECT_EQ(u.Age, 30);
+  EXPECT_EQ(u.Education, "Высшее");
+  EXPECT_EQ(u.Profession, QString(30, QChar(u'п')).toStdString());
+  EXPECT_EQ(u.Smoking, "Редко");
+  EXPECT_EQ(u.Alcohol, "По праздникам");
+  EXPECT_EQ(u.Sport, "Редко");
+  EXPECT_EQ(u.TrainedBefore, "Нет");
+  EXPECT_EQ(u.BrainDisease, "Да");
+  EXPECT_EQ(ListTexts().back(), name);
+}
+
+TEST_F(AnketaTest, RefusalsComeInOrderAndChangeNothing) {
+  struct TCase {
+    const char* Why;
+    bool Questionnaire;
+    QString Name;
+    int Picked;  // the first this many of the six lists get an entry picked
+    const char* Message;
+  };
+  const TCase cases[] = {
+      {"empty name first, before the questionnaire", true, "", 6, "Введите Ваше имя!"},
+      {"taken name", false, "Борис", 0, "Пользователь с таким именем уже есть!"},
+      {"taken name before the questionnaire", true, "Анна", 0,
+       "Пользователь с таким именем уже есть!"},
+      {"nothing picked", true, "Галя", 0, "Заполните анкету"},
+      {"the last list not picked", true, "Галя", 5, "Заполните анкету"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Why);
+    sink.Clear();
+    Questionnaire(c.Questionnaire);
+    form->show();
+    const std::string before = UserFile->Bytes();
+    const auto listBefore = ListTexts();
+    form->EditName->setText(c.Name);
+    form->EAge->setText("40");
+    QComboBox* lists[] = {form->CEdic, form->CSmog, form->CSpirt,
+                          form->CSport, form->CTest, form->CBobo};
+    for (int i = 0; i < c.Picked; ++i) Pick(lists[i], 0);
+    ClickNext();
+    ASSERT_EQ(sink.Shown.size(), 1u);
+    EXPECT_EQ(sink.Shown[0].Text, c.Message);
+    EXPECT_EQ(sink.Shown[0].Caption, kAttention);
+    EXPECT_EQ(sink.Shown[0].Icon, TMsgIcon::Warning);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(UserFile->Bytes(), before);
+    EXPECT_EQ(ListTexts(), listBefore);
+    form->hide();
+  }
+}
+
+TEST_F(AnketaTest, NameComparisonUsesTheStoredThirtyCharactersExactly) {
+  Questionnaire(false);
+  struct TCase {
+    QString Name;
+    bool Taken;
+  };
+  // A stored name of exactly 30 characters to compare cut names against.
+  const QString thirty = QString(30, QChar(u'Щ'));
+  List()->addItem(thirty);
+  UserFile->AddUser(MakeUser(thirty.toStdString()));
+  const TCase cases[] = {
+      {thirty + "лишнее", true},   // cut to 30, equals a stored name
+      {"анна", false},             // letter case counts
+      {"Администратор", false},    // the fixed entries are not users
+      {"<Новый пользователь>", false},
+      {"   ", false},              // blanks only is a name
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name.toStdString());
+    sink.Clear();
+    form->show();
+    const int before = List()->count();
+    form->EditName->setText(c.Name);
+    ClickNext();
+    if (c.Taken) {
+      ASSERT_EQ(sink.Texts(), std::vector<std::string>{"Пользователь с таким именем уже есть!"});
+      EXPECT_EQ(List()->count(), before);
+      form->hide();
+    } else {
+      EXPECT_TRUE(sink.Shown.empty());
+      EXPECT_EQ(form->result(), QDialog::Accepted);
+      EXPECT_EQ(List()->count(), before + 1);
+      EXPECT_EQ(StoredNames().back(), c.Name.toStdString());
+    }
+  }
+}
+
+TEST_F(AnketaTest, AgeRemarksWhenTheEducationChanges) {
+  Questionnaire(true);
+  struct TCase {
+    QString Age;
+    const char* Remark;  // null: the choice stands
+  };
+  const TCase cases[] = {
+      {"", "А сколько Вам лет?"},
+      {"6", "Малыш, тебе еще рано этим заниматься!"},
+      {"-3", "Малыш, тебе еще рано этим заниматься!"},
+      {"7", nullptr},
+      {"80", nullptr},
+      {"81", "Дедушка, Вам лучше заняться чем нибудь другим!"},
+  };
+  form->show();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Age.toStdString());
+    sink.Clear();
+    form->EAge->setText(c.Age);
+    Pick(form->CEdic, 2);
+    if (c.Remark) {
+      ASSERT_EQ(sink.Shown.size(), 1u);
+      EXPECT_EQ(sink.Shown[0].Text, c.Remark);
+      EXPECT_EQ(sink.Shown[0].Caption, kWish);
+      EXPECT_EQ(sink.Shown[0].Icon, TMsgIcon::Information);
+      EXPECT_EQ(form->CEdic->currentIndex(), -1);
+      EXPECT_EQ(form->CEdic->currentText(), "");
+    } else {
+      EXPECT_TRUE(sink.Shown.empty());
+      EXPECT_EQ(form->CEdic->currentText(), "Среднетехническое");
+      EXPECT_EQ(form->CEdic->currentIndex(), 2);
+    }
+  }
+
+  // Typing into the education counts as a change too.
+  sink.Clear();
+  form->EAge->setText("90");
+  form->CEdic->setFocus();
+  QTest::sendKeyEvent(QTest::Click, form->CEdic->lineEdit(), Qt::Key(u'В'), QString(u'В'),
+                      Qt::NoModifier);
+  EXPECT_EQ(sink.Texts(),
+            std::vector<std::string>{"Дедушка, Вам лучше заняться чем нибудь другим!"});
+  EXPECT_EQ(form->CEdic->currentText(), "");
+
+  // Changing the age afterwards is not judged again.
+  sink.Clear();
+  form->EAge->setText("30");
+  Pick(form->CEdic, 1);
+  form->EAge->setText("200");
+  EXPECT_TRUE(sink.Shown.empty());
+  EXPECT_EQ(form->CEdic->currentText(), "Среднее");
+}
+
+TEST_F(AnketaTest, AgeBoxTakesDigitsAndSignsOnly) {
+  Questionnaire(true);
+  form->show();
+  form->EAge->setFocus();
+  const QString typed = QString::fromStdString("1a Я2-+.Z");
+  for (QChar c : typed)
+    QTest::sendKeyEvent(QTest::Click, form->EAge, Qt::Key(c.toUpper().unicode()), QString(c),
+                        Qt::NoModifier);
+  EXPECT_EQ(form->EAge->text(), "12-+.");
+  QTest::keyClick(form->EAge, Qt::Key_Backspace);
+  EXPECT_EQ(form->EAge->text(), "12-+");
+}
+
+TEST_F(AnketaTest, AgeThatIsNotANumberReachesTheDefaultHandler) {
+  Questionnaire(true);
+  form->show();
+
+  // In the education's remark: the error is shown, the choice stays.
+  form->EAge->setText("4-");
+  Pick(form->CEdic, 3);
+  EXPECT_EQ(sink.Texts(), std::vector<std::string>{"'4-' is not a valid integer value"});
+  EXPECT_EQ(form->CEdic->currentIndex(), 3);
+
+  // In the save: nothing is stored, the current user and the list keep their state.
+  sink.Clear();
+  UserFile->ReadUser("Борис", CurrentUser);
+  CurrentUserName = "Борис";
+  const std::string before = UserFile->Bytes();
+  const auto listBefore = ListTexts();
+  form->EditName->setText("Дима");
+  form->EditPasword->setText("секрет");
+  FillAll();
+  form->EAge->setText("");
+  ClickNext();
+  EXPECT_EQ(sink.Texts(), std::vector<std::string>{"'' is not a valid integer value"});
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(UserFile->Bytes(), before);
+  EXPECT_EQ(ListTexts(), listBefore);
+  EXPECT_EQ(CurrentUserName, "Борис");
+  EXPECT_EQ(CurrentUser.Name, "Борис");
+  EXPECT_EQ(CurrentUser.Password, "1");
+}
+
+TEST_F(AnketaTest, EditShowsTheStoredAnswersUnpickedAndRenamesInPlace) {
+  Questionnaire(true);
+  SelectForEdit("Анна");
+  const int row = List()->currentRow();
+  form->show();
+  EXPECT_EQ(form->windowTitle(), "Внесите изменения");
+  EXPECT_EQ(OldName, "Анна");
+  EXPECT_EQ(form->EditName->text(), "Анна");
+  EXPECT_EQ(form->EditPasword->text(), "пароль");
+  EXPECT_EQ(form->EAge->text(), "30");
+  EXPECT_EQ(form->CEdic->currentText(), "Высшее");
+  EXPECT_EQ(form->CEdic->currentIndex(), -1);
+  EXPECT_EQ(form->EProf->text(), "Инженер");
+  EXPECT_EQ(form->CSpirt->currentText(), "Редко");
+  EXPECT_EQ(form->CSpirt->currentIndex(), -1);
+
+  // Shown answers are not picked answers.
+  ClickNext();
+  EXPECT_EQ(sink.Texts(), std::vector<std::string>{"Заполните анкету"});
+
+  // Renaming to another user's name is refused.
+  sink.Clear();
+  FillAll();
+  form->EditName->setText("Борис");
+  ClickNext();
+  EXPECT_EQ(sink.Texts(), std::vector<std::string>{"Пользователь с таким именем уже есть!"});
+  EXPECT_TRUE(TFAnketa::EditMode);
+
+  // A free name renames the record and its list entry in place; the results stay with it.
+  sink.Clear();
+  form->EditName->setText("Алла");
+  form->EAge->setText("31");
+  ClickNext();
+  ASSERT_EQ(form->result(), QDialog::Accepted) << (sink.Shown.empty() ? "" : sink.Texts()[0]);
+  EXPECT_FALSE(TFAnketa::EditMode);
+  EXPECT_EQ(StoredNames(), (std::vector<std::string>{"Алла", "Борис"}));
+  EXPECT_EQ(List()->item(row)->text(), "Алла");
+  EXPECT_EQ(List()->count(), 4);
+  const TUserRecord alla = Stored("Алла");
+  EXPECT_EQ(alla.ExerciseCount, 2);
+  EXPECT_EQ(alla.Age, 31);
+  LoadUserResults();
+  ASSERT_EQ(ExerciseHeaders.size(), 2u);
+  EXPECT_EQ(ExerciseHeaders[1].AnswerCount, 2);
+  EXPECT_EQ(CurrentUserName, "Алла");
+}
+
+TEST_F(AnketaTest, EditKeepingTheNameWithoutQuestionnaireKeepsTheAnswers) {
+  Questionnaire(false);
+  SelectForEdit("Анна");
+  form->show();
+  EXPECT_EQ(form->height(), 168);
+  form->EditPasword->setText("новый");
+  ClickNext();
+  ASSERT_EQ(form->result(), QDialog::Accepted) << (sink.Shown.empty() ? "" : sink.Texts()[0]);
+  const TUserRecord anna = Stored("Анна");
+  EXPECT_EQ(anna.Password, "новый");
+  EXPECT_EQ(anna.Age, 30);
+  EXPECT_EQ(anna.Education, "Высшее");
+  EXPECT_EQ(anna.ExerciseCount, 2);
+  EXPECT_EQ(ListTexts(), (std::vector<std::string>{"<Новый пользователь>", "Администратор",
+                                                   "Анна", "Борис"}));
+}
+
+TEST_F(AnketaTest, EditOfAUserMissingFromTheStoreChangesNothing) {
+  Questionnaire(false);
+  SelectForEdit("Борис");
+  CurrentUser.Name = "Призрак";  // the record is gone from the store
+  form->show();
+  const std::string before = UserFile->Bytes();
+  form->EditName->setText("Новое имя");
+  ClickNext();
+  EXPECT_EQ(sink.Texts(), std::vector<std::string>{"Пользователь в файле не найден!"});
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_EQ(UserFile->Bytes(), before);
+  EXPECT_EQ(List()->currentItem()->text(), "Борис");
+  EXPECT_EQ(CurrentUser.Name, "Призрак");
+}
+
+TEST_F(AnketaTest, ModalResultOkAfterSaveAndCancelOnEsc) {
+  Questionnaire(false);
+  QTimer::singleShot(0, form.get(), [this] {
+    form->EditName->setText("Жанна");
+    ClickNext();
+  });
+  EXPECT_EQ(form->exec(), QDialog::Accepted);
+
+  const std::string before = UserFile->Bytes();
+  QTimer::singleShot(0, form.get(), [this] {
+    form->EditName->setText("Зоя");
+    QTest::keyClick(form.get(), Qt::Key_Escape);
+  });
+  EXPECT_EQ(form->exec(), QDialog::Rejected);
+  EXPECT_EQ(UserFile->Bytes(), before);
+  EXPECT_EQ(CurrentUserName, "Жанна");
+}
+
+}  // namespace

@@ -1,0 +1,226 @@
+// The user's menu on a real main window over a temporary program folder with exercise
+// folders: what RefreshMenu shows for users at different places, and what the buttons run.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fixtures/SetFixture.h"
+#include "fixtures/TempFolder.h"
+#include "fixtures/UsersFixture.h"
+#include "platform/core/Errors.h"
+#include "platform/core/Messages.h"
+#include "trainer/data/VarVL.h"
+#include "trainer/ui/HelpVL.h"
+#include "trainer/ui/MainVL.h"
+#include "trainer/ui/MenuLogic.h"
+#include "trainer/ui/ResultVL.h"
+#include "trainer/ui/TestVL.h"
+#include "trainer/ui/UserMenu.h"
+
+namespace {
+
+// A user with blocks of the given answer counts, `perSet` pictures per set each.
+TFixtureUser UserWith(const std::string& name, std::vector<int> answers, int perSet = 10) {
+  TFixtureUser user{MakeUser(name), {}};
+  for (int count : answers) {
+    TFixtureBlock block{MakeHeader(perSet), {}};
+    for (int k = 1; k <= count; ++k) block.Answers.push_back(MakeAnswer((k - 1) % perSet + 1, "кот", true));
+    user.Blocks.push_back(block);
+  }
+  return user;
+}
+
+class MenuTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    // Two exercises of three sets each; every set's variant names its place.
+    for (int e = 1; e <= 2; ++e)
+      for (int s = 1; s <= 3; ++s)
+        WriteSetFolder(temp, "Картинки/Упражнение" + std::to_string(e) + "/Набор" + std::to_string(s),
+                       2, SimpleSetLines(2, {"набор" + std::to_string(e) + std::to_string(s)}));
+    // Exercise 1, set 2 promises three items and holds two.
+    WriteSetFolder(temp, "Картинки/Упражнение1/Набор2", 3, SimpleSetLines(2, {"кот"}));
+    WriteSetFolder(temp, "Картинки/Разминка", 2, SimpleSetLines(2, {"разминка"}));
+    temp.WriteFile("Описание.mht", "MIME-Version: 1.0\r\n\r\n");
+
+    temp.WriteFile("Users.dat",
+                   BuildUsersDat({UserWith("Новичок", {}), UserWith("Аня", {30, 25}),
+                                  UserWith("Боря", {30}), UserWith("Вова", {30, 30, 30}),
+                                  UserWith("Гена", {5}), UserWith("Дима", {30, 50}), UserWith("Женя", {10})}));
+    main = std::make_unique<TMainForm>(temp.Path());
+    if (!FTest) {
+      FTest = new TFTest;
+      ownTest = true;
+    }
+  }
+  void TearDown() override {
+    if (ownTest) {
+      delete FTest;
+      FTest = nullptr;
+    }
+    main.reset();
+  }
+
+  void SignIn(const std::string& name) {
+    CurrentUserName = name;
+    FmMenu->show();
+    FmMenu->RefreshMenu();
+  }
+  // Closes the run window once it is up, noting what it was given.
+  void CloseRunWhenShown() {
+    runShown = false;
+    QTimer::singleShot(0, FTest, [this] {
+      if (!FTest->isVisible()) return;
+      runShown = true;
+      runVariant = ItemCount > 0 ? Items[0].Variants[1] : "";
+      runWarmUp = WarmUp;
+      FTest->done(QDialog::Rejected);
+    });
+  }
+
+  TTempFolder temp;
+  TScopedRecordingSink sink;
+  std::unique_ptr<TMainForm> main;
+  bool ownTest = false;
+  bool runShown = false;
+  bool runWarmUp = false;
+  std::string runVariant;
+};
+
+bool Shown(QWidget* w) { return !w->isHidden(); }
+
+TEST_F(MenuTest, RefreshShowsWhereEachUserStands) {
+  struct TCase {
+    const char* User;
+    const char* Tab;
+    const char* Nab;
+    const char* P;
+    bool Panel;
+    bool Test;
+    bool Results;
+    std::vector<std::string> Messages;
+  };
+  // In this order: Вова's row keeps the panel and set labels that Аня's row left.
+  const TCase cases[] = {
+      {"Новичок", "1", "3", "0", false, true, false, {}},
+      {"Аня", "2", "3", "2", true, true, true, {kUnfinishedSetMessage}},
+      {"Вова", "3", "3", "2", true, false, true, {kNoMoreExercisesMessage}},
+      {"Боря", "2", "3", "0", false, true, true, {}},
+      {"Дима", "2", "3", "5", false, true, true, {}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.User);
+    sink.Clear();
+    SignIn(c.User);
+    EXPECT_EQ(sink.Texts(), c.Messages);
+    EXPECT_EQ(FmMenu->LName->text().toStdString(), c.User);
+    EXPECT_EQ(FmMenu->LFull->text(), "2");
+    EXPECT_EQ(FmMenu->LTab->text(), c.Tab);
+    EXPECT_EQ(FmMenu->LNab->text(), c.Nab);
+    EXPECT_EQ(FmMenu->LP->text(), c.P);
+    EXPECT_EQ(Shown(FmMenu->sPanel1), c.Panel);
+    EXPECT_EQ(FmMenu->BTest->isEnabled(), c.Test);
+    EXPECT_EQ(FmMenu->BResult->isEnabled(), c.Results);
+    EXPECT_TRUE(FmMenu->BHelp->isEnabled());
+    EXPECT_EQ(std::to_string(CurrentExercise), c.Tab);
+    EXPECT_EQ(ExerciseFolderCount, 2);
+  }
+}
+
+TEST_F(MenuTest, DamagedHeaderIsReportedAndTheExerciseCountsAsFinished) {
+  // Гена's only block: 5 answers, pictures per set overwritten with 0.
+  ASSERT_TRUE(UserFile->FindUser("Гена"));
+  const int64_t at = UserFile->Position() + TUserRecord::Size + 4;
+  std::string bytes = UserFile->Bytes();
+  PutInt32At(bytes, static_cast<std::size_t>(at), 0);
+  UserFile->LoadFromBytes(bytes);
+
+  SignIn("Гена");
+  EXPECT_EQ(sink.Texts(), std::vector<std::string>{kDamagedStoreMessage});
+  EXPECT_EQ(FmMenu->LTab->text(), "2");
+  EXPECT_EQ(SetsDone, 0);
+  EXPECT_FALSE(Shown(FmMenu->sPanel1));
+  EXPECT_TRUE(FmMenu->BTest->isEnabled());
+}
+
+TEST_F(MenuTest, HelpButtonFollowsTheHelpFileAndAnUnknownUserStopsTheRefresh) {
+  SignIn("Аня");
+  ASSERT_TRUE(FmMenu->BHelp->isEnabled());
+  std::filesystem::remove(temp / "Описание.mht");
+  CurrentUserName = "Никто";
+  sink.Clear();
+  EXPECT_THROW(FmMenu->RefreshMenu(), EError);
+  EXPECT_FALSE(FmMenu->BHelp->isEnabled());
+  // The rest of the menu still shows Аня.
+  EXPECT_EQ(FmMenu->LName->text(), "Аня");
+  EXPECT_EQ(FmMenu->LP->text(), "2");
+  EXPECT_TRUE(Shown(FmMenu->sPanel1));
+}
+
+TEST_F(MenuTest, TestRunsTheNextSetThenRefreshesAndShowsResults) {
+  SignIn("Аня");
+  ASSERT_FALSE(Shown(FmResult));
+  CloseRunWhenShown();
+  QTest::mouseClick(FmMenu->BTest, Qt::LeftButton);
+  EXPECT_TRUE(runShown);
+  EXPECT_FALSE(runWarmUp);
+  EXPECT_EQ(runVariant, "набор23");
+  EXPECT_TRUE(Shown(FmResult));
+  EXPECT_EQ(sink.Texts().front(), kUnfinishedSetMessage);
+}
+
+TEST_F(MenuTest, WarmUpRunsTheWarmUpSetAndKeepsTheCounters) {
+  SignIn("Аня");
+  sink.Clear();
+  CloseRunWhenShown();
+  QTest::mouseClick(FmMenu->sButton1, Qt::LeftButton);
+  EXPECT_TRUE(runShown);
+  EXPECT_TRUE(runWarmUp);
+  EXPECT_EQ(runVariant, "разминка");
+  EXPECT_TRUE(WarmUp);
+  EXPECT_FALSE(Shown(FmResult));
+  EXPECT_EQ(FmMenu->LTab->text(), "2");
+  EXPECT_EQ(FmMenu->LP->text(), "2");
+  EXPECT_EQ(sink.Texts(), std::vector<std::string>{kUnfinishedSetMessage});
+}
+
+TEST_F(MenuTest, FaultyAnswerFileRunsNothingButStillShowsResults) {
+  SignIn("Женя");  // next: exercise 1, set 2, whose file promises more than it holds
+  sink.Clear();
+  CloseRunWhenShown();
+  QTest::mouseClick(FmMenu->BTest, Qt::LeftButton);
+  EXPECT_FALSE(runShown);
+  ASSERT_EQ(sink.Texts().size(), 1u);
+  EXPECT_EQ(sink.Texts()[0].rfind("Количество картинок указаных в файле с ответами больше,", 0), 0u);
+  EXPECT_TRUE(Shown(FmResult));
+}
+
+TEST_F(MenuTest, MissingSetFolderEndsTheHandler) {
+  SignIn("Дима");  // five sets done of three on disk: asks for set 6
+  sink.Clear();
+  CloseRunWhenShown();
+  QTest::mouseClick(FmMenu->BTest, Qt::LeftButton);
+  EXPECT_FALSE(runShown);
+  ASSERT_EQ(sink.Texts().size(), 2u);
+  EXPECT_EQ(sink.Texts()[0].rfind("Не верно заполнен файл с ответами!", 0), 0u);
+  EXPECT_FALSE(Shown(FmResult));
+}
+
+TEST_F(MenuTest, BackHidesTheMenuOnly) {
+  SignIn("Аня");
+  QTest::mouseClick(FmMenu->Bback, Qt::LeftButton);
+  EXPECT_FALSE(Shown(FmMenu));
+  EXPECT_EQ(CurrentUserName, "Аня");
+  EXPECT_EQ(CurrentExercise, 2);
+}
+
+}  // namespace
