@@ -1,0 +1,768 @@
+// The exercise run's state machine with ticks fed by hand and a screen that records.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "fixtures/UsersFixture.h"
+#include "platform/core/Errors.h"
+#include "platform/core/Messages.h"
+#include "trainer/data/FileVL.h"
+#include "trainer/data/VarVL.h"
+#include "trainer/ui/TestRun.h"
+
+namespace {
+
+struct TLabel {
+  std::string Caption;
+  int Top = 0;
+  uint32_t Color = 0;
+  bool Opaque = false;
+};
+
+// The window as a model of what it shows, plus the calls whose order or count matters.
+class TFakeScreen : public IRunScreen {
+public:
+  int PanelHeight = 600;
+  int Ticks = 0;  // advanced by the test with every tick it feeds
+  std::string Exercise, Set, Info;
+  std::vector<TLabel> Labels;
+  std::string Notice;
+  bool NoticeShown = false, NextShown = false, AnswerBoxShown = false, BackEnabled = true;
+  bool TimerOn = false, KeyPreview = true, PictureClick = false;
+  std::string Clock, Picture;
+  std::vector<std::pair<std::string, int>> Pictures;  // path, tick at which it appeared
+  std::set<std::string> Broken;                       // paths that fail to decode
+  int Prepared = 0, Minimised = 0;
+  std::optional<TRunResult> Closed;
+
+  void SetCaptions(const std::string& e, const std::string& s, const std::string& i) override {
+    Exercise = e;
+    Set = s;
+    Info = i;
+  }
+  int LeftPanelHeight() const override { return PanelHeight; }
+  void FreeItemLabels() override { Labels.clear(); }
+  void CreateItemLabel(int k, int top, const std::string& caption) override {
+    EXPECT_EQ(k, int(Labels.size()) + 1);
+    Labels.push_back({caption, top, kColorAqua, false});
+  }
+  void SetItemLabel(int k, int top, const std::string& caption) override {
+    At(k).Caption = caption;
+    At(k).Top = top;
+  }
+  void SetLabelColor(int k, uint32_t color) override { At(k).Color = color; }
+  void SetLabelOpaque(int k, bool opaque) override { At(k).Opaque = opaque; }
+  void SetNotice(const std::string& text) override { Notice = text; }
+  void ShowNotice(bool shown) override { NoticeShown = shown; }
+  void ShowNextButton(bool shown) override { NextShown = shown; }
+  void ShowAnswerBox(bool shown) override { AnswerBoxShown = shown; }
+  void EnableBack(bool enabled) override { BackEnabled = enabled; }
+  void SetKeyPreview(bool on) override { KeyPreview = on; }
+  void SetPictureClick(bool continues) override { PictureClick = continues; }
+  void StartTimer() override { TimerOn = true; }
+  void StopTimer() override { TimerOn = false; }
+  void SetClock(const std::string& text) override { Clock = text; }
+  void ClearPicture() override { Picture.clear(); }
+  void ShowPicture(const std::string& path) override {
+    if (Broken.count(path)) throw EError("Файл " + path + " испорчен");
+    Picture = path;
+    Pictures.push_back({path, Ticks});
+  }
+  void PrepareAnswerBox() override { ++Prepared; }
+  void Minimise() override { ++Minimised; }
+  void Close(TRunResult result) override {
+    EXPECT_FALSE(Closed) << "closed twice";
+    Closed = result;
+  }
+
+  TLabel& At(int k) {
+    EXPECT_TRUE(k >= 1 && k <= int(Labels.size())) << "label " << k;
+    static TLabel none;
+    return k >= 1 && k <= int(Labels.size()) ? Labels[k - 1] : none;
+  }
+  std::string PictureName() const { return Picture.substr(Picture.rfind('/') + 1); }
+};
+
+const std::vector<std::string> kWords = {"кот", "дом", "лес", "мяч", "сок", "нож",
+                                         "кит", "рак", "сыр", "чай", "зонт", "утюг"};
+// What a new block records: the date and time cut to 20 characters.
+const char* const kStarted = "14.12.2026 10:00:00 ";
+
+class RunMachine : public ::testing::Test {
+public:  // the scripts of table rows drive the fixture from outside
+
+  TFakeScreen screen;
+  TTestRun run{screen};
+  TUserFile store;
+  TScopedRecordingSink messages;
+  int tMax = 10, tMin = 10;
+  uint32_t seed = 7;
+  std::vector<std::string> loadedFolders;
+  std::map<int, int> setSizes;  // set number -> item count that LoadSet gives
+
+  void SetUp() override {
+    ResetSharedState();
+    ProgramFolder = "/prog/";
+    store.LoadFromBytes(BuildUsersDat({{MakeUser("Иван"), {}}, {MakeUser("Пётр"), {}}}));
+    UserFile = &store;
+    CurrentUserName = "Иван";
+    store.ReadUser("Иван", CurrentUser);
+    CurrentExercise = 1;
+    SetsDone = 0;
+    SetFolderCount = 1;
+    run.Env.TMax = [this] { return tMax; };
+    run.Env.TMin = [this] { return tMin; };
+    run.Env.Now = [] { return std::string(kStarted) + " и ещё"; };
+    run.Env.Seed = [this] { return seed; };
+    run.Env.LoadSet = [this](const std::string& folder) {
+      loadedFolders.push_back(folder);
+      const int set = int(loadedFolders.size()) + 1;
+      if (!setSizes.count(set)) return false;
+      LoadItems(setSizes[set]);
+      return true;
+    };
+    LoadItems(1);
+  }
+  void TearDown() override { ResetSharedState(); }
+
+  static void LoadItems(int n) {
+    Items.assign(n, TRecordN{});
+    for (int k = 1; k <= n; ++k) {
+      TRecordN& item = Items[k - 1];
+      item.DoublePicture = "d" + std::to_string(k) + ".jpg";
+      item.StimulusPicture = "s" + std::to_string(k) + ".jpg";
+      item.VariantCount = 1;
+      item.Variants[1] = kWords[(k - 1) % kWords.size()];
+    }
+    ItemCount = n;
+  }
+
+  void Tick(int n = 1) {
+    for (int i = 0; i < n; ++i) {
+      ++screen.Ticks;
+      run.Tick();
+    }
+  }
+  // Ticks until the phase changes (or the timer stops); returns the ticks fed.
+  int TickWhile(int phase) {
+    int n = 0;
+    while (run.RunPhase == phase && run.TimerOn && !run.ResultsPause && n < 100000) {
+      Tick();
+      ++n;
+    }
+    return n;
+  }
+  void Display() {
+    run.Continue();  // notice -> display
+    TickWhile(2);
+  }
+  // Display, then the answers notice, then the first question on screen.
+  void ToFirstQuestion() {
+    Display();
+    run.Continue();
+    Tick();
+  }
+  // The item asked at the question on screen.
+  int Asked() const { return run.AskOrder[run.PicPos - 2]; }
+  std::string Word(int item) const { return kWords[(item - 1) % kWords.size()]; }
+  void AnswerAll() {
+    while (!run.ResultsPause) {
+      run.Ok(Word(Asked()));
+      Tick();
+    }
+  }
+  void Type(const std::string& text) { run.AnswerChanged(text); }
+  TUserRecord StoredUser(const std::string& name) {
+    TUserRecord u;
+    store.ReadUser(name, u);
+    return u;
+  }
+};
+
+// --- the clock ---------------------------------------------------------------------------
+
+TEST(RunClock, TickCountsAsSecondsAndTenths) {
+  const struct {
+    int ticks;
+    const char* clock;
+    const char* total;
+  } cases[] = {
+      {0, "000:00", "000:00"},     {1, "000:10", "000:10"},
+      {123, "012:30", "012:30"},   {500, "050:00", "050:00"},
+      {9999, "999:90", "999:90"},  {10000, "000:00", "000:00"},  // the seconds wrap at 1000
+      {89999, "999:90", "999:90"}, {90000, "000:00", "000:00"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ClockText(c.ticks), c.clock) << c.ticks;
+    EXPECT_EQ(TotalClockText(c.ticks), c.total) << c.ticks;
+  }
+}
+
+// --- the order of asking -----------------------------------------------------------------
+
+TEST(RunOrder, EveryOrderIsDrawnAboutEquallyOften) {
+  EXPECT_EQ(DrawOrder(1, 5), std::vector<int32_t>{1});
+  std::map<std::vector<int32_t>, int> seen2, seen3;
+  const int draws = 6000;
+  for (int s = 0; s < draws; ++s) {
+    ++seen2[DrawOrder(2, s)];
+    ++seen3[DrawOrder(3, s)];
+  }
+  EXPECT_EQ(seen2.size(), 2u);  // 2, 1 is asked too, not only 1, 2
+  ASSERT_EQ(seen3.size(), 6u);
+  for (const auto& [order, count] : seen3) {
+    std::vector<int32_t> sorted = order;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, (std::vector<int32_t>{1, 2, 3}));
+    EXPECT_NEAR(count, draws / 6, draws / 6 / 5) << "order starting with " << order[0];
+  }
+}
+
+TEST_F(RunMachine, EachSetDrawsItsOrderFromAFreshSeed) {
+  LoadItems(6);
+  int seeds = 0;
+  run.Env.Seed = [&] { return uint32_t(++seeds); };
+  run.Start();
+  Display();
+  EXPECT_EQ(seeds, 1);
+  EXPECT_EQ(run.AskOrder, DrawOrder(6, 1));
+}
+
+// --- one item, step by step -----------------------------------------------------------------
+
+TEST_F(RunMachine, OneItemSetFromNoticeToClose) {
+  tMax = 1;
+  tMin = 0;  // 10 ticks a picture
+  run.Start();
+  EXPECT_EQ(screen.Exercise, "Упражнение №1");
+  EXPECT_EQ(screen.Set, "Набор №1");
+  EXPECT_EQ(screen.Info, "Картинки");
+  EXPECT_EQ(screen.Notice, kDisplayNotice);
+  EXPECT_EQ(screen.Clock, "000:00");
+  ASSERT_EQ(screen.Labels.size(), 1u);
+  EXPECT_EQ(screen.Labels[0].Caption, "Картинка №1");
+
+  run.Continue();
+  Tick();  // the first tick shows the first picture
+  EXPECT_EQ(screen.Picture, "/prog/Картинки/Упражнение1/Набор1/d1.jpg");
+  EXPECT_TRUE(screen.Labels[0].Opaque);
+  Tick(3);
+  EXPECT_EQ(screen.Clock, "000:80");  // counting down from 10 ticks
+  Tick(8);                            // the 11th tick after the picture: answers notice
+  EXPECT_EQ(run.RunPhase, 3);
+  EXPECT_EQ(screen.Notice, kAnswersNotice);
+  EXPECT_EQ(screen.Clock, "001:00");  // total shown
+  EXPECT_EQ(screen.Picture, "");
+  EXPECT_EQ(screen.Labels[0].Caption, "Ответ №1");
+  EXPECT_FALSE(screen.Labels[0].Opaque);
+
+  run.Continue();
+  Tick();
+  EXPECT_EQ(screen.Picture, "/prog/Картинки/Упражнение1/Набор1/s1.jpg");
+  EXPECT_EQ(screen.Prepared, 1);
+  Tick(4);
+  run.Ok("Кот");
+  Tick();
+  EXPECT_TRUE(run.ResultsPause);
+  EXPECT_EQ(screen.Labels[0].Color, kColorLime);
+  EXPECT_TRUE(screen.Labels[0].Opaque);
+  EXPECT_FALSE(screen.Closed);
+
+  run.Continue();
+  EXPECT_EQ(screen.Closed, TRunResult::Abort);
+  EXPECT_EQ(SetsDone, 1);
+  EXPECT_EQ(store.Bytes(),
+            BuildUsersDat({{MakeUser("Иван"), {{MakeHeader(1, kStarted), {MakeAnswer(1, "Кот", true, 4, 10)}}}},
+                           {MakeUser("Пётр"), {}}}));
+}
+
+// --- control states through the phases ---------------------------------------------------------
+
+struct TControls {
+  bool timer, next, answerBox, notice, pictureClick, keyPreview, back;
+  bool operator==(const TControls&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const TControls& c) {
+  return os << "timer " << c.timer << " next " << c.next << " box " << c.answerBox
+            << " notice " << c.notice << " click " << c.pictureClick << " preview "
+            << c.keyPreview << " back " << c.back;
+}
+
+TEST_F(RunMachine, ControlsFollowThePhases) {
+  LoadItems(2);
+  auto now = [&] {
+    EXPECT_EQ(run.TimerOn, screen.TimerOn);
+    return TControls{screen.TimerOn,   screen.NextShown,    screen.AnswerBoxShown,
+                     screen.NoticeShown, screen.PictureClick, screen.KeyPreview,
+                     screen.BackEnabled};
+  };
+  run.Start();
+  EXPECT_EQ(now(), (TControls{false, true, false, true, true, true, true})) << "notice 1";
+  run.Continue();
+  Tick();
+  EXPECT_EQ(now(), (TControls{true, false, false, false, true, true, false})) << "display";
+  TickWhile(2);
+  EXPECT_EQ(now(), (TControls{false, true, false, true, true, true, false})) << "notice 2";
+  run.Continue();
+  Tick();
+  EXPECT_EQ(now(), (TControls{true, false, true, false, false, false, false})) << "answers";
+  AnswerAll();
+  EXPECT_EQ(now(), (TControls{false, true, false, false, false, false, true})) << "pause";
+}
+
+TEST_F(RunMachine, KeysAndClicksActOnlyWhereTheyContinue) {
+  LoadItems(2);
+  run.Start();
+  run.PictureClick();  // notice: a click continues
+  EXPECT_EQ(run.RunPhase, 2);
+  Tick(3);
+  run.PictureClick();
+  run.CharKey();
+  run.Continue();
+  Tick();
+  EXPECT_EQ(run.RunPhase, 2) << "the display ignores clicks and keys";
+  EXPECT_EQ(screen.Pictures.size(), 1u);
+  TickWhile(2);
+  run.CharKey();  // answers notice: a key continues
+  EXPECT_EQ(run.RunPhase, 4);
+  Tick();
+  run.CharKey();
+  run.PictureClick();
+  EXPECT_TRUE(run.AnswerPending) << "keys go into the answer box";
+  AnswerAll();
+  run.PictureClick();
+  EXPECT_TRUE(run.ResultsPause) << "the pause ignores a click on the picture";
+  run.Escape();
+  EXPECT_EQ(screen.Minimised, 1);
+  EXPECT_TRUE(run.ResultsPause);
+  run.CharKey();
+  EXPECT_EQ(screen.Closed, TRunResult::Abort);
+}
+
+TEST_F(RunMachine, EscMinimisesExceptInTheAnswerPhaseWhereItSkips) {
+  LoadItems(2);
+  run.Start();
+  run.Escape();
+  Display();
+  run.Escape();
+  EXPECT_EQ(screen.Minimised, 2);
+  run.Continue();
+  run.Escape();  // the box is up but no question yet: nothing to skip
+  Tick();
+  Tick(3);
+  const int item = Asked();
+  run.Escape();
+  EXPECT_EQ(screen.Minimised, 2);
+  EXPECT_FALSE(run.AnswerPending);
+  Tick();
+  AnswerAll();
+  ASSERT_EQ(StoredUser("Иван").ExerciseCount, 1);
+  store.SeekLastExercise("Иван");
+  TExerciseHeader header;
+  TAnswerRecord first;
+  store.ReadExerciseHeader(header);
+  store.ReadAnswer(first);
+  EXPECT_EQ(header.AnswerCount, 2);
+  EXPECT_EQ(first.ItemNo, item);
+  EXPECT_EQ(first.AnswerText, "");
+  EXPECT_FALSE(first.Correct);
+  EXPECT_EQ(first.AnswerTime, 3);
+}
+
+// --- display periods ------------------------------------------------------------------------
+
+// Each picture stays PicPeriod + 1 ticks; PicPeriod is what is stored as its show time.
+TEST_F(RunMachine, DisplayPeriodShrinksPerSetAndKeepsItsLastValue) {
+  LoadItems(3);
+  SetFolderCount = 12;
+  for (int k = 1; k <= 11; ++k) {
+    SetsDone = k - 1;
+    screen.Pictures.clear();
+    run.Start();
+    const int expected = k <= 10 ? 110 - 10 * k : 10;
+    EXPECT_EQ(run.PicPeriod, expected) << "set " << k;
+    Display();
+    ASSERT_EQ(screen.Pictures.size(), 3u);
+    EXPECT_EQ(screen.Pictures[1].second - screen.Pictures[0].second, expected + 1) << k;
+    EXPECT_EQ(screen.Pictures[2].second - screen.Pictures[1].second, expected + 1) << k;
+    EXPECT_EQ(run.ShowTicks, std::vector<int32_t>(3, expected)) << k;
+    EXPECT_EQ(screen.Clock, TotalClockText(3 * expected)) << k;
+    screen.Closed.reset();
+  }
+}
+
+TEST_F(RunMachine, PeriodBelowTheStepWithNoEarlierSetIsZero) {
+  const struct {
+    int tMax, tMin, setsDone;
+  } cases[] = {{10, 10, 10}, {0, 0, 0}, {0, 0, 5}, {1, 20, 1}};
+  for (const auto& c : cases) {
+    TFakeScreen fresh;
+    TTestRun machine(fresh);
+    machine.Env.TMax = [&] { return c.tMax; };
+    machine.Env.TMin = [&] { return c.tMin; };
+    machine.Env.Seed = [] { return 1u; };
+    WarmUp = true;  // no store needed here
+    SetsDone = c.setsDone;
+    machine.Start();
+    EXPECT_EQ(machine.PicPeriod, 0) << c.tMax << " " << c.tMin << " " << c.setsDone;
+    machine.Continue();
+    machine.Tick();
+    EXPECT_EQ(fresh.Picture, "/prog/Картинки/Разминка/d1.jpg");
+    machine.Tick();  // one tick per picture
+    EXPECT_EQ(machine.RunPhase, 3);
+    EXPECT_EQ(machine.ShowTicks, std::vector<int32_t>{0});
+  }
+}
+
+TEST_F(RunMachine, TenPicturesOfFiftyTicksShowTheirTotal) {
+  LoadItems(10);
+  tMax = 5;
+  tMin = 0;
+  run.Start();
+  Display();
+  EXPECT_EQ(screen.Clock, "050:00");
+}
+
+// --- answer times ---------------------------------------------------------------------------
+
+TEST_F(RunMachine, AnswerTimeCountsToTheLastFirstCharacterOrToOk) {
+  const struct {
+    const char* name;
+    std::function<void(RunMachine&)> script;
+    int answerTime;
+    const char* text;
+    bool correct;
+  } cases[] = {
+      {"no keystroke",
+       [](RunMachine& t) { t.Tick(7); t.run.Ok(""); }, 7, "", false},
+      {"first key before the first tick",
+       [](RunMachine& t) {
+         t.Type("к");
+         t.Tick(5);
+         t.Type("ко");
+         t.Type("кот");
+         t.run.Ok("кот");
+       },
+       5, "кот", true},
+      {"typed at tick 2",
+       [](RunMachine& t) {
+         t.Tick(2);
+         t.Type("к");
+         t.Tick(3);
+         t.Type("ко");
+         t.Type("кот");
+         t.run.Ok("кот");
+       },
+       2, "кот", true},
+      {"deleted back to one character",
+       [](RunMachine& t) {
+         t.Tick(3);
+         t.Type("к");
+         t.Tick(2);
+         t.Type("ко");
+         t.Type("кол");
+         t.Tick();
+         t.Type("ко");
+         t.Type("к");  // at tick 6
+         t.Tick(2);
+         t.Type("ко");
+         t.Type("кот");
+         t.run.Ok("кот");
+       },
+       6, "кот", true},
+      {"emptied and typed anew",
+       [](RunMachine& t) {
+         t.Tick(1);
+         t.Type("д");
+         t.Tick(1);
+         t.Type("");
+         t.Tick(2);
+         t.Type("к");
+         t.run.Ok("к");
+       },
+       4, "к", false},
+  };
+  tMax = 1;
+  tMin = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    store.LoadFromBytes(BuildUsersDat({{MakeUser("Иван"), {}}}));
+    store.ReadUser("Иван", CurrentUser);
+    screen = TFakeScreen{};
+    SetsDone = 0;
+    run.Start();
+    ToFirstQuestion();
+    c.script(*this);
+    Tick();
+    ASSERT_TRUE(run.ResultsPause);
+    EXPECT_EQ(store.Bytes(),
+              BuildUsersDat({{MakeUser("Иван"),
+                              {{MakeHeader(1, kStarted),
+                                {MakeAnswer(1, c.text, c.correct, c.answerTime, 10)}}}}}));
+  }
+}
+
+TEST_F(RunMachine, SkipThenOkWithoutTyping) {
+  LoadItems(2);
+  run.Start();
+  ToFirstQuestion();
+  const int first = Asked();
+  Tick(2);
+  Type("с");
+  Type("сы");
+  Tick();
+  run.Skip();
+  run.Skip();  // a second click before the next tick records nothing
+  run.Ok("сыр");
+  Tick();
+  const int second = Asked();
+  Tick(4);
+  run.Ok("");
+  Tick();
+  ASSERT_TRUE(run.ResultsPause);
+  EXPECT_EQ(screen.Labels[0].Color, kColorRed);
+  EXPECT_EQ(screen.Labels[1].Color, kColorRed);
+  EXPECT_TRUE(screen.Labels[0].Opaque && screen.Labels[1].Opaque);
+  EXPECT_EQ(store.Bytes(),
+            BuildUsersDat({{MakeUser("Иван"),
+                            {{MakeHeader(2, kStarted),
+                              {MakeAnswer(first, "", false, 3, 100),
+                               MakeAnswer(second, "", false, 4, 100)}}}},
+                           {MakeUser("Пётр"), {}}}));
+}
+
+TEST_F(RunMachine, LongAnswerIsJudgedWholeAndStoredCut) {
+  Items[0].Variants[1] = "автомобиль";
+  run.Start();
+  ToFirstQuestion();
+  const std::string whole = "очень большой красный пожарный автомобиль";
+  Type("о");
+  run.Ok(whole);
+  Tick();
+  store.SeekLastExercise("Иван");
+  TExerciseHeader header;
+  TAnswerRecord answer;
+  store.ReadExerciseHeader(header);
+  store.ReadAnswer(answer);
+  EXPECT_EQ(answer.AnswerText, "очень большой красный пожарный");  // 30 characters
+  EXPECT_EQ(CurrentAnswer.AnswerText, answer.AnswerText);
+  EXPECT_TRUE(answer.Correct);
+  EXPECT_EQ(screen.Labels[0].Color, kColorLime);
+}
+
+// --- sets, blocks and the end of a run -----------------------------------------------------
+
+TEST_F(RunMachine, WarmUpRecordsNothingAndClosesAfterItsSet) {
+  WarmUp = true;
+  SetsDone = 2;
+  SetFolderCount = 5;
+  LoadItems(2);
+  const std::string before = store.Bytes();
+  run.Start();
+  ToFirstQuestion();
+  EXPECT_EQ(screen.Picture.rfind("/prog/Картинки/Разминка/s", 0), 0u) << screen.Picture;
+  AnswerAll();
+  run.Continue();
+  EXPECT_EQ(screen.Closed, TRunResult::Abort);
+  EXPECT_EQ(SetsDone, 2);
+  EXPECT_EQ(store.Bytes(), before);
+  EXPECT_TRUE(loadedFolders.empty());
+}
+
+TEST_F(RunMachine, ExerciseOfTwoSetsFillsOneBlockAndEndsWithAllSetsDone) {
+  SetFolderCount = 2;
+  CurrentExercise = 3;
+  LoadItems(3);
+  setSizes[2] = 2;  // the second set has fewer items
+  run.Start();
+  ToFirstQuestion();
+  std::vector<TAnswerRecord> expected;
+  while (!run.ResultsPause) {
+    expected.push_back(MakeAnswer(Asked(), Word(Asked()), true, 1, 100));
+    Tick();
+    Type("x");
+    run.Ok(Word(Asked()));
+    Tick();
+  }
+  run.Continue();
+  EXPECT_EQ(SetsDone, 1);
+  EXPECT_EQ(loadedFolders, std::vector<std::string>{"/prog/Картинки/Упражнение3/Набор2/"});
+  EXPECT_EQ(run.RunPhase, 1);
+  EXPECT_EQ(screen.Notice, kNextSetNotice);
+  EXPECT_TRUE(screen.NoticeShown);
+  EXPECT_TRUE(screen.BackEnabled);
+  EXPECT_EQ(screen.Set, "Набор №2");
+  EXPECT_EQ(run.PicPeriod, 90);
+  ASSERT_EQ(screen.Labels.size(), 2u);
+  EXPECT_EQ(screen.Labels[1].Caption, "Картинка №2");
+  EXPECT_FALSE(screen.Labels[0].Opaque);
+
+  ToFirstQuestion();
+  EXPECT_EQ(screen.PictureName()[0], 's');
+  EXPECT_EQ(screen.Picture.rfind("/prog/Картинки/Упражнение3/Набор2/", 0), 0u);
+  while (!run.ResultsPause) {
+    expected.push_back(MakeAnswer(Asked(), "", false, 2, 90));
+    Tick(2);
+    run.Skip();
+    Tick();
+  }
+  run.Continue();
+  EXPECT_EQ(screen.Closed, TRunResult::Abort);
+  EXPECT_EQ(SetsDone, SetFolderCount);
+  EXPECT_EQ(loadedFolders.size(), 1u);
+  EXPECT_EQ(store.Bytes(), BuildUsersDat({{MakeUser("Иван"), {{MakeHeader(3, kStarted), expected}}},
+                                          {MakeUser("Пётр"), {}}}));
+}
+
+TEST_F(RunMachine, FurtherSetAppendsToTheUsersLastBlock) {
+  const TExerciseHeader old = MakeHeader(1, "01.01.2026 09:00:00");
+  const TAnswerRecord earlier = MakeAnswer(1, "дом", false, 9, 100);
+  store.LoadFromBytes(BuildUsersDat({{MakeUser("Иван"), {{MakeHeader(1), {}}, {old, {earlier}}}},
+                                     {MakeUser("Пётр"), {}}}));
+  store.ReadUser("Иван", CurrentUser);
+  SetsDone = 1;
+  SetFolderCount = 3;
+  run.Start();
+  ToFirstQuestion();
+  AnswerAll();
+  EXPECT_EQ(CurrentHeader.Started, "01.01.2026 09:00:00");
+  EXPECT_EQ(store.Bytes(),
+            BuildUsersDat({{MakeUser("Иван"),
+                            {{MakeHeader(1), {}}, {old, {earlier, MakeAnswer(1, "кот", true, 0, 90)}}}},
+                           {MakeUser("Пётр"), {}}}));
+}
+
+TEST_F(RunMachine, NextSetThatFailsToLoad) {
+  SetFolderCount = 3;
+  run.Start();
+  ToFirstQuestion();
+  AnswerAll();
+  run.Continue();  // LoadSet gives false: its message was its own
+  EXPECT_EQ(screen.Closed, TRunResult::Ok);
+  EXPECT_EQ(SetsDone, 1);
+
+  // An unreadable answer file passes its error on; the window stays, dead but for "back".
+  screen.Closed.reset();
+  SetsDone = 0;
+  run.Env.LoadSet = [](const std::string&) -> bool { throw EInOutError("нет файла"); };
+  run.Start();
+  ToFirstQuestion();
+  AnswerAll();
+  EXPECT_THROW(run.Continue(), EInOutError);
+  EXPECT_EQ(SetsDone, 1);
+  EXPECT_FALSE(screen.TimerOn);
+  run.Continue();
+  run.CharKey();
+  Tick();
+  EXPECT_FALSE(screen.Closed);
+  run.Back();
+  EXPECT_EQ(screen.Closed, TRunResult::Cancel);
+}
+
+TEST_F(RunMachine, UserMissingFromTheStoreEndsTheRunWithNothingRecorded) {
+  for (int setsDone : {0, 1}) {
+    SCOPED_TRACE(setsDone);
+    screen.Closed.reset();
+    messages.Clear();
+    CurrentUser = MakeUser("Никто");
+    SetsDone = setsDone;
+    SetFolderCount = 3;
+    const std::string before = store.Bytes();
+    run.Start();
+    run.Continue();
+    Tick(5);
+    ASSERT_EQ(messages.Texts().size(), 1u);
+    EXPECT_NE(messages.Texts()[0].find("не найден"), std::string::npos);
+    EXPECT_EQ(screen.Closed, TRunResult::Cancel);
+    EXPECT_FALSE(screen.TimerOn);
+    EXPECT_TRUE(screen.Pictures.empty());
+    EXPECT_EQ(store.Bytes(), before);
+  }
+}
+
+TEST_F(RunMachine, BrokenPictureIsReportedOnceAndEndsTheRun) {
+  LoadItems(2);
+  SetFolderCount = 2;
+  setSizes[2] = 2;
+  // Set 1 whole, then in set 2 the second question's picture is broken.
+  run.Start();
+  ToFirstQuestion();
+  AnswerAll();
+  run.Continue();
+  ToFirstQuestion();
+  const int other = 3 - Asked();
+  screen.Broken.insert("/prog/Картинки/Упражнение1/Набор2/s" + std::to_string(other) + ".jpg");
+  run.Ok("кот");
+  Tick(20);
+  EXPECT_EQ(messages.Texts().size(), 1u);
+  EXPECT_EQ(screen.Closed, TRunResult::Cancel);
+  EXPECT_FALSE(screen.TimerOn);
+  store.SeekLastExercise("Иван");
+  TExerciseHeader header;
+  store.ReadExerciseHeader(header);
+  EXPECT_EQ(header.AnswerCount, 3);  // set 1 and the answer before the broken picture
+  EXPECT_EQ(SetsDone, 1);
+}
+
+// The window closed by the system in mid-question: the next run starts its counts afresh.
+TEST_F(RunMachine, RunClosedMidQuestionLeavesNoStaleCounts) {
+  tMax = 1;
+  tMin = 0;
+  run.Start();
+  ToFirstQuestion();
+  Tick(3);
+  Type("к");
+  Tick(5);
+  run.Hide();
+  run.Start();
+  Display();
+  EXPECT_EQ(screen.Clock, "001:00");
+  run.Continue();
+  Tick();
+  Tick(2);
+  run.Ok("");
+  EXPECT_EQ(CurrentAnswer.AnswerTime, 2);
+}
+
+// --- item labels ------------------------------------------------------------------------------
+
+TEST_F(RunMachine, ItemLabelRowsFitThePanelBetweenSixteenAndThirtyPixels) {
+  const struct {
+    int panel, items, step;
+  } cases[] = {{600, 3, 30}, {400, 10, 24}, {600, 40, 16}, {158, 1, 16}};
+  for (const auto& c : cases) {
+    screen.PanelHeight = c.panel;
+    LoadItems(c.items);
+    run.Start();
+    ASSERT_EQ(int(screen.Labels.size()), c.items);
+    EXPECT_EQ(run.LabelCount, c.items);
+    EXPECT_EQ(screen.Labels.back().Top, 128 + (c.items - 1) * c.step) << c.panel << "/" << c.items;
+    EXPECT_EQ(screen.Labels.back().Caption, "Картинка №" + std::to_string(c.items));
+  }
+  run.Hide();
+  EXPECT_TRUE(screen.Labels.empty());
+  EXPECT_EQ(run.LabelCount, 0);
+}
+
+TEST_F(RunMachine, DisplayHighlightsOnlyTheCurrentPictureLabel) {
+  LoadItems(3);
+  tMax = 1;
+  tMin = 0;
+  run.Start();
+  run.Continue();
+  Tick();
+  Tick(11);
+  ASSERT_EQ(screen.PictureName(), "d2.jpg");
+  EXPECT_FALSE(screen.Labels[0].Opaque);
+  EXPECT_TRUE(screen.Labels[1].Opaque);
+  EXPECT_FALSE(screen.Labels[2].Opaque);
+  EXPECT_EQ(screen.Labels[1].Color, kColorAqua);
+}
+
+}  // namespace
