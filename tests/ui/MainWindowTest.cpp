@@ -1,0 +1,340 @@
+// The main window: start-up, the user list, sign-in with and without password protection,
+// deletion, the keys, and Users.dat at exit.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <memory>
+
+#include "fixtures/TempFolder.h"
+#include "fixtures/UsersFixture.h"
+#include "platform/core/Files.h"
+#include "platform/core/Messages.h"
+#include "trainer/data/FileVL.h"
+#include "trainer/data/VarVL.h"
+#include "trainer/ui/AdminVL.h"
+#include "trainer/ui/AnketaVL.h"
+#include "trainer/ui/MainVL.h"
+#include "trainer/ui/UserMenu.h"
+
+namespace {
+
+const char* const kPasswordMessage = "Вспоминайте пароль! Или обратитесь к администратору!";
+
+std::vector<QString> Entries(QListWidget* list) {
+  std::vector<QString> out;
+  for (int i = 0; i < list->count(); ++i) out.push_back(list->item(i)->text());
+  return out;
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+  // Users: Анна "abc", Борис with no password, Вера with a password longer than 20.
+  void Start(bool withUsers = true) {
+    if (withUsers)
+      temp.WriteFile("Users.dat", BuildUsersDat({{MakeUser("Анна", "abc"), {}},
+                                                 {MakeUser("Борис", ""), {}},
+                                                 {MakeUser("Вера", "123456789012345678901234"), {}}}));
+    ResetSharedState();
+    main = std::make_unique<TMainForm>(temp.Path());
+  }
+  void TearDown() override {
+    main.reset();
+    ResetSharedState();
+  }
+
+  QListWidget* List() { return main->ListNames; }
+  int Row(const QString& text) {
+    const auto entries = Entries(List());
+    return int(std::find(entries.begin(), entries.end(), text) - entries.begin());
+  }
+  // Selects an entry as the person does with the keys, then chooses it with Enter.
+  void Choose(const QString& text) {
+    List()->setCurrentRow(Row(text));
+    QTest::keyClick(List(), Qt::Key_Return);
+  }
+  void TypePassword(const QString& text) {
+    main->EPasword->setText(text);
+    QTest::keyClick(main->EPasword, Qt::Key_Return);
+  }
+  bool Shown(const std::string& text) const {
+    const auto texts = sink.Texts();
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+  }
+  std::vector<std::string> StoredNames() {
+    TUserFile store;
+    store.LoadFromFile(temp / "Users.dat");
+    std::vector<std::string> names;
+    store.GetUserNames(names);
+    return names;
+  }
+
+  TTempFolder temp;
+  TScopedRecordingSink sink;
+  std::unique_ptr<TMainForm> main;
+};
+
+TEST_F(MainWindowTest, FirstStartInAnEmptyFolderAndExitWritesAnEmptyStore) {
+  Start(false);
+  EXPECT_EQ(ProgramFolder, temp.Path());
+  EXPECT_EQ(Entries(List()), (std::vector<QString>{"<Новый пользователь>", "Администратор"}));
+  EXPECT_EQ(List()->currentRow(), 0);
+  EXPECT_TRUE(main->BoxPersona->isHidden());
+  EXPECT_FALSE(main->N3->isVisible());
+  EXPECT_FALSE(main->N4->isVisible());
+  EXPECT_EQ(main->windowTitle(), "Видолик  ");
+  EXPECT_EQ(main->size(), QSize(716, 552));
+  EXPECT_EQ(main->Panel->geometry(), QRect(0, 0, 361, 552));
+  EXPECT_EQ(FmAdmin->geometry(), main->Panel->geometry());
+  EXPECT_EQ(FmMenu->geometry(), main->Panel->geometry());
+  EXPECT_TRUE(FmAdmin->isHidden());
+  EXPECT_TRUE(FmMenu->isHidden());
+  EXPECT_TRUE(FmAdmin->CPasword->isChecked());
+  EXPECT_EQ(FmAdmin->EAPas->text(), "580");
+  EXPECT_TRUE(sink.Shown.empty());
+
+  main.reset();
+  ASSERT_TRUE(FileExists(temp / "Users.dat"));
+  EXPECT_EQ(ReadWholeFile(temp / "Users.dat"), "");
+  EXPECT_FALSE(FileExists(temp / "Config.ini"));  // only OK in the frame writes it
+  EXPECT_EQ(UserFile, nullptr);
+  EXPECT_EQ(IniFile, nullptr);
+}
+
+TEST_F(MainWindowTest, StoredUsersFollowTheFixedEntriesAndAreWrittenBackUnchanged) {
+  Start();
+  const std::string before = ReadWholeFile(temp / "Users.dat");
+  EXPECT_EQ(Entries(List()), (std::vector<QString>{"<Новый пользователь>", "Администратор",
+                                                   "Анна", "Борис", "Вера"}));
+  main.reset();
+  EXPECT_EQ(ReadWholeFile(temp / "Users.dat"), before);
+}
+
+TEST_F(MainWindowTest, SelectingEntriesReadsTheUserAndTogglesThePopupItems) {
+  Start();
+  List()->setCurrentRow(Row("Анна"));
+  EXPECT_EQ(CurrentUser.Name, "Анна");
+  EXPECT_EQ(CurrentUser.Password, "abc");
+  EXPECT_TRUE(main->N3->isVisible());
+  EXPECT_TRUE(main->N4->isVisible());
+
+  Choose("Анна");
+  EXPECT_FALSE(main->BoxPersona->isHidden());
+  List()->setCurrentRow(Row("Администратор"));
+  EXPECT_TRUE(main->BoxPersona->isHidden());
+  EXPECT_FALSE(main->N3->isVisible());
+
+  // The record already current is not read again and nothing changes.
+  List()->setCurrentRow(Row("Анна"));
+  EXPECT_FALSE(main->N3->isVisible());
+  List()->setCurrentRow(Row("Борис"));
+  EXPECT_EQ(CurrentUser.Name, "Борис");
+  EXPECT_TRUE(main->N3->isVisible());
+}
+
+TEST_F(MainWindowTest, ChoosingOpensTheBoxForTheEntry) {
+  Start();
+  Choose("Администратор");
+  EXPECT_FALSE(main->BoxPersona->isHidden());
+  EXPECT_EQ(main->BoxPersona->title(), "Администратор");
+  EXPECT_EQ(CurrentUserName, "Администратор");
+  EXPECT_TRUE(main->BDel->isHidden());
+  EXPECT_TRUE(main->Label2->isEnabled());
+  EXPECT_FALSE(main->EPasword->isHidden());
+
+  main->EPasword->setText("typed");
+  Choose("Анна");
+  EXPECT_EQ(main->BoxPersona->title(), "Анна");
+  EXPECT_EQ(CurrentUserName, "Анна");
+  EXPECT_FALSE(main->BDel->isHidden());
+  EXPECT_TRUE(main->EPasword->text().isEmpty());
+
+  // Without protection the password box is hidden and its label greyed.
+  FmAdmin->CPasword->setChecked(false);
+  Choose("Борис");
+  EXPECT_FALSE(main->Label2->isEnabled());
+  EXPECT_TRUE(main->EPasword->isHidden());
+}
+
+struct TSignInCase {
+  const char* Name;
+  bool Protection;
+  const char* Entry;
+  const char* Typed;
+  bool Passes;
+};
+
+TEST_F(MainWindowTest, SignInChecksThePasswordExactly) {
+  const TSignInCase cases[] = {
+      {"admin, default password", true, "Администратор", "580", true},
+      {"admin, empty", true, "Администратор", "", false},
+      {"user, right", true, "Анна", "abc", true},
+      {"user, other letter case", true, "Анна", "ABC", false},
+      {"user, trailing blank", true, "Анна", "abc ", false},
+      {"user, empty", true, "Анна", "", false},
+      {"user without password, empty", true, "Борис", "", true},
+      {"stored cut to 20, all typed", true, "Вера", "123456789012345678901234", false},
+      {"stored cut to 20, first 20", true, "Вера", "12345678901234567890", true},
+      {"no protection, wrong user password", false, "Анна", "wrong", true},
+      {"no protection, admin empty", false, "Администратор", "", true},
+  };
+  for (const TSignInCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Start();
+    FmAdmin->CPasword->setChecked(c.Protection);
+    Choose(c.Entry);
+    TypePassword(c.Typed);
+    const bool admin = QString(c.Entry) == "Администратор";
+    QWidget* frame = admin ? static_cast<QWidget*>(FmAdmin) : FmMenu;
+    EXPECT_EQ(!frame->isHidden(), c.Passes);
+    EXPECT_EQ(Shown(kPasswordMessage), !c.Passes);
+    if (!c.Passes) {
+      const auto& box = sink.Shown.back();
+      EXPECT_EQ(box.Caption, "Внимание!");
+      EXPECT_EQ(box.Icon, TMsgIcon::Warning);
+      EXPECT_EQ(box.Buttons, TMsgButtons::Ok);
+    }
+    // Passed or not, the password box is emptied and the box stays open.
+    EXPECT_TRUE(main->EPasword->text().isEmpty());
+    EXPECT_FALSE(main->BoxPersona->isHidden());
+    main.reset();
+    sink.Clear();
+  }
+}
+
+TEST_F(MainWindowTest, AdministratorSignInReloadsTheFrameFromConfig) {
+  Start();
+  FmAdmin->EAPas->setText("новый");
+  Choose("Администратор");
+  TypePassword("новый");
+  ASSERT_FALSE(FmAdmin->isHidden());
+  EXPECT_EQ(FmAdmin->EAPas->text(), "580");
+}
+
+TEST_F(MainWindowTest, EditWithProtectionAndAnEmptyPasswordIsRefused) {
+  Start();
+  List()->setCurrentRow(Row("Анна"));
+  main->N3->trigger();
+  EXPECT_TRUE(Shown(kPasswordMessage));
+  EXPECT_FALSE(TFAnketa::EditMode);  // cleared at the end of every sign-in
+}
+
+struct TDeleteCase {
+  const char* Name;
+  bool Protection;
+  const char* Typed;
+  TMsgResult Answer;
+  bool Asked;
+  bool Deleted;
+};
+
+TEST_F(MainWindowTest, DeletingAUserAsksAndWithProtectionWantsTheUsersPassword) {
+  const TDeleteCase cases[] = {
+      {"no protection, yes", false, "", TMsgResult::Yes, true, true},
+      {"no protection, no", false, "", TMsgResult::No, true, false},
+      {"protection, right password, yes", true, "abc", TMsgResult::Yes, true, true},
+      {"protection, right password, no", true, "abc", TMsgResult::No, true, false},
+      {"protection, wrong password", true, "abd", TMsgResult::Yes, false, false},
+      {"protection, no password typed", true, "", TMsgResult::Yes, false, false},
+  };
+  for (const TDeleteCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Start();
+    FmAdmin->CPasword->setChecked(c.Protection);
+    Choose("Анна");
+    main->EPasword->setText(c.Typed);
+    sink.Answers.push_back(c.Answer);
+    QTest::mouseClick(main->BDel, Qt::LeftButton);
+
+    EXPECT_EQ(Shown("Вы действительно хотите удалить пользователя Анна"), c.Asked);
+    if (c.Asked) {
+      const auto& box = sink.Shown.back();
+      EXPECT_EQ(box.Caption, "Внимание!");
+      EXPECT_EQ(box.Icon, TMsgIcon::Warning);
+      EXPECT_EQ(box.Buttons, TMsgButtons::YesNo);
+      EXPECT_TRUE(main->BoxPersona->isHidden());
+    } else {
+      EXPECT_TRUE(Shown(kPasswordMessage));
+      EXPECT_FALSE(main->BoxPersona->isHidden());
+    }
+    EXPECT_EQ(Row("Анна") < List()->count(), !c.Deleted);
+    if (c.Deleted) EXPECT_EQ(List()->currentRow(), -1);
+    EXPECT_EQ(UserFile->FindUser("Анна"), !c.Deleted);
+
+    main.reset();
+    const auto names = StoredNames();
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Анна"), c.Deleted ? 0 : 1);
+    EXPECT_EQ(names.size(), c.Deleted ? 2u : 3u);
+    sink.Clear();
+  }
+}
+
+TEST_F(MainWindowTest, KeysInTheList) {
+  Start();
+  FmAdmin->CPasword->setChecked(false);
+  // Delete on the fixed entries does nothing.
+  for (const char* fixed : {"<Новый пользователь>", "Администратор"}) {
+    List()->setCurrentRow(Row(fixed));
+    QTest::keyClick(List(), Qt::Key_Delete);
+  }
+  EXPECT_TRUE(sink.Shown.empty());
+  EXPECT_EQ(List()->count(), 5);
+
+  // Space chooses like Enter; Delete on a user asks.
+  List()->setCurrentRow(Row("Борис"));
+  QTest::keyClick(List(), Qt::Key_Space);
+  EXPECT_EQ(main->BoxPersona->title(), "Борис");
+  EXPECT_FALSE(main->BoxPersona->isHidden());
+  sink.Answers.push_back(TMsgResult::Yes);
+  QTest::keyClick(List(), Qt::Key_Delete);
+  EXPECT_EQ(List()->count(), 4);
+  ASSERT_EQ(List()->currentRow(), -1);
+
+  // With no entry selected the commands and keys do nothing.
+  sink.Clear();
+  main->N1->trigger();
+  main->N3->trigger();
+  main->N4->trigger();
+  QTest::keyClick(List(), Qt::Key_Return);
+  QTest::keyClick(List(), Qt::Key_Space);
+  EXPECT_TRUE(sink.Shown.empty());
+  EXPECT_TRUE(main->BoxPersona->isHidden());
+  EXPECT_EQ(List()->count(), 4);
+}
+
+TEST_F(MainWindowTest, NewUserEntryOpensTheQuestionnaireAndCancelChangesNothing) {
+  Start();
+  TFAnketa anketa(main.get());
+  FAnketa = &anketa;
+  bool opened = false;
+  QTimer::singleShot(0, [&] {
+    opened = anketa.isVisible();
+    anketa.reject();
+  });
+  Choose("<Новый пользователь>");
+  FAnketa = nullptr;
+  EXPECT_TRUE(opened);
+  EXPECT_TRUE(FmMenu->isHidden());
+  EXPECT_EQ(List()->count(), 5);
+  EXPECT_TRUE(main->BoxPersona->isHidden());
+}
+
+TEST_F(MainWindowTest, ProgramFolderFromTheEnvironment) {
+  setenv("VIDOLIK_FOLDER", temp.Path().substr(0, temp.Path().size() - 1).c_str(), 1);
+  EXPECT_EQ(TMainForm::ResolveProgramFolder(), temp.Path());
+  EXPECT_EQ(TMainForm::ResolveProgramFolder("/x/y"), "/x/y/");
+  unsetenv("VIDOLIK_FOLDER");
+  EXPECT_EQ(TMainForm::ResolveProgramFolder(),
+            QCoreApplication::applicationDirPath().toStdString() + "/");
+}
+
+}  // namespace
