@@ -35,10 +35,13 @@ QString ShippedSkins() {
   return QString::fromStdString((root / "skins").string());
 }
 
-// Style sheet problems reach Qt's message handler only as warnings; catch them.
+// Style sheet problems reach Qt's message handler only as warnings ("Could not parse
+// application stylesheet"); catch those, not the platform plugin's chatter.
 QStringList* warnings = nullptr;
 void CollectWarnings(QtMsgType type, const QMessageLogContext&, const QString& text) {
-  if (warnings && type != QtDebugMsg && type != QtInfoMsg) *warnings << text;
+  if (warnings && type != QtDebugMsg && type != QtInfoMsg &&
+      text.contains(QLatin1String("style"), Qt::CaseInsensitive))
+    *warnings << text;
 }
 
 struct TStyleSheetReset {
