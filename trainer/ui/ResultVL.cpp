@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -289,6 +290,11 @@ void TFmResult::sButton1Click() {
 }
 
 void TFmResult::N2Click() {
+  // The editor rewrites stored answers and the sets' answer files: with password protection
+  // on, only the administrator opens it.
+  if (FmAdmin && FmAdmin->CPasword->isChecked() &&
+      !AskAdministratorPassword(window(), FmAdmin->EAPas->text()))
+    return;
   if (!FEdit) FEdit = new TFEdit(window());
   FEdit->exec();
 }

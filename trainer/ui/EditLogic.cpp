@@ -1,0 +1,77 @@
+#include "trainer/ui/EditLogic.h"
+
+#include "platform/core/Cp1251.h"
+#include "platform/core/Errors.h"
+#include "platform/core/Files.h"
+#include "trainer/ui/ResultTables.h"
+
+int32_t EditSetCountOf(int32_t exercise) {
+  if (exercise < 1 || exercise > static_cast<int32_t>(ExerciseHeaders.size())) return 0;
+  return CompleteSets(exercise);
+}
+
+int32_t EditSetSizeOf(int32_t exercise) {
+  if (exercise < 1 || exercise > static_cast<int32_t>(ExerciseHeaders.size())) return 0;
+  return ExerciseHeaders[static_cast<size_t>(exercise - 1)].PicturesPerSet;
+}
+
+const TAnswerRecord* AnswerAt(int32_t exercise, int32_t set, int32_t row) {
+  const int32_t size = EditSetSizeOf(exercise);
+  if (size <= 0 || set < 1 || row < 0 || row >= size) return nullptr;
+  if (exercise > static_cast<int32_t>(ExerciseAnswers.size())) return nullptr;
+  const auto& answers = ExerciseAnswers[static_cast<size_t>(exercise - 1)];
+  const int64_t index = static_cast<int64_t>(set - 1) * size + row;
+  if (index >= static_cast<int64_t>(answers.size())) return nullptr;
+  return &answers[static_cast<size_t>(index)];
+}
+
+const TRecordN* LoadedItem(int32_t itemNo, bool setLoaded) {
+  if (!setLoaded || itemNo < 1 || itemNo > ItemCount ||
+      itemNo > static_cast<int32_t>(Items.size()))
+    return nullptr;
+  return &Items[static_cast<size_t>(itemNo - 1)];
+}
+
+std::vector<std::string> VariantList(const TRecordN& item) {
+  std::vector<std::string> list;
+  for (int32_t v = 1; v <= kMaxItemVariants; ++v) {
+    list.push_back(item.Variants[static_cast<size_t>(v)]);
+    if (list.back().empty()) break;
+  }
+  return list;
+}
+
+std::vector<std::string> AnswerRowCells(int32_t number, const TAnswerRecord& answer,
+                                        const TRecordN* item) {
+  return {std::to_string(number), answer.DoublePicture, SecondsText(answer.AnswerTime),
+          answer.AnswerText, answer.Correct ? "Верно" : "Неверно",
+          item ? item->Variants[1] : std::string()};
+}
+
+int32_t LineVariantCount(const std::string& line) {
+  // As the reader splits: ",", ":" and ";" anywhere but the first character.
+  int32_t separators = 0;
+  for (size_t i = 1; i < line.size(); ++i)
+    if (line[i] == ',' || line[i] == ':' || line[i] == ';') ++separators;
+  return separators >= 2 ? separators - 1 : 0;
+}
+
+TAddVariant AppendVariant(const std::string& path, int32_t itemNo, const std::string& text) {
+  // Worked on as cp1251 bytes, so every other byte of the file comes back as it was.
+  std::vector<std::string> lines = SplitLines(ReadWholeFile(path));
+  if (itemNo < 1 || itemNo >= static_cast<int32_t>(lines.size()))
+    throw EError("В файле " + path + " нет строки для картинки №" + std::to_string(itemNo) + "!");
+  std::string& line = lines[static_cast<size_t>(itemNo)];
+  const std::string extended = line + ", " + Utf8ToCp1251(text);
+  if (LineVariantCount(extended) > kMaxItemVariants) return TAddVariant::TooMany;
+  line = extended;
+  std::string bytes;
+  for (const auto& l : lines) bytes += l + "\r\n";
+  WriteFileAtomic(path, bytes);
+  return TAddVariant::Added;
+}
+
+std::string EditSetFolder(int32_t exercise, int32_t set) {
+  return ProgramFolder + kPicturesFolder + "/" + kExercisePrefix + std::to_string(exercise) +
+         "/" + kSetPrefix + std::to_string(set) + "/";
+}
