@@ -112,7 +112,7 @@ void TClickList::mousePressEvent(QMouseEvent* event) {
   pressing_ = true;
   QListWidget::mousePressEvent(event);
   pressing_ = false;
-  if (itemAt(event->position().toPoint()) && currentRow() >= 0) emit Click();
+  if (indexAt(event->position().toPoint()).isValid() && currentRow() >= 0) emit Click();
 }
 
 TClickGrid::TClickGrid(QWidget* parent) : QTableWidget(parent) {
@@ -128,7 +128,7 @@ void TClickGrid::mousePressEvent(QMouseEvent* event) {
   pressing_ = true;
   QTableWidget::mousePressEvent(event);
   pressing_ = false;
-  if (itemAt(event->position().toPoint()) && currentRow() >= 0) emit Click();
+  if (indexAt(event->position().toPoint()).isValid() && currentRow() >= 0) emit Click();
 }
 
 // ---------------------------------------------------------------- ListPictures

@@ -179,7 +179,7 @@ TEST_F(EditorTest, DeleteOnRowTwoMovesTheLaterItemsUp) {
 TEST_F(EditorTest, DeleteAndChangeOnARowWithoutAnItemChangeNothing) {
   Fill(4);
   const std::vector<std::string> before = Rows();
-  form->SetGridRow(6);  // a row without an item empties the table, not the items
+  ClickRow(6);  // a row without an item empties the table, not the items
   EXPECT_EQ(Rows(), std::vector<std::string>(11, EmptyRow()));
   form->sButton3->click();
   AddItem("x.jpg", "y.jpg", "новое");  // fills the boxes...
