@@ -51,7 +51,35 @@ std::string ReadWholeFile(const std::string& path) {
   return data;
 }
 
+void ReadFileInPieces(const std::string& path,
+                      const std::function<void(std::string_view)>& take) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) Fail("Не удалось открыть файл", path, errno);
+  std::vector<char> buf(65536);
+  for (;;) {
+    ssize_t n = ::read(fd, buf.data(), buf.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int err = errno;
+      ::close(fd);
+      Fail("Не удалось прочитать файл", path, err);
+    }
+    if (n == 0) break;
+    try {
+      take(std::string_view(buf.data(), static_cast<std::size_t>(n)));
+    } catch (...) {
+      ::close(fd);
+      throw;
+    }
+  }
+  ::close(fd);
+}
+
 void WriteFileAtomic(const std::string& path, std::string_view bytes) {
+  WriteFileAtomicPieces(path, {bytes});
+}
+
+void WriteFileAtomicPieces(const std::string& path, const std::vector<std::string_view>& pieces) {
   const std::string temp = path + ".tmp~";
   // Keep the permissions of the file being replaced.
   mode_t mode = 0644;
@@ -59,17 +87,19 @@ void WriteFileAtomic(const std::string& path, std::string_view bytes) {
   if (::stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
   if (fd < 0) Fail("Не удалось записать файл", path, errno);
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int err = errno;
-      ::close(fd);
-      ::unlink(temp.c_str());
-      Fail("Не удалось записать файл", path, err);
+  for (std::string_view bytes : pieces) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        int err = errno;
+        ::close(fd);
+        ::unlink(temp.c_str());
+        Fail("Не удалось записать файл", path, err);
+      }
+      done += static_cast<std::size_t>(n);
     }
-    done += static_cast<std::size_t>(n);
   }
   if (::fsync(fd) != 0 || ::close(fd) != 0) {
     int err = errno;

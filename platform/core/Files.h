@@ -2,6 +2,7 @@
 // Whole-file reads and writes. A whole file is saved by writing a temporary file beside the
 // target, flushing it to disk and renaming it over the target, so an interrupted save leaves
 // the old file or the new one, never a torn one. Paths are UTF-8.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,13 @@ std::string ReadWholeFile(const std::string& path);
 // Replaces (or creates) a file with the given bytes, atomically. Throws EInOutError naming
 // the file and the reason; the old file is then left whole.
 void WriteFileAtomic(const std::string& path, std::string_view bytes);
+
+// The same for large contents held in pieces, without joining them first: ReadFileInPieces
+// hands the file to `take` piece by piece (up to 64 KiB each, in order); WriteFileAtomicPieces
+// writes the pieces one after another. Errors as above.
+void ReadFileInPieces(const std::string& path,
+                      const std::function<void(std::string_view)>& take);
+void WriteFileAtomicPieces(const std::string& path, const std::vector<std::string_view>& pieces);
 
 bool FileExists(const std::string& path);       // a file (or a link to one)
 bool DirectoryExists(const std::string& path);  // a folder

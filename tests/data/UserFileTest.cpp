@@ -704,33 +704,42 @@ TEST(UserFileDamage, ReadingNeverLeavesTheBytesAndScansEnd) {
   }
 }
 
+namespace {
+
+// Makes every kind of change on f, then reads it all again, then deletes.
+void ChangeAndDelete(TUserFile& f) {
+  for (std::string n : {"Анна", "Борис"}) {
+    try {
+      TUserRecord r;
+      f.ReadUser(n, r);
+      f.AddExercise(r, MakeHeader(2));
+      f.AddAnswer(MakeAnswer(1, "a", true));
+      f.SeekLastExercise(n);
+      f.AddAnswer(MakeAnswer(2, "b", true));
+      EXPECT_LE(f.Position(), f.Size());
+    } catch (const EError&) {
+    }
+  }
+  Exercise(f);
+  for (std::string n : {"Анна", "Борис"}) {
+    try {
+      f.DeleteUser(n);
+      EXPECT_EQ(f.Position(), f.Size());
+    } catch (const EError&) {
+    }
+  }
+  Exercise(f);
+}
+
+}  // namespace
+
 TEST(UserFileDamage, ChangesStayInsideTheBytes) {
   for (const TDamageCase& c : DamageCases()) {
     SCOPED_TRACE(c.what);
     TScopedRecordingSink sink;
     TUserFile f;
     f.LoadFromBytes(c.build());
-    for (std::string n : {"Анна", "Борис"}) {
-      try {
-        TUserRecord r;
-        f.ReadUser(n, r);
-        f.AddExercise(r, MakeHeader(2));
-        f.AddAnswer(MakeAnswer(1, "a", true));
-        f.SeekLastExercise(n);
-        f.AddAnswer(MakeAnswer(2, "b", true));
-        EXPECT_LE(f.Position(), f.Size());
-      } catch (const EError&) {
-      }
-    }
-    Exercise(f);
-    for (std::string n : {"Анна", "Борис"}) {
-      try {
-        f.DeleteUser(n);
-        EXPECT_EQ(f.Position(), f.Size());
-      } catch (const EError&) {
-      }
-    }
-    Exercise(f);
+    ChangeAndDelete(f);
   }
 }
 
@@ -802,6 +811,7 @@ TEST(UserFileDamage, RandomlyDamagedStoresNeverLeaveTheBytes) {
     TUserFile f;
     f.LoadFromBytes(bytes);
     Exercise(f);
+    ChangeAndDelete(f);
     EXPECT_LE(sink.Texts().size(), 1u);
   }
 }

@@ -109,21 +109,43 @@ namespace {
 // binary search over the chunk starts; scans mostly stay in one chunk, hence the hint.
 class TChunkedBytes {
 public:
-  static constexpr std::size_t kChunk = 64 * 1024;     // size of freshly loaded chunks
-  static constexpr std::size_t kMaxChunk = 128 * 1024;  // a chunk above this is split
+  // Chunk sizes stay well below the allocator's threshold for mapping fresh pages, so that
+  // growing or splitting a chunk reuses heap memory rather than faulting in new pages.
+  static constexpr std::size_t kChunk = 32 * 1024;     // size of freshly loaded chunks
+  static constexpr std::size_t kMaxChunk = 64 * 1024;  // a chunk is split rather than grown past this
 
   int64_t Size() const { return size_; }
 
-  void Assign(std::string_view bytes) {
+  void Clear() {
     chunks_.clear();
     starts_.clear();
+    size_ = 0;
     hint_ = 0;
-    for (std::size_t at = 0; at < bytes.size(); at += kChunk) {
-      const std::size_t n = std::min(kChunk, bytes.size() - at);
-      starts_.push_back(static_cast<int64_t>(at));
-      chunks_.emplace_back(bytes.data() + at, bytes.data() + at + n);
+  }
+
+  // Adds bytes at the end, filling the last chunk up to kChunk first.
+  void Append(std::string_view bytes) {
+    while (!bytes.empty()) {
+      if (chunks_.empty() || chunks_.back().size() >= kChunk) {
+        starts_.push_back(size_);
+        chunks_.emplace_back();
+        chunks_.back().reserve(kChunk);
+      }
+      TChunk& c = chunks_.back();
+      const std::size_t k = std::min(bytes.size(), kChunk - std::min(kChunk, c.size()));
+      c.insert(c.end(), bytes.data(), bytes.data() + k);
+      size_ += static_cast<int64_t>(k);
+      bytes.remove_prefix(k);
     }
-    size_ = static_cast<int64_t>(bytes.size());
+  }
+
+  // The bytes in order, as views into the chunks (valid until the next change).
+  std::vector<std::string_view> Pieces() const {
+    std::vector<std::string_view> pieces;
+    pieces.reserve(chunks_.size());
+    for (const TChunk& c : chunks_)
+      pieces.emplace_back(reinterpret_cast<const char*>(c.data()), c.size());
+    return pieces;
   }
 
   std::string ToString() const {
@@ -166,28 +188,32 @@ public:
   // Inserts n bytes at pos, 0 <= pos <= Size(); the bytes from pos on move up by n.
   void Insert(int64_t pos, const uint8_t* in, std::size_t n) {
     if (n == 0) return;
-    std::size_t i;
     if (chunks_.empty()) {
-      chunks_.emplace_back();
-      starts_.push_back(0);
-      i = 0;
-    } else {
-      // At the very end the bytes join the last chunk.
-      i = pos == size_ ? chunks_.size() - 1 : ChunkAt(pos);
+      Append(std::string_view(reinterpret_cast<const char*>(in), n));
+      return;
+    }
+    // At the very end the bytes join the last chunk.
+    std::size_t i = pos == size_ ? chunks_.size() - 1 : ChunkAt(pos);
+    std::size_t off = static_cast<std::size_t>(pos - starts_[i]);
+    if (chunks_[i].size() + n > kMaxChunk && chunks_[i].size() >= 2) {
+      TChunk& c = chunks_[i];
+      const std::size_t half = c.size() / 2;
+      TChunk back;
+      back.reserve(kMaxChunk - half);
+      back.assign(c.begin() + static_cast<std::ptrdiff_t>(half), c.end());
+      c.resize(half);
+      chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::move(back));
+      starts_.insert(starts_.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                     starts_[i] + static_cast<int64_t>(half));
+      if (off > half) {
+        ++i;
+        off -= half;
+      }
     }
     TChunk& c = chunks_[i];
-    const auto off = static_cast<std::ptrdiff_t>(pos - starts_[i]);
-    c.insert(c.begin() + off, in, in + n);
+    c.insert(c.begin() + static_cast<std::ptrdiff_t>(off), in, in + n);
     size_ += static_cast<int64_t>(n);
-    if (c.size() > kMaxChunk) {
-      const std::size_t half = c.size() / 2;
-      TChunk back(c.begin() + static_cast<std::ptrdiff_t>(half), c.end());
-      c.resize(half);
-      c.shrink_to_fit();
-      chunks_.insert(chunks_.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::move(back));
-      starts_.insert(starts_.begin() + static_cast<std::ptrdiff_t>(i) + 1, 0);
-    }
-    Reindex(i);
+    Reindex(i + 1);
   }
 
   // Removes the n bytes at pos; [pos, pos + n) lies inside the bytes.
@@ -380,14 +406,23 @@ struct TUserFile::TImpl {
 TUserFile::TUserFile() : impl_(std::make_unique<TImpl>()) {}
 TUserFile::~TUserFile() = default;
 
-void TUserFile::LoadFromFile(const std::string& path) { LoadFromBytes(ReadWholeFile(path)); }
+// The file goes straight into chunks and back out of them: joining a large store into one
+// string first would cost a second copy of it in fresh memory.
+void TUserFile::LoadFromFile(const std::string& path) {
+  TChunkedBytes loaded;
+  ReadFileInPieces(path, [&](std::string_view piece) { loaded.Append(piece); });
+  impl_->data = std::move(loaded);
+  impl_->pos = 0;
+  impl_->damageReported = false;
+}
 
 void TUserFile::SaveToFile(const std::string& path) const {
-  WriteFileAtomic(path, impl_->data.ToString());
+  WriteFileAtomicPieces(path, impl_->data.Pieces());
 }
 
 void TUserFile::LoadFromBytes(const std::string& bytes) {
-  impl_->data.Assign(bytes);
+  impl_->data.Clear();
+  impl_->data.Append(bytes);
   impl_->pos = 0;
   impl_->damageReported = false;
 }

@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "fixtures/TempFolder.h"
+#include "platform/core/Errors.h"
+#include "platform/core/Files.h"
+
+namespace {
+
+std::string Pattern(std::size_t n) {
+  std::string s(n, '\0');
+  for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>(i * 7 + i / 251);
+  return s;
+}
+
+std::string ErrorOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const EInOutError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+}  // namespace
+
+TEST(FilePieces, ReadingInPiecesGivesTheWholeFileInOrder) {
+  TTempFolder dir;
+  for (std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{65536}, std::size_t{200001}}) {
+    const std::string content = Pattern(size);
+    const std::string path = dir.WriteFile("f.bin", content);
+    std::string joined;
+    std::size_t largest = 0;
+    ReadFileInPieces(path, [&](std::string_view piece) {
+      EXPECT_FALSE(piece.empty());
+      largest = std::max(largest, piece.size());
+      joined += piece;
+    });
+    EXPECT_EQ(joined, content) << size;
+    EXPECT_LE(largest, 65536u);
+  }
+  const std::string missing = dir / "none.bin";
+  EXPECT_EQ(ErrorOf([&] { ReadFileInPieces(missing, [](std::string_view) {}); }),
+            ErrorOf([&] { ReadWholeFile(missing); }));
+  EXPECT_NE(ErrorOf([&] { ReadWholeFile(missing); }), "");
+}
+
+TEST(FilePieces, WritingPiecesReplacesTheFileWithThemJoined) {
+  TTempFolder dir;
+  const std::string path = dir.WriteFile("f.bin", "old content");
+  const std::string big = Pattern(100000);
+  WriteFileAtomicPieces(path, {"ab", "", big, "z"});
+  EXPECT_EQ(ReadWholeFile(path), "ab" + big + "z");
+  WriteFileAtomicPieces(path, {});
+  EXPECT_EQ(ReadWholeFile(path), "");
+  EXPECT_THROW(WriteFileAtomicPieces(dir / "no/such/f.bin", {"x"}), EInOutError);
+  EXPECT_FALSE(FileExists(dir / "no/such/f.bin.tmp~"));
+}
