@@ -1,0 +1,100 @@
+// The help frame shows a saved web page (MHTML) of the program folder over the whole main
+// window, and "Назад" uncovers the menu again.
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWebEngineView>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "fixtures/TempFolder.h"
+#include "fixtures/UsersFixture.h"
+#include "platform/core/Messages.h"
+#include "trainer/data/VarVL.h"
+#include "trainer/ui/HelpVL.h"
+#include "trainer/ui/MainVL.h"
+#include "trainer/ui/UserMenu.h"
+
+namespace {
+
+// A page saved as one MHTML file: a multipart/related message with one text/html part.
+std::string HelpPage(const std::string& title, const std::string& text) {
+  const std::string b = "----=_NextPart_000_0000";
+  return "From: <Saved by Vidolik>\r\n"
+         "Subject: " + std::string("help") + "\r\n"
+         "MIME-Version: 1.0\r\n"
+         "Content-Type: multipart/related; type=\"text/html\"; boundary=\"" + b + "\"\r\n"
+         "\r\n"
+         "--" + b + "\r\n"
+         "Content-Type: text/html; charset=\"utf-8\"\r\n"
+         "Content-Transfer-Encoding: 8bit\r\n"
+         "Content-Location: http://localhost/help.html\r\n"
+         "\r\n"
+         "<html><head><meta charset=\"utf-8\"><title>" + title + "</title></head>"
+         "<body style=\"font-family: DejaVu Sans\"><h1>" + title + "</h1><p>" + text +
+         "</p></body></html>\r\n"
+         "\r\n"
+         "--" + b + "--\r\n";
+}
+
+class HelpTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    temp.WriteFile("Users.dat", BuildUsersDat({{MakeUser("Аня"), {}}}));
+    temp.WriteFile("Описание.mht",
+                   HelpPage("Описание программы", "Запомните картинки и назовите их."));
+    main = std::make_unique<TMainForm>(temp.Path());
+    main->show();
+    CurrentUserName = "Аня";
+    FmMenu->show();
+    FmMenu->RefreshMenu();  // no exercise folders here: its message is not ours to check
+    sink.Clear();
+  }
+  void TearDown() override { main.reset(); }
+
+  TTempFolder temp;
+  TScopedRecordingSink sink;
+  std::unique_ptr<TMainForm> main;
+};
+
+TEST_F(HelpTest, ShowsTheHelpPageOverTheWholeWindowAndBackUncoversTheMenu) {
+  ASSERT_TRUE(FmMenu->BHelp->isEnabled());
+  QSignalSpy loaded(FmHelp->WebBrowser1, &QWebEngineView::loadFinished);
+  QTest::mouseClick(FmMenu->BHelp, Qt::LeftButton);
+  EXPECT_TRUE(sink.Shown.empty()) << sink.Texts()[0];
+  EXPECT_TRUE(FmHelp->isVisible());
+  EXPECT_EQ(FmHelp->geometry(), main->rect());
+
+  ASSERT_TRUE(loaded.count() > 0 || loaded.wait(60000));
+  EXPECT_TRUE(loaded.takeFirst().at(0).toBool());
+  EXPECT_EQ(FmHelp->WebBrowser1->title(), "Описание программы");
+  EXPECT_TRUE(sink.Shown.empty());
+
+  if (const char* dir = std::getenv("VL_SHOTS_DIR")) {
+    QTest::qWait(500);
+    main->grab().save(QString::fromUtf8(dir) + "/help.png");
+  }
+
+  QTest::mouseClick(FmHelp->Bback, Qt::LeftButton);
+  EXPECT_FALSE(FmHelp->isVisible());
+  EXPECT_TRUE(FmMenu->isVisible());
+}
+
+TEST_F(HelpTest, HelpFileGoneSinceTheRefreshIsReportedAndNothingOpens) {
+  ASSERT_TRUE(FmMenu->BHelp->isEnabled());
+  std::filesystem::remove(temp / "Описание.mht");
+  QTest::mouseClick(FmMenu->BHelp, Qt::LeftButton);
+  ASSERT_EQ(sink.Shown.size(), 1u);
+  EXPECT_NE(sink.Texts()[0].find("Описание.mht"), std::string::npos);
+  EXPECT_FALSE(FmHelp->isVisible());
+
+  FmMenu->RefreshMenu();
+  EXPECT_FALSE(FmMenu->BHelp->isEnabled());
+}
+
+}  // namespace
