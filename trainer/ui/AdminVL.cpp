@@ -249,10 +249,14 @@ void TFmAdmin::BuildControls() {
   connect(sBitBtn1, &QPushButton::clicked, this, guarded([this] { sBitBtn1Click(); }));
   connect(TMax, &QSlider::valueChanged, this, guarded([this] { TMaxChange(); }));
   connect(TMin, &QSlider::valueChanged, this, guarded([this] { TMinChange(); }));
+  // The editor reports what is typed (an emptied text too); the spin box reports the changes
+  // made by its arrows and by the program, which its editor does not signal.
   connect(static_cast<TSpinEdit*>(EStart)->Editor(), &QLineEdit::textChanged, this,
           guarded([this] { EStartChange(); }));
+  connect(EStart, &QSpinBox::valueChanged, this, guarded([this] { EStartChange(); }));
   connect(static_cast<TSpinEdit*>(EStep)->Editor(), &QLineEdit::textChanged, this,
           guarded([this] { EStepChange(); }));
+  connect(EStep, &QSpinBox::valueChanged, this, guarded([this] { EStepChange(); }));
   connect(RFul, &QRadioButton::clicked, this, guarded([this] { RFulClick(); }));
   connect(ROrfo, &QRadioButton::clicked, this, guarded([this] { RFulClick(); }));
   connect(CBScin, &QComboBox::editTextChanged, this, guarded([this] { CBScinChange(); }));

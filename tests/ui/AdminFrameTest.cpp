@@ -1,0 +1,400 @@
+// The administrator frame: loading Config.ini (defaults, ranges, malformed values, the radio
+// buttons), OK writing the 16 keys, Отмена, the track bar and spin edit pairs, the users
+// grid, the background list and picture, the skins and the set editor's button.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTest>
+
+#include <memory>
+
+#include "fixtures/SetFixture.h"
+#include "fixtures/TempFolder.h"
+#include "fixtures/UsersFixture.h"
+#include "platform/core/Cp1251.h"
+#include "platform/core/Files.h"
+#include "platform/core/Messages.h"
+#include "trainer/data/VarVL.h"
+#include "trainer/data/WordVL.h"
+#include "trainer/ui/AdminVL.h"
+#include "trainer/ui/MainVL.h"
+
+namespace {
+
+// Lines joined as Config.ini holds them: cp1251, CR LF after every line.
+std::string IniBytes(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return Utf8ToCp1251(text);
+}
+
+class AdminFrameTest : public ::testing::Test {
+protected:
+  void Start() {
+    ResetSharedState();
+    main = std::make_unique<TMainForm>(temp.Path());
+  }
+  void TearDown() override {
+    main.reset();
+    ResetSharedState();
+    qApp->setStyleSheet(QString());
+  }
+  void WriteConfig(const std::vector<std::string>& lines) {
+    temp.WriteFile("Config.ini", IniBytes(lines));
+  }
+  std::string Config() { return Cp1251ToUtf8(ReadWholeFile(temp / "Config.ini")); }
+
+  TTempFolder temp;
+  TScopedRecordingSink sink;
+  std::unique_ptr<TMainForm> main;
+};
+
+TEST_F(AdminFrameTest, WithoutConfigEveryControlShowsItsDefault) {
+  Start();
+  TFmAdmin& a = *FmAdmin;
+  EXPECT_FALSE(a.CAnketa->isChecked());
+  EXPECT_TRUE(a.CPasword->isChecked());
+  EXPECT_TRUE(a.ChAbout->isChecked());
+  EXPECT_FALSE(a.ChClick->isChecked());
+  EXPECT_EQ(a.Track->value(), 10);
+  EXPECT_EQ(a.CBFon->currentText(), "");
+  EXPECT_EQ(a.EAPas->text(), "580");
+  EXPECT_EQ(a.CBScin->currentText(), "");
+  EXPECT_FALSE(a.RFul->isChecked());
+  EXPECT_TRUE(a.ROrfo->isChecked());
+  EXPECT_FALSE(a.ChEnd->isChecked());
+  EXPECT_FALSE(a.ChSuff->isChecked());
+  EXPECT_TRUE(a.ChPril->isChecked());
+  EXPECT_TRUE(a.ChEnd->isEnabled());
+  EXPECT_EQ(a.TMax->value(), 10);
+  EXPECT_EQ(a.TMin->value(), 10);
+  EXPECT_EQ(a.EStart->value(), 10);
+  EXPECT_EQ(a.EStep->value(), 10);
+  EXPECT_FALSE(a.ChInfo->isChecked());
+  EXPECT_FALSE(a.ChInfo->isEnabled());
+  EXPECT_FALSE(a.ChEdit->isChecked());
+  EXPECT_FALSE(a.BEdit->isEnabled());
+  EXPECT_EQ(a.Track->maximum(), 15);
+  EXPECT_EQ(a.TMax->maximum(), 20);
+  EXPECT_EQ(a.EStep->maximum(), 20);
+  EXPECT_TRUE(sink.Shown.empty());
+}
+
+TEST_F(AdminFrameTest, FirstOkCreatesConfigWithTheSixteenKeysInOrder) {
+  Start();
+  FmAdmin->show();
+  QTest::mouseClick(FmAdmin->sBitBtn2, Qt::LeftButton);
+  EXPECT_TRUE(FmAdmin->isHidden());
+  EXPECT_EQ(ReadWholeFile(temp / "Config.ini"),
+            IniBytes({"[Меню]", "Анкета=0", "Пароль=1", "Заставка=1", "Закрытие=0",
+                      "Появление=10", "Фон=", "Скин=BlueIce", "[Тест памяти]", "Сравнение=0",
+                      "Морфология=1", "Число_М/Е=0", "Суффиксы=0", "Прилагательные=1",
+                      "Время начала=10", "Время Шаг=10", "Индикация=0", "Редактирование=0"}));
+}
+
+TEST_F(AdminFrameTest, OutOfRangeAndMalformedValuesLoadAsClampedOrDefaultAndOkWritesThemBack) {
+  WriteConfig({"[меню]", "Анкета=2", "Пароль=yes", "Заставка=0x0", "Закрытие=$1",
+               "Появление=40", "Набор= тайна ", "Лишний=оставить", "[Тест памяти]",
+               "Время начала=-3", "Время Шаг=0x0C", "Индикация=1", "Редактирование=1",
+               "Суффиксы=abc", "Прилагательные=0"});
+  Start();
+  TFmAdmin& a = *FmAdmin;
+  EXPECT_TRUE(a.CAnketa->isChecked());
+  EXPECT_TRUE(a.CPasword->isChecked());  // "yes" is no number: the default
+  EXPECT_FALSE(a.ChAbout->isChecked());
+  EXPECT_TRUE(a.ChClick->isChecked());
+  EXPECT_EQ(a.Track->value(), 15);
+  EXPECT_EQ(a.EAPas->text(), "тайна");
+  EXPECT_EQ(a.TMax->value(), 0);
+  EXPECT_EQ(a.EStart->value(), 0);
+  EXPECT_EQ(a.TMin->value(), 12);
+  EXPECT_EQ(a.EStep->value(), 12);
+  EXPECT_TRUE(a.ChInfo->isChecked());
+  EXPECT_TRUE(a.ChEdit->isChecked());
+  EXPECT_FALSE(a.ChSuff->isChecked());
+  EXPECT_FALSE(a.ChPril->isChecked());
+  EXPECT_TRUE(sink.Shown.empty());
+
+  a.sBitBtn2Click();
+  // Existing keys rewritten in place, new keys appended to their section, "Набор" untouched.
+  EXPECT_EQ(Config(),
+            "[меню]\r\nАнкета=1\r\nПароль=1\r\nЗаставка=0\r\nЗакрытие=1\r\nПоявление=15\r\n"
+            "Набор= тайна \r\nЛишний=оставить\r\nФон=\r\nСкин=BlueIce\r\n"
+            "[Тест памяти]\r\nВремя начала=0\r\nВремя Шаг=12\r\nИндикация=1\r\n"
+            "Редактирование=1\r\nСуффиксы=0\r\nПрилагательные=0\r\nСравнение=0\r\n"
+            "Морфология=1\r\nЧисло_М/Е=0\r\n");
+}
+
+struct TRadioCase {
+  const char* Strict;
+  const char* Lenient;
+  bool RFul, ROrfo, OptionsEnabled;
+};
+
+TEST_F(AdminFrameTest, ComparisonRadioButtonsFromConfig) {
+  const TRadioCase cases[] = {
+      {"1", "1", false, true, true},
+      {"1", "0", true, false, false},
+      {"0", "0", false, false, true},  // neither checked; the options keep their enabling
+      {"0", "1", false, true, true},
+  };
+  for (const TRadioCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Strict) + "/" + c.Lenient);
+    WriteConfig({"[Тест памяти]", std::string("Сравнение=") + c.Strict,
+                 std::string("Морфология=") + c.Lenient, "Число_М/Е=1"});
+    Start();
+    TFmAdmin& a = *FmAdmin;
+    EXPECT_EQ(a.RFul->isChecked(), c.RFul);
+    EXPECT_EQ(a.ROrfo->isChecked(), c.ROrfo);
+    EXPECT_EQ(a.ChEnd->isEnabled(), c.OptionsEnabled);
+    EXPECT_TRUE(a.ChEnd->isChecked());  // loaded whether enabled or not
+    const TCompareSettings s = CurrentCompareSettings();
+    EXPECT_EQ(s.RFul, c.RFul);
+    EXPECT_EQ(s.ROrfo, c.ROrfo);
+    EXPECT_TRUE(s.ChEnd);
+    // OK writes the options' states also while they are disabled.
+    a.sBitBtn2Click();
+    EXPECT_NE(Config().find("Число_М/Е=1\r\n"), std::string::npos);
+    EXPECT_NE(Config().find(std::string("Сравнение=") + (c.RFul ? "1" : "0")), std::string::npos);
+    main.reset();
+  }
+}
+
+TEST_F(AdminFrameTest, RadioClicksEnableTheOptionsWithoutChangingThem) {
+  Start();
+  TFmAdmin& a = *FmAdmin;
+  a.ChSuff->setChecked(true);
+  QTest::mouseClick(a.RFul, Qt::LeftButton);
+  EXPECT_TRUE(a.RFul->isChecked());
+  EXPECT_FALSE(a.ROrfo->isChecked());
+  for (QCheckBox* option : {a.ChEnd, a.ChSuff, a.ChPril}) EXPECT_FALSE(option->isEnabled());
+  EXPECT_TRUE(a.ChSuff->isChecked());
+  EXPECT_TRUE(CurrentCompareSettings().RFul);
+  QTest::mouseClick(a.ROrfo, Qt::LeftButton);
+  for (QCheckBox* option : {a.ChEnd, a.ChSuff, a.ChPril}) EXPECT_TRUE(option->isEnabled());
+  EXPECT_FALSE(CurrentCompareSettings().RFul);
+}
+
+TEST_F(AdminFrameTest, TrackBarsAndSpinEditsFollowEachOther) {
+  Start();
+  TFmAdmin& a = *FmAdmin;
+  a.TMax->setValue(7);
+  EXPECT_EQ(a.EStart->text(), "7");
+  a.EStep->setValue(3);
+  EXPECT_EQ(a.TMin->value(), 3);
+
+  // Typing: digits replace the text; the bar follows at once.
+  QLineEdit* editor = static_cast<TSpinEdit*>(a.EStart)->Editor();
+  editor->selectAll();
+  QTest::keyClicks(editor, "15");
+  EXPECT_EQ(a.TMax->value(), 15);
+
+  // Emptied: the bar keeps its position and the conversion error is reported.
+  editor->selectAll();
+  QTest::keyClick(editor, Qt::Key_Delete);
+  EXPECT_EQ(editor->text(), "");
+  EXPECT_EQ(a.TMax->value(), 15);
+  ASSERT_FALSE(sink.Shown.empty());
+  EXPECT_EQ(sink.Shown.back().Text, "'' is not a valid integer value");
+
+  // A bar moved by the keys writes its number into the spin edit.
+  a.TMin->setFocus();
+  QTest::keyClick(a.TMin, Qt::Key_End);
+  EXPECT_EQ(a.TMin->value(), 20);
+  EXPECT_EQ(a.EStep->text(), "20");
+}
+
+TEST_F(AdminFrameTest, CancelKeepsChangesInForceUntilTheNextSignInReloads) {
+  Start();
+  TFmAdmin& a = *FmAdmin;
+  a.show();
+  a.EAPas->setText("новый");
+  a.CPasword->setChecked(false);
+  QTest::mouseClick(a.sBitBtn1, Qt::LeftButton);
+  EXPECT_TRUE(a.isHidden());
+  EXPECT_FALSE(FileExists(temp / "Config.ini"));
+  EXPECT_EQ(a.EAPas->text(), "новый");
+  EXPECT_FALSE(a.CPasword->isChecked());
+
+  a.LoadSettings();
+  EXPECT_EQ(a.EAPas->text(), "580");
+  EXPECT_TRUE(a.CPasword->isChecked());
+
+  // OK stores the other settings but never the administrator password.
+  a.EAPas->setText("новый");
+  a.sBitBtn2Click();
+  EXPECT_EQ(a.EAPas->text(), "580");
+  EXPECT_EQ(Config().find("Набор"), std::string::npos);
+}
+
+TEST_F(AdminFrameTest, UsersGridHasAHeadingAndNeverFewerThanEighteenRows) {
+  struct TGridCase {
+    int Users;
+    int DataRows;
+  };
+  for (const TGridCase c : {TGridCase{0, 17}, TGridCase{17, 17}, TGridCase{18, 18}}) {
+    SCOPED_TRACE(c.Users);
+    std::vector<TFixtureUser> users;
+    for (int i = 1; i <= c.Users; ++i) users.push_back({MakeUser("u" + std::to_string(i)), {}});
+    temp.WriteFile("Users.dat", BuildUsersDat(users));
+    Start();
+    QTableWidget* grid = FmAdmin->GridUser;
+    EXPECT_EQ(grid->rowCount(), c.DataRows);
+    EXPECT_EQ(grid->columnCount(), 11);
+    for (int r = 0; r < grid->rowCount(); ++r) {
+      const QTableWidgetItem* number = grid->item(r, 0);
+      if (r < c.Users) {
+        ASSERT_TRUE(number);
+        EXPECT_EQ(number->text(), QString::number(r + 1));
+        EXPECT_EQ(grid->item(r, 1)->text(), QString("u%1").arg(r + 1));
+      } else {
+        EXPECT_TRUE(!number || number->text().isEmpty());
+      }
+    }
+    main.reset();
+  }
+}
+
+TEST_F(AdminFrameTest, UsersGridHeadingsAndCells) {
+  TUserRecord full = MakeUser("Анна", "abc");
+  full.Age = 34;
+  full.Education = "Высшее";
+  full.Profession = "Врач";
+  full.Smoking = "Нет";
+  full.Alcohol = "Редко";
+  full.Sport = "Часто";
+  full.TrainedBefore = "Да";
+  full.BrainDisease = "Нет";
+  temp.WriteFile("Users.dat", BuildUsersDat({{full, {}}, {MakeUser("Борис"), {}}}));
+  Start();
+  QTableWidget* grid = FmAdmin->GridUser;
+  const QStringList headings = {" №",       "     Имя (ник)", " Пароль",  " Возраст",
+                                " Образование", " Профессия",    " Курит",   " Выпивает",
+                                " Обучался",   " Спорт",         " Отклонения"};
+  const QStringList first = {"1", "Анна", "abc", "34", "Высшее", "Врач",
+                             "Нет", "Редко", "Да", "Часто", "Нет"};
+  for (int c = 0; c < 11; ++c) {
+    EXPECT_EQ(grid->horizontalHeaderItem(c)->text(), headings[c]);
+    EXPECT_EQ(grid->item(0, c)->text(), first[c]) << "column " << c;
+  }
+  EXPECT_EQ(grid->item(1, 3)->text(), "");  // age 0 shows empty
+  EXPECT_EQ(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
+  EXPECT_EQ(grid->selectionBehavior(), QAbstractItemView::SelectRows);
+
+  // A user deleted in the main window is gone at the next sign-in, with no row left over.
+  UserFile->DeleteUser("Анна");
+  FmAdmin->LoadSettings();
+  EXPECT_EQ(grid->item(0, 1)->text(), "Борис");
+  EXPECT_TRUE(!grid->item(1, 1) || grid->item(1, 1)->text().isEmpty());
+}
+
+TEST_F(AdminFrameTest, BackgroundListHoldsTheJpgEntriesOfTheFolderAndKeepsTheText) {
+  temp.WriteFile("a.jpg", "x");
+  temp.WriteFile("B.JPG", "x");
+  temp.WriteFile("c.png", "x");
+  temp.WriteFile("d.jpg.txt", "x");
+  temp.MakeDir("папка.jpg");
+  Start();
+  QComboBox* box = FmAdmin->CBFon;
+  box->setEditText("мой.jpg");
+  FmAdmin->FillBackgroundList(QString::fromStdString(temp.Path()));
+  QStringList items;
+  for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
+  items.sort();
+  EXPECT_EQ(items, (QStringList{"B.JPG", "a.jpg", "папка.jpg"}));
+  EXPECT_EQ(box->currentText(), "мой.jpg");
+}
+
+TEST_F(AdminFrameTest, BackgroundPictureIsAppliedWhenItsFileExists) {
+  WriteJpeg(temp / "фон.jpg", 40, 30, 200, 10, 10);
+  WriteConfig({"[Меню]", "Фон=фон.jpg"});
+  Start();
+  EXPECT_EQ(FmAdmin->CBFon->currentText(), "фон.jpg");
+  EXPECT_EQ(main->BAbout->text(), "О программе...");
+  EXPECT_EQ(main->BAbout->x(), 605);
+  EXPECT_EQ(main->BAbout->width(), 100);
+  EXPECT_EQ(main->Label1->text(), "Выбор пользователя");
+  EXPECT_EQ(main->Label1->x(), 40);
+  const QImage shown = main->Image1->pixmap().toImage();
+  EXPECT_EQ(shown.size(), QSize(40, 30));
+  EXPECT_GT(qRed(shown.pixel(20, 15)), 150);
+}
+
+TEST_F(AdminFrameTest, MissingOrDamagedBackgroundLeavesTheWindowAsDesigned) {
+  struct TCase {
+    const char* Name;
+    bool Damaged;
+  };
+  for (const TCase c : {TCase{"missing", false}, TCase{"damaged", true}}) {
+    SCOPED_TRACE(c.Name);
+    if (c.Damaged) temp.WriteFile("фон.jpg", "not a picture");
+    WriteConfig({"[Меню]", "Фон=фон.jpg", "[Тест памяти]", "Время начала=4"});
+    Start();
+    EXPECT_EQ(main->BAbout->text(), "О программе..");
+    EXPECT_EQ(main->Label1->text(), "Как Вас зовут?");
+    EXPECT_EQ(FmAdmin->CBFon->currentText(), "");
+    EXPECT_EQ(FmAdmin->TMax->value(), 4);  // the rest still loads
+    EXPECT_EQ(sink.Shown.size(), c.Damaged ? 1u : 0u);
+    main.reset();
+    sink.Clear();
+  }
+}
+
+TEST_F(AdminFrameTest, SkinsFromConfigAndFromTheBox) {
+  temp.WriteFile("Skins/BlueIce/skin.qss", "QWidget { color: #010203; }");
+  temp.WriteFile("Skins/Sand/skin.qss", "QWidget { color: #040506; }");
+  WriteConfig({"[Меню]", "Скин=Sand"});
+  Start();
+  EXPECT_EQ(main->sSkinManager1.SkinName(), "Sand");
+  EXPECT_TRUE(qApp->styleSheet().contains("#040506"));
+  QStringList items;
+  for (int i = 0; i < FmAdmin->CBScin->count(); ++i) items << FmAdmin->CBScin->itemText(i);
+  EXPECT_EQ(items, (QStringList{"BlueIce", "Sand"}));
+  EXPECT_EQ(FmAdmin->CBScin->currentText(), "Sand");
+
+  // Typing a name switches at once when its folder exists, and OK stores the skin in use.
+  FmAdmin->CBScin->setEditText("BlueIce");
+  EXPECT_EQ(main->sSkinManager1.SkinName(), "BlueIce");
+  FmAdmin->CBScin->setEditText("Нет такого");
+  EXPECT_EQ(main->sSkinManager1.SkinName(), "BlueIce");
+  FmAdmin->sBitBtn2Click();
+  EXPECT_NE(Config().find("Скин=BlueIce\r\n"), std::string::npos);
+  main.reset();
+
+  // A stored skin whose folder is missing keeps the skin in use and shows the stored name.
+  WriteConfig({"[Меню]", "Скин=Gone"});
+  Start();
+  EXPECT_EQ(main->sSkinManager1.SkinName(), "BlueIce");
+  EXPECT_EQ(FmAdmin->CBScin->currentText(), "Gone");
+}
+
+TEST_F(AdminFrameTest, EditorButtonNeedsTheEditorInTheProgramFolder) {
+  Start();
+  EXPECT_FALSE(FmAdmin->BEdit->isEnabled());
+  temp.WriteFile("Редактор", "#!/bin/sh\n");
+  FmAdmin->LoadSettings();
+  EXPECT_TRUE(FmAdmin->BEdit->isEnabled());
+}
+
+TEST_F(AdminFrameTest, FrameWorksWithoutTheMainWindow) {
+  // Other windows' tests build the frame alone: defaults, no settings file, no store.
+  ResetSharedState();
+  TFmAdmin alone;
+  alone.LoadSettings();
+  EXPECT_TRUE(alone.CPasword->isChecked());
+  EXPECT_EQ(alone.EAPas->text(), "580");
+  EXPECT_EQ(alone.GridUser->rowCount(), 17);
+  EXPECT_EQ(FmAdmin, &alone);
+}
+
+}  // namespace
