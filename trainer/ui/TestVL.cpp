@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QFontDatabase>
+#include <QFrame>
 #include <QGroupBox>
 #include <QHideEvent>
 #include <QKeyEvent>
@@ -56,14 +57,19 @@ TFTest::TFTest(QWidget* parent) : QDialog(parent) {
   FormCreate();
 }
 
+TFTest::~TFTest() {
+  if (FTest == this) FTest = nullptr;
+}
+
 void TFTest::FormCreate() {
   setWindowTitle("Тест на память");
   setFocusPolicy(Qt::StrongFocus);
 
-  sPanel1 = new QWidget(this);
-  sPanel1->setAutoFillBackground(true);
+  auto* left = new QFrame(this);
+  left->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  sPanel1 = left;
   QFont captionFont = font();
-  captionFont.setPointSize(12);
+  captionFont.setPointSize(10);
   captionFont.setBold(true);
   LEx = new QLabel("Упражнение №", sPanel1);
   LNab = new QLabel("Набор №", sPanel1);
@@ -85,8 +91,9 @@ void TFTest::FormCreate() {
   sLabel2->setTextFormat(Qt::PlainText);
   sLabel2->installEventFilter(this);
 
-  Panel = new QWidget(this);
-  Panel->setAutoFillBackground(true);
+  auto* bottom = new QFrame(this);
+  bottom->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  Panel = bottom;
   LTime = new QLabel("000:00", Panel);
   QFont clockFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   clockFont.setStyleHint(QFont::Monospace);

@@ -17,6 +17,7 @@ class QWidget;
 class TFTest : public QDialog, public IRunScreen {
 public:
   explicit TFTest(QWidget* parent = nullptr);
+  ~TFTest() override;
 
   // The run's timer interval in milliseconds; 100 in the program, shorter in tests.
   void SetTickInterval(int milliseconds);

@@ -1,0 +1,175 @@
+// The run window driven like a person would: keys, clicks and typing, with a fast timer,
+// through a whole exercise of two sets. With VL_SHOTS set to a folder it also saves a
+// picture of every state there.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdlib>
+#include <set>
+#include <string>
+
+#include "fixtures/SetFixture.h"
+#include "fixtures/TempFolder.h"
+#include "fixtures/UsersFixture.h"
+#include "platform/core/Messages.h"
+#include "trainer/data/FileVL.h"
+#include "trainer/data/VarVL.h"
+#include "trainer/ui/AdminVL.h"
+#include "trainer/ui/TestVL.h"
+
+namespace {
+
+void TypeText(QWidget* w, const QString& text) {
+  for (QChar c : text)
+    QTest::sendKeyEvent(QTest::Click, w, Qt::Key(c.toUpper().unicode()), QString(c),
+                        Qt::NoModifier);
+}
+
+class RunWindow : public ::testing::Test {
+protected:
+  TTempFolder temp;
+  TUserFile store;
+  TScopedRecordingSink messages;
+
+  void SetUp() override {
+    ResetSharedState();
+    ProgramFolder = temp.Path();
+    store.LoadFromBytes(BuildUsersDat({{MakeUser("Анна"), {}}, {MakeUser("Борис"), {}}}));
+    UserFile = &store;
+    CurrentUserName = "Анна";
+    store.ReadUser("Анна", CurrentUser);
+    CurrentExercise = 1;
+    SetsDone = 0;
+    SetFolderCount = 2;
+  }
+  void TearDown() override { ResetSharedState(); }
+};
+
+TEST_F(RunWindow, TwoSetExerciseEndsWithBothSetsInTheStore) {
+  const std::string set1 = WriteSetFolder(temp, "Картинки/Упражнение1/Набор1", 2,
+                                          SimpleSetLines(2, {"кот", "дом"}));
+  WriteSetFolder(temp, "Картинки/Упражнение1/Набор2", 1, SimpleSetLines(1, {"лес"}));
+  // A big picture to be shrunk and a small one to stay as it is.
+  WriteJpeg(set1 + "1.jpg", 1600, 1200, 200, 60, 40);
+  WriteJpeg(set1 + "2.jpg", 320, 240, 40, 90, 200);
+  WriteJpeg(set1 + "3.jpg", 640, 480, 230, 200, 40);
+  WriteJpeg(set1 + "4.jpg", 400, 300, 60, 170, 80);
+  ASSERT_TRUE(LoadSet(set1));
+
+  TFmAdmin admin;
+  admin.TMax->setValue(1);  // 10 ticks for set 1
+  admin.TMin->setValue(5);  // 5 ticks for set 2
+
+  TFTest window;
+  window.SetTickInterval(5);
+  TTestRun& run = window.Run;
+  const QString shots = QString::fromLocal8Bit(qgetenv("VL_SHOTS"));
+  if (!shots.isEmpty()) QDir().mkpath(shots);
+  std::set<std::string> shot;
+  auto take = [&](const std::string& name) {
+    if (shots.isEmpty() || !shot.insert(name).second) return;
+    window.grab().save(shots + "/run-" + QString::fromStdString(name) + ".png");
+  };
+
+  int set = 1;
+  bool bigPictureChecked = false;
+  QTimer driver;
+  driver.setInterval(1);
+  QObject::connect(&driver, &QTimer::timeout, [&] {
+    if (!window.isVisible()) return;
+    if (run.ResultsPause) {
+      take("results-" + std::to_string(set));
+      if (set++ == 1)
+        QTest::keyClick(&window, Qt::Key_A);  // any key goes on
+      else
+        QTest::mouseClick(window.BNextPic, Qt::LeftButton);
+    } else if (run.RunPhase == 1) {
+      take("notice-" + std::to_string(set));
+      if (set == 1)
+        QTest::keyClick(&window, Qt::Key_Space);
+      else
+        QTest::mouseClick(window.Image, Qt::LeftButton);  // a click on the picture goes on
+    } else if (run.RunPhase == 2 && !window.Image->pixmap().isNull()) {
+      if (set == 1 && run.PicPos == 2) {
+        take("display");
+        const QSize shown = window.Image->pixmap().size();
+        const QSize area = window.Image->size();
+        EXPECT_TRUE(shown.width() <= area.width() && shown.height() <= area.height());
+        EXPECT_TRUE(shown.width() == area.width() || shown.height() == area.height());
+        EXPECT_NEAR(double(shown.width()) / shown.height(), 4.0 / 3.0, 0.01);
+        bigPictureChecked = true;
+      }
+    } else if (run.RunPhase == 3) {
+      take("answers-notice-" + std::to_string(set));
+      QTest::mouseClick(window.BNextPic, Qt::LeftButton);
+    } else if (run.RunPhase == 4 && run.AnswerPending) {
+      if (set == 1) {
+        const int item = run.AskOrder[run.PicPos - 2];
+        // Item 1 right, item 2 wrong.
+        TypeText(window.EOtvet, item == 1 ? "Кот" : "дым");
+        if (item == 1) EXPECT_EQ(window.Image->pixmap().size(), QSize(320, 240));  // 2.jpg
+        take("question");
+        QTest::keyClick(window.EOtvet, Qt::Key_Return);
+      } else {
+        TypeText(window.EOtvet, "л");
+        QTest::keyClick(window.EOtvet, Qt::Key_Escape);  // skips, does not minimise
+      }
+    }
+  });
+  driver.start();
+  QTimer::singleShot(30000, &window, [&] { window.done(99); });
+  const int result = window.exec();
+  driver.stop();
+
+  EXPECT_EQ(result, int(TRunResult::Abort));
+  EXPECT_TRUE(bigPictureChecked);
+  EXPECT_EQ(SetsDone, 2);
+  EXPECT_TRUE(window.PicLabels.isEmpty());
+  EXPECT_FALSE(window.Timer1->isActive());
+  EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+
+  TUserRecord user;
+  store.ReadUser("Анна", user);
+  ASSERT_EQ(user.ExerciseCount, 1);
+  TExerciseHeader header;
+  store.ReadExerciseHeader(header);
+  EXPECT_EQ(header.AnswerCount, 3);
+  EXPECT_EQ(header.PicturesPerSet, 2);
+  std::set<int> items;
+  for (int k = 1; k <= 3; ++k) {
+    TAnswerRecord a;
+    store.ReadAnswer(a);
+    SCOPED_TRACE(k);
+    EXPECT_GE(a.AnswerTime, 0);
+    if (k <= 2) {
+      items.insert(a.ItemNo);
+      EXPECT_EQ(a.AnswerText, a.ItemNo == 1 ? "Кот" : "дым");
+      EXPECT_EQ(a.Correct, a.ItemNo == 1);
+      EXPECT_EQ(a.ShowTime, 10);
+      EXPECT_EQ(a.DoublePicture, std::to_string(2 * a.ItemNo - 1) + ".jpg");
+      EXPECT_EQ(a.StimulusPicture, std::to_string(2 * a.ItemNo) + ".jpg");
+    } else {
+      EXPECT_EQ(a.ItemNo, 1);
+      EXPECT_EQ(a.AnswerText, "");
+      EXPECT_FALSE(a.Correct);
+      EXPECT_EQ(a.ShowTime, 5);
+      EXPECT_EQ(a.StimulusPicture, "2.jpg");
+    }
+  }
+  EXPECT_EQ(items, (std::set<int>{1, 2}));
+  // The other user is untouched.
+  TUserRecord other;
+  store.ReadUser("Борис", other);
+  EXPECT_EQ(other.ExerciseCount, 0);
+}
+
+}  // namespace
