@@ -1,0 +1,356 @@
+// The answers editor window with its real widgets over a temporary program folder: the set
+// list and table, the chosen answer, the checks, typo corrections in the store, variants
+// added to Набор.txt, and the administrator's password in front of it.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QCheckBox>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <cstdlib>
+
+#include "fixtures/SetFixture.h"
+#include "fixtures/TempFolder.h"
+#include "fixtures/UsersFixture.h"
+#include "platform/core/Cp1251.h"
+#include "platform/core/Files.h"
+#include "trainer/data/VarVL.h"
+#include "trainer/ui/AdminVL.h"
+#include "trainer/ui/EditVL.h"
+#include "trainer/ui/ResultTables.h"
+#include "trainer/ui/ResultVL.h"
+#include "trainer/ui/UserMenu.h"
+
+namespace {
+
+const std::vector<std::string> kVariants = {"кошка, киска", "дом, домик", "лес"};
+
+// Exercise 1: sets of three, two complete and one broken off; exercise 2: one set of twelve.
+std::vector<TFixtureUser> Users() {
+  std::vector<TAnswerRecord> twelve;
+  for (int i = 1; i <= 12; ++i) twelve.push_back(MakeAnswer(i, "x", false, 10 + i));
+  return {{MakeUser("Иванов"),
+           {{MakeHeader(3),
+             {MakeAnswer(1, "кот", false, 25), MakeAnswer(2, "дом", true, 30),
+              MakeAnswer(3, "лис", false, 0),  // no answer time: nothing to correct
+              MakeAnswer(3, "лесс", false, 40), MakeAnswer(1, "кошка", true, 20),
+              MakeAnswer(2, "дым", false, 53), MakeAnswer(1, "к", false)}},
+            {MakeHeader(12), twelve}}}};
+}
+
+class EditWindowTest : public ::testing::Test {
+protected:
+  TTempFolder folder;
+  TUserFile store;
+  TScopedRecordingSink sink;
+  TFmAdmin admin;
+  TFmMenu menu;
+  TFmResult results;
+  TFEdit* edit = nullptr;
+  std::string set1, set2;
+
+  void SetUp() override {
+    SetDecimalPoint(",");
+    ProgramFolder = folder.Path();
+    set1 = WriteSetFolder(folder, "Картинки/Упражнение1/Набор1", 3, SimpleSetLines(3, kVariants));
+    set2 = WriteSetFolder(folder, "Картинки/Упражнение1/Набор2", 3, SimpleSetLines(3, kVariants));
+    WriteSetFolder(folder, "Картинки/Упражнение2/Набор1", 12, SimpleSetLines(12, {"икс"}));
+    store.LoadFromBytes(BuildUsersDat(Users()));
+    UserFile = &store;
+    CurrentUserName = "Иванов";
+    store.ReadUser(CurrentUserName, CurrentUser);
+    LoadUserResults();
+    FmMenu = &menu;
+    FmResult = &results;
+    edit = new TFEdit();
+    FEdit = edit;
+  }
+  void TearDown() override {
+    delete edit;
+    FEdit = nullptr;
+    FmMenu = nullptr;
+    FmResult = nullptr;
+    ResetSharedState();
+    SetDecimalPoint("");
+    SelExercise = SelSet = 0;
+  }
+
+  // Opens the editor as the results node (exercise, set) leaves it.
+  void Open(int32_t exercise, int32_t set) {
+    SelExercise = exercise;
+    SelSet = set;
+    edit->show();
+  }
+  void ChooseRow(int row) {
+    edit->GTabl->selectRow(row);
+    edit->GTablClick();
+  }
+  QString Cell(int row, int column) {
+    const QTableWidgetItem* item = edit->GTabl->item(row, column);
+    return item ? item->text() : QString();
+  }
+  std::vector<TRecordingSink::TShown> Boxes() {
+    std::vector<TRecordingSink::TShown> boxes;
+    for (const auto& s : sink.Shown)
+      if (s.Kind == "box") boxes.push_back(s);
+    return boxes;
+  }
+  // The store as it should read with answer `index` of exercise 1 rewritten.
+  std::string StoreWith(size_t index, const std::string& text) {
+    auto users = Users();
+    users[0].Blocks[0].Answers[index].AnswerText = text;
+    users[0].Blocks[0].Answers[index].Correct = true;
+    return BuildUsersDat(users);
+  }
+};
+
+TEST_F(EditWindowTest, OpensOnTheResultsNodesExerciseAndSet) {
+  Open(1, 2);
+  EXPECT_EQ(edit->windowTitle(), "Редактор результатов (Только для администратора)");
+  ASSERT_EQ(edit->sListBox1->count(), 2);  // the broken-off third set is not offered
+  EXPECT_EQ(edit->sListBox1->item(1)->text(), "  Набор 2");
+  EXPECT_EQ(edit->sListBox1->currentRow(), 1);
+  EXPECT_EQ(edit->sLabel8->text(), "1");
+  EXPECT_EQ(edit->sLabel5->text(), "2");
+  EXPECT_EQ(edit->GTabl->horizontalHeaderItem(3)->text(), "  Ответ");
+  EXPECT_EQ(edit->GTabl->horizontalHeaderItem(5)->text(), " Правильный ответ");
+  EXPECT_EQ(edit->GTabl->rowCount(), 10);
+  const std::vector<QString> row{Cell(2, 0), Cell(2, 1), Cell(2, 2), Cell(2, 3), Cell(2, 4), Cell(2, 5)};
+  EXPECT_EQ(row, (std::vector<QString>{"3", "d2.jpg", "5,30", "дым", "Неверно", "дом"}));
+  EXPECT_EQ(Cell(3, 0), "");
+  EXPECT_TRUE(EditSetLoaded);
+  EXPECT_EQ(EditFirstIndex, 3);
+
+  // A real click on the first set's entry shows it and moves SelSet.
+  QTest::mouseClick(edit->sListBox1->viewport(), Qt::LeftButton, {},
+                    edit->sListBox1->visualItemRect(edit->sListBox1->item(0)).center());
+  EXPECT_EQ(SelSet, 1);
+  EXPECT_EQ(Cell(0, 3), "кот");
+
+  // The chosen answer: its variants up to the first empty one, its picture, its text.
+  ChooseRow(0);
+  ASSERT_EQ(edit->sListBox2->count(), 3);
+  EXPECT_EQ(edit->sListBox2->item(1)->text(), "киска");
+  EXPECT_EQ(edit->sListBox2->item(2)->text(), "");
+  EXPECT_FALSE(edit->Image1->pixmap().isNull());
+  EXPECT_EQ(edit->sEdit2->text(), "кот");
+  EXPECT_EQ(edit->sPanel2->text(), "Результат");
+}
+
+TEST_F(EditWindowTest, TypoCorrectedAndStored) {
+  Open(1, 1);
+  ChooseRow(0);
+  edit->sEdit2->setText("кошка");
+  QTest::mouseClick(edit->sButton3, Qt::LeftButton);
+  EXPECT_TRUE(Boxes().empty());
+  EXPECT_EQ(store.Bytes(), StoreWith(0, "кошка"));
+  // Reloaded from the store through the menu: the row shows the new text as right.
+  EXPECT_EQ(Cell(0, 3), "кошка");
+  EXPECT_EQ(Cell(0, 4), "Верно");
+  EXPECT_EQ(EditRow, 0);
+  EXPECT_EQ(edit->sEdit2->text(), "кошка");
+  EXPECT_EQ(results.TreeU->topLevelItem(0)->childCount(), 2);
+}
+
+TEST_F(EditWindowTest, RefusalsLeaveTheStoreAlone) {
+  const std::string before = store.Bytes();
+  Open(1, 1);
+
+  // Not accepted by the check.
+  ChooseRow(0);
+  edit->sEdit2->setText("мурка");
+  edit->sButton3Click();
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].Text, "Ответ должен быть верным! Проверьте еще раз!");
+  EXPECT_EQ(Boxes()[0].Caption, "Внимание! Ошибка в ответе!");
+  EXPECT_EQ(Boxes()[0].Icon, TMsgIcon::Warning);
+  EXPECT_EQ(edit->sPanel2->text(), "Неверно");
+
+  // Accepted, but the stored answer has no answer time.
+  ChooseRow(2);
+  edit->sEdit2->setText("лес");
+  edit->sButton3Click();
+  ASSERT_EQ(Boxes().size(), 2u);
+  EXPECT_EQ(Boxes()[1].Text, "В этом ответе не может быть опечатки!");
+  EXPECT_EQ(Boxes()[1].Caption, "Внимание! Вы наверное ошиблись!");
+  EXPECT_EQ(edit->sPanel2->text(), "Верно");
+  EXPECT_EQ(store.Bytes(), before);
+
+  // A row without an answer: nothing to check, correct or add.
+  const std::string file = ReadWholeFile(set1 + "Набор.txt");
+  ChooseRow(5);
+  EXPECT_EQ(edit->sEdit2->text(), "");
+  edit->sEdit2->setText("лес");
+  edit->sBitBtn1Click();
+  edit->sButton3Click();
+  edit->sButton2Click();
+  EXPECT_EQ(edit->sPanel2->text(), "Результат");
+  EXPECT_EQ(Boxes().size(), 2u);
+  EXPECT_EQ(store.Bytes(), before);
+  EXPECT_EQ(ReadWholeFile(set1 + "Набор.txt"), file);
+}
+
+TEST_F(EditWindowTest, EditorsOwnRulesDecideTheCheck) {
+  Open(1, 2);
+  ChooseRow(0);  // item 3, variant "лес"
+  edit->sEdit2->setText("Лесы");  // the number rule drops the final vowel
+  edit->sBitBtn1Click();
+  EXPECT_EQ(edit->sPanel2->text(), "Верно");
+  EXPECT_TRUE(EditVerified);
+  edit->sEdit2->setText("Лесы ");  // any change resets the verdict
+  EXPECT_EQ(edit->sPanel2->text(), "Результат");
+  EXPECT_FALSE(EditVerified);
+
+  QTest::mouseClick(edit->RFul, Qt::LeftButton);
+  EXPECT_FALSE(edit->ChEnd->isEnabled());
+  EXPECT_TRUE(edit->ChEnd->isChecked());
+  edit->sBitBtn1Click();  // strict: the ticked but greyed rules do not count
+  EXPECT_EQ(edit->sPanel2->text(), "Неверно");
+
+  // The rules stay as set from one showing to the next.
+  edit->hide();
+  Open(1, 1);
+  EXPECT_TRUE(edit->RFul->isChecked());
+  EXPECT_FALSE(edit->ChSuff->isEnabled());
+}
+
+TEST_F(EditWindowTest, AddedVariantIsAcceptedAndCommasAddSeveral) {
+  Open(1, 1);
+  ChooseRow(0);
+  edit->sEdit2->setText("Мурка, барсик");
+  edit->sButton2Click();
+  EXPECT_EQ(ReadWholeFile(set1 + "Набор.txt"),
+            SetFileBytes(3, {"1.jpg, 2.jpg: кошка, киска, Мурка, барсик", "3.jpg, 4.jpg: дом, домик",
+                             "5.jpg, 6.jpg: лес"}));
+  // Shown again from the reloaded set; the stored answer itself is unchanged.
+  EXPECT_EQ(edit->sEdit2->text(), "кот");
+  ASSERT_EQ(edit->sListBox2->count(), 5);
+  EXPECT_EQ(edit->sListBox2->item(3)->text(), "барсик");
+  EXPECT_EQ(Cell(0, 4), "Неверно");
+
+  edit->sListBox2->setCurrentRow(3);
+  edit->sListBox2Click();
+  EXPECT_EQ(edit->sEdit2->text(), "барсик");
+  edit->sButton3Click();
+  EXPECT_TRUE(Boxes().empty());
+  EXPECT_EQ(store.Bytes(), StoreWith(0, "барсик"));
+}
+
+TEST_F(EditWindowTest, StaysOnItsExerciseAfterACorrectionInAnEarlierOne) {
+  Open(1, 2);
+  ChooseRow(2);
+  edit->sEdit2->setText("дом");
+  edit->sButton3Click();
+  EXPECT_EQ(store.Bytes(), StoreWith(5, "дом"));
+  EXPECT_EQ(SelExercise, 2);  // the results view behind shows the last exercise
+  EXPECT_EQ(edit->EditExercise, 1);
+  EXPECT_EQ(edit->sLabel8->text(), "1");
+  EXPECT_EQ(edit->sListBox1->count(), 2);
+  EXPECT_EQ(SelSet, 2);
+  EXPECT_EQ(EditRow, 2);
+  EXPECT_EQ(Cell(2, 3), "дом");
+  EXPECT_EQ(Cell(2, 4), "Верно");
+}
+
+TEST_F(EditWindowTest, TableGrowsForLongSetsAndNeverShrinks) {
+  Open(2, 1);
+  EXPECT_EQ(edit->GTabl->rowCount(), 12);
+  EXPECT_EQ(Cell(11, 0), "12");
+  EXPECT_EQ(Cell(11, 5), "икс");
+  edit->hide();
+  Open(1, 1);
+  EXPECT_EQ(edit->GTabl->rowCount(), 12);
+  EXPECT_EQ(Cell(3, 0), "");  // rows the set does not fill stay empty
+  EXPECT_EQ(Cell(11, 0), "");
+}
+
+TEST_F(EditWindowTest, FaultyAnswerFileShowsStoredAnswersOnly) {
+  // A first variant of one letter makes the whole file faulty.
+  folder.WriteFile("Картинки/Упражнение1/Набор2/Набор.txt",
+                   SetFileBytes(3, SimpleSetLines(3, {"к", "дом", "лес"})));
+  Open(1, 2);
+  EXPECT_FALSE(EditSetLoaded);
+  EXPECT_FALSE(sink.Shown.empty());  // LoadSet's own message
+  EXPECT_EQ(Cell(0, 3), "лесс");
+  EXPECT_EQ(Cell(0, 5), "");
+  ChooseRow(0);
+  EXPECT_EQ(edit->sListBox2->count(), 0);
+  edit->sEdit2->setText("лес");
+  edit->sBitBtn1Click();
+  EXPECT_EQ(edit->sPanel2->text(), "Неверно");
+}
+
+TEST_F(EditWindowTest, NoCompleteSetAndNoEntrySelSetShowNothing) {
+  CurrentUser.ExerciseCount = 3;
+  ExerciseHeaders.push_back(MakeHeader(0));  // a damaged header
+  ExerciseAnswers.push_back({MakeAnswer(1, "кот", false)});
+  Open(3, 1);
+  EXPECT_EQ(edit->sListBox1->count(), 0);
+  EXPECT_EQ(Cell(0, 0), "");
+  edit->hide();
+  Open(1, 5);
+  EXPECT_EQ(edit->sListBox1->count(), 2);
+  EXPECT_EQ(edit->sListBox1->currentRow(), -1);
+  EXPECT_EQ(Cell(0, 0), "");
+}
+
+TEST_F(EditWindowTest, PasswordProtectionAsksForTheAdministratorsPassword) {
+  admin.CPasword->setChecked(true);
+  admin.EAPas->setText("секрет");
+  admin.ChEdit->setChecked(true);
+  results.FillTree();
+  results.TreeU->setCurrentItem(results.TreeU->topLevelItem(0));
+  results.TreeUClick();
+
+  auto answer = [](const QString& typed) {
+    QTimer::singleShot(0, [typed] {
+      QWidget* ask = QApplication::activeModalWidget();
+      ASSERT_NE(ask, nullptr);
+      ASSERT_EQ(ask->objectName(), "AdministratorPassword");
+      ask->findChild<QLineEdit*>("Password")->setText(typed);
+      QTest::keyClick(ask, Qt::Key_Return);
+    });
+  };
+  answer("не тот");
+  results.N2Click();
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].Text, "Вспоминайте пароль! Или обратитесь к администратору!");
+  EXPECT_EQ(Boxes()[0].Caption, "Внимание!");
+  EXPECT_EQ(Boxes()[0].Icon, TMsgIcon::Warning);
+  EXPECT_EQ(edit->EditExercise, 0);  // the editor never showed
+
+  answer("секрет");
+  bool opened = false;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (edit->isVisible()) {
+      opened = true;
+      edit->reject();
+    }
+  });
+  closer.start(10);
+  results.N2Click();
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(edit->EditExercise, 1);  // opened on the user node: exercise 1, set 1
+  EXPECT_EQ(Boxes().size(), 1u);
+}
+
+TEST_F(EditWindowTest, Screenshot) {
+  const char* dir = std::getenv("VL_SHOTS");
+  if (!dir) GTEST_SKIP() << "VL_SHOTS not set";
+  Open(1, 2);
+  ChooseRow(2);
+  edit->sBitBtn1Click();
+  QTest::qWait(50);
+  EXPECT_TRUE(edit->grab().save(QString("%1/edit_set.png").arg(dir)));
+}
+
+}  // namespace
