@@ -1,6 +1,9 @@
 #pragma once
-// Skins: a skin is a folder <skin folder>/<name>/ holding a Qt style sheet skin.qss.
-// Setting a name restyles the whole application at once.
+// Skins: a skin is a folder <skin folder>/<name>/ holding a Qt style sheet skin.qss and,
+// optionally, palette.ini with the colours of the application palette ("Window=#e6f1fa",
+// one QPalette role a line). Window backgrounds and plain text go by the palette, so a
+// window that sets a palette of its own keeps its colours under every skin. Setting a name
+// restyles the whole application at once.
 #include <QString>
 #include <QStringList>
 

@@ -19,6 +19,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -45,7 +46,10 @@ void CollectWarnings(QtMsgType type, const QMessageLogContext&, const QString& t
 }
 
 struct TStyleSheetReset {
-  ~TStyleSheetReset() { qApp->setStyleSheet(QString()); }
+  ~TStyleSheetReset() {
+    qApp->setStyleSheet(QString());
+    QApplication::setPalette(QApplication::style()->standardPalette());
+  }
 };
 
 // A form with every kind of control the programs use, Cyrillic captions included.
@@ -93,6 +97,9 @@ QWidget* SampleForm() {
   combo->setEditable(true);
   combo->addItems({"BlueIce", "Graphite", "Sand"});
   pageLayout->addWidget(combo);
+  auto* choice = new QComboBox;
+  choice->addItems({"Высшее", "Среднее"});
+  pageLayout->addWidget(choice);
   tabs->addTab(page, " Общие ");
   tabs->addTab(new QWidget, "Пользователи");
   tabs->addTab(new QWidget, "Параметры теста");
@@ -164,6 +171,40 @@ TEST(Skins, ListsFoldersWithASheetAndAppliesTheChosenOne) {
     EXPECT_EQ(skins.SkinName(), s.nameAfter) << s.set.toStdString();
     EXPECT_EQ(qApp->styleSheet(), s.sheetAfter) << s.set.toStdString();
   }
+}
+
+TEST(Skins, ThePaletteOfASkinLeavesWindowsWithTheirOwnPaletteAlone) {
+  TTempFolder dir;
+  dir.WriteFile("Skins/Warm/skin.qss", "QPushButton { color: #111111; }");
+  dir.WriteFile("Skins/Warm/palette.ini",
+                "; comment\nWindow = #f3ead9\nText=#3a2a18\nNoSuchRole=#000000\nBase=not a colour\n");
+  dir.WriteFile("Skins/Plain/skin.qss", "QPushButton { color: #222222; }");
+  TStyleSheetReset reset;
+  const QPalette standard = QApplication::style()->standardPalette();
+
+  QWidget plain;
+  QWidget cream;
+  QPalette own = cream.palette();
+  own.setColor(QPalette::Window, QColor(255, 251, 240));
+  cream.setPalette(own);
+
+  TSkinManager skins;
+  skins.SkinDirectory = QString::fromStdString(dir / "Skins");
+  plain.show();
+  cream.show();
+  skins.SetSkinName("Warm");
+  QCoreApplication::processEvents();
+  EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor("#f3ead9"));
+  EXPECT_EQ(QApplication::palette().color(QPalette::Inactive, QPalette::Text), QColor("#3a2a18"));
+  EXPECT_EQ(QApplication::palette().color(QPalette::Base), standard.color(QPalette::Base));
+  EXPECT_EQ(plain.palette().color(QPalette::Window), QColor("#f3ead9"));
+  EXPECT_EQ(cream.palette().color(QPalette::Window), QColor(255, 251, 240));
+
+  skins.SetSkinName("Plain");  // no palette.ini: the style's own colours come back
+  QCoreApplication::processEvents();
+  EXPECT_EQ(QApplication::palette().color(QPalette::Window), standard.color(QPalette::Window));
+  EXPECT_EQ(plain.palette().color(QPalette::Window), standard.color(QPalette::Window));
+  EXPECT_EQ(cream.palette().color(QPalette::Window), QColor(255, 251, 240));
 }
 
 TEST(Skins, ShippedSkinsParseAndStyleTheSampleForm) {
