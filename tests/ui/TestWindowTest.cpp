@@ -172,4 +172,29 @@ TEST_F(RunWindow, TwoSetExerciseEndsWithBothSetsInTheStore) {
   EXPECT_EQ(other.ExerciseCount, 0);
 }
 
+// Esc outside the answers minimises the program and leaves the run as it was; "Назад в меню"
+// in the first notice closes the window with nothing recorded.
+TEST_F(RunWindow, EscMinimisesAndBackLeavesWithoutRecording) {
+  WriteSetFolder(temp, "Картинки/Упражнение1/Набор1", 2, SimpleSetLines(2, {"кот"}));
+  ASSERT_TRUE(LoadSet(temp / "Картинки/Упражнение1/Набор1/"));
+  const std::string before = store.Bytes();
+  TFTest window;
+  window.SetTickInterval(5);
+  bool minimised = false;
+  QTimer::singleShot(0, &window, [&] {
+    QTest::keyClick(&window, Qt::Key_Escape);
+    minimised = window.isMinimized();
+    EXPECT_EQ(window.Run.RunPhase, 1);
+    EXPECT_EQ(window.PicLabels.size(), 2);
+    window.setWindowState(Qt::WindowFullScreen);
+    QTest::mouseClick(window.Bback, Qt::LeftButton);
+  });
+  QTimer::singleShot(30000, &window, [&] { window.done(99); });
+  EXPECT_EQ(window.exec(), int(TRunResult::Cancel));
+  EXPECT_TRUE(minimised);
+  EXPECT_EQ(store.Bytes(), before);
+  EXPECT_EQ(SetsDone, 0);
+  EXPECT_TRUE(window.PicLabels.isEmpty());
+}
+
 }  // namespace
