@@ -610,6 +610,13 @@ TEST(UserFile, FilesThatAreMissingOrEmpty) {
   EXPECT_EQ(f.Size(), 0);
   EXPECT_FALSE(f.FindUser("Анна"));
   EXPECT_THROW(f.SaveToFile(dir / "no-such-folder/Users.dat"), EInOutError);
+
+  // A load that fails leaves the store as it was.
+  f.LoadFromBytes(BuildUsersDat(ThreeUsers()));
+  f.SetPosition(U);
+  EXPECT_THROW(f.LoadFromFile(dir / "Missing.dat"), EInOutError);
+  EXPECT_EQ(f.Bytes(), BuildUsersDat(ThreeUsers()));
+  EXPECT_EQ(f.Position(), U);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -662,22 +669,28 @@ void Exercise(TUserFile& f) {
     f.FindUser(n);
     inside("FindUser");
     TUserRecord r;
-    try {
-      f.ReadUser(n, r);
-      inside("ReadUser");
-      TExerciseHeader h;
-      f.ReadExerciseHeader(h);
-      TAnswerRecord a;
-      f.ReadAnswer(a);
-      f.SeekLastExercise(n);
-      inside("SeekLastExercise");
-      f.CorrectAnswer(n, "x", 1, 1, 0);
-      inside("CorrectAnswer");
-      f.CorrectAnswer(n, "x", 2, 1, 0);
-      f.SkipExercises(3);
-      inside("SkipExercises");
-    } catch (const EError&) {
-    }
+    if (!ErrorOf([&] { f.ReadUser(n, r); }).empty()) continue;
+    inside("ReadUser");
+    // As the results are read: every block the record claims, every answer a header claims,
+    // until the bytes end (a read past them raises).
+    ErrorOf([&] {
+      for (int32_t k = 0; k < r.ExerciseCount; ++k) {
+        TExerciseHeader h;
+        f.ReadExerciseHeader(h);
+        for (int32_t j = 0; j < h.AnswerCount; ++j) {
+          TAnswerRecord a;
+          f.ReadAnswer(a);
+        }
+      }
+    });
+    inside("ReadExerciseHeader");
+    f.SeekLastExercise(n);
+    inside("SeekLastExercise");
+    f.CorrectAnswer(n, "x", 1, 1, 0);
+    inside("CorrectAnswer");
+    f.CorrectAnswer(n, "x", 2, 1, 0);
+    f.SkipExercises(3);
+    inside("SkipExercises");
   }
   f.Rewind();
   TUserRecord r;
@@ -749,16 +762,19 @@ TEST(UserFileDamage, CursorBeyondTheEnd) {
   f.LoadFromBytes(bytes);
   const int64_t size = f.Size();
 
+  // A record that is not there whole raises the damage text and changes nothing.
   TExerciseHeader h = MakeHeader(9);
-  f.SetPosition(size + 5);
-  f.ReadExerciseHeader(h);
-  EXPECT_EQ(h.PicturesPerSet, 0);  // a record that is not there reads empty
-  EXPECT_EQ(f.Position(), size + 5);
-
   TAnswerRecord a = MakeAnswer(4, "x", true);
-  f.SetPosition(size - 10);  // a record cut off by the end
-  f.ReadAnswer(a);
-  EXPECT_EQ(a.ItemNo, 0);
+  for (int64_t at : {size + 5, size, size - 10, size - H + 1}) {
+    f.SetPosition(at);
+    EXPECT_EQ(ErrorOf([&] { f.ReadExerciseHeader(h); }), kDamaged) << at;
+    EXPECT_EQ(ErrorOf([&] { f.ReadAnswer(a); }), kDamaged) << at;
+    EXPECT_EQ(f.Position(), at);
+  }
+  EXPECT_EQ(h.PicturesPerSet, 9);
+  EXPECT_EQ(a.ItemNo, 4);
+  f.SetPosition(size - H);  // the last 40 bytes still read as a header
+  f.ReadExerciseHeader(h);
   EXPECT_EQ(f.Position(), size);
 
   TUserRecord r = MakeUser("прежний");
@@ -825,7 +841,9 @@ TEST(UserFile, ManyChangesMatchAPlainModel) {
   std::vector<TFixtureUser> model;
   for (int u = 0; u < 40; ++u) {
     TFixtureUser user{MakeUser("u" + std::to_string(u)), {}};
-    for (int b = 0; b < 3; ++b) user.Blocks.push_back(Block(5, 40));
+    // Every tenth user spans several chunks, so deleting one removes whole chunks.
+    const bool big = u % 10 == 0;
+    for (int b = 0; b < (big ? 8 : 3); ++b) user.Blocks.push_back(Block(5, big ? 100 : 40));
     model.push_back(user);
   }
   TUserFile f;

@@ -388,14 +388,11 @@ struct TUserFile::TImpl {
   }
 
   // Reads a whole record at the cursor and moves past it. A record cut off by the end is
-  // read as an empty one and the cursor goes to the end.
+  // damage: it raises, leaving the record and the cursor as they were, so that a caller
+  // reading as many records as a damaged count claims stops at the end of the bytes.
   template <typename TRecord, TRecord (*Decode)(const uint8_t*)>
   void ReadRecord(TRecord& out) {
-    if (!Fits(pos, TRecord::Size)) {
-      out = TRecord{};
-      pos = std::max<int64_t>(pos, data.Size());
-      return;
-    }
+    if (!Fits(pos, TRecord::Size)) throw EError(kDamaged);
     uint8_t rec[TRecord::Size];
     data.Read(pos, rec, TRecord::Size);
     out = Decode(rec);

@@ -69,9 +69,16 @@ public:
   std::string Bytes() const;
   int64_t Size() const;
   int64_t Position() const;
-  void SetPosition(int64_t position);
+  void SetPosition(int64_t position);  // may lie beyond the end; a negative one is 0
 
-  // Record operations; each states the cursor it expects and the one it leaves.
+  // Record operations; each states the cursor it expects and the one it leaves
+  // (FileVL.cpp). On a damaged store nothing is read or written outside the bytes: a user
+  // record or header cut off by the end is not there (scans and skips stop at the end),
+  // negative counts skip nothing, and "Файл с данными пользователей поврежден!" is shown
+  // once per loaded content for a block count above 1000. ReadExerciseHeader and ReadAnswer
+  // raise EError with that text when no whole record is left at the cursor (record and
+  // cursor unchanged); AddAnswer with no whole header at the cursor writes nothing;
+  // CorrectAnswer returns false for a position outside the named block.
   void AddUser(const TUserRecord& user);
   void GetUserNames(std::vector<std::string>& names);
   bool FindUser(const std::string& name);
