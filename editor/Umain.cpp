@@ -419,7 +419,9 @@ QString TForm1::PicturePath(const QString& name) const {
 }
 
 void TForm1::ShowPicture(TPictureBox* box, const QString& name) {
-  box->SetPicture(LoadPicture(PicturePath(name)));
+  // A big photo is decoded only as large as the picture panel can ever show it.
+  const QSize bound = sPanel2->size().expandedTo(QSize(400, 600));
+  box->SetPicture(LoadPictureFor(PicturePath(name), bound));
 }
 
 void TForm1::sDirectoryEdit1Change() {

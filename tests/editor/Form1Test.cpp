@@ -424,6 +424,10 @@ TEST_F(EditorTest, PickingANameFillsTheSlotOfTheSelectedRadioButton) {
   EXPECT_EQ(form->sEdit2->text(), "a.jpg");
   EXPECT_EQ(form->Image1->Picture().size(), QSize(40, 20));
 
+  QTest::keyClick(list, Qt::Key_Up);  // the keyboard chooses too
+  EXPECT_EQ(form->sEdit3->text(), "a.jpg");
+  EXPECT_EQ(form->Image2->Picture().size(), QSize(40, 20));
+
   QTest::mouseClick(form->sEdit2, Qt::LeftButton);
   EXPECT_TRUE(form->sRadioButton1->isChecked());
   QTest::mouseClick(form->sEdit3, Qt::LeftButton);
