@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +44,14 @@ TUserRecord Questioned(const std::string& name, int age) {
 }
 
 // Picks an entry as the person does from the drop-down.
+// With VL_SHOTS_DIR set, saves a picture of the widget there (for looking at the layout).
+void Shot(QWidget* w, const char* name) {
+  if (const char* dir = std::getenv("VL_SHOTS_DIR")) {
+    QTest::qWait(200);
+    w->grab().save(QString::fromUtf8(dir) + "/" + name + ".png");
+  }
+}
+
 void Pick(QComboBox* box, int index) {
   box->setCurrentIndex(index);
   emit box->activated(index);
@@ -118,6 +127,7 @@ TEST_F(AnketaTest, NewUserWithoutQuestionnaireStartsFromAnEmptyRecord) {
   EXPECT_TRUE(form->EditName->text().isEmpty());
 
   form->EditName->setText("Вера");
+  Shot(form.get(), "anketa-short");
   ClickNext();
 
   EXPECT_TRUE(sink.Shown.empty()) << sink.Texts()[0];
@@ -150,6 +160,7 @@ TEST_F(AnketaTest, NewUserWithQuestionnaireStoresTheAnswersCut) {
   FillAll();
   Pick(form->CEdic, 3);
   form->EProf->setText(QString(40, QChar(u'п')));
+  Shot(form.get(), "anketa-full");
   ClickNext();
 
   ASSERT_EQ(form->result(), QDialog::Accepted) << (sink.Shown.empty() ? "" : sink.Texts()[0]);

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
 #include <cstdlib>
@@ -22,23 +23,27 @@
 
 namespace {
 
-// A page saved as one MHTML file: a multipart/related message with one text/html part.
+// A page saved as one MHTML file: a multipart/related message with one text/html part,
+// base64 as browsers save it.
 std::string HelpPage(const std::string& title, const std::string& text) {
+  const std::string html = "<html><head><meta charset=\"utf-8\"><title>" + title +
+                           "</title></head><body><h1>" + title + "</h1><p>" + text +
+                           "</p></body></html>";
+  const QByteArray encoded = QByteArray::fromStdString(html).toBase64();
+  std::string body;
+  for (qsizetype i = 0; i < encoded.size(); i += 76)
+    body += encoded.mid(i, 76).toStdString() + "\r\n";
   const std::string b = "----=_NextPart_000_0000";
   return "From: <Saved by Vidolik>\r\n"
-         "Subject: " + std::string("help") + "\r\n"
+         "Subject: help\r\n"
          "MIME-Version: 1.0\r\n"
          "Content-Type: multipart/related; type=\"text/html\"; boundary=\"" + b + "\"\r\n"
          "\r\n"
          "--" + b + "\r\n"
          "Content-Type: text/html; charset=\"utf-8\"\r\n"
-         "Content-Transfer-Encoding: 8bit\r\n"
+         "Content-Transfer-Encoding: base64\r\n"
          "Content-Location: http://localhost/help.html\r\n"
-         "\r\n"
-         "<html><head><meta charset=\"utf-8\"><title>" + title + "</title></head>"
-         "<body style=\"font-family: DejaVu Sans\"><h1>" + title + "</h1><p>" + text +
-         "</p></body></html>\r\n"
-         "\r\n"
+         "\r\n" + body + "\r\n"
          "--" + b + "--\r\n";
 }
 
@@ -73,6 +78,10 @@ TEST_F(HelpTest, ShowsTheHelpPageOverTheWholeWindowAndBackUncoversTheMenu) {
   ASSERT_TRUE(loaded.count() > 0 || loaded.wait(60000));
   EXPECT_TRUE(loaded.takeFirst().at(0).toBool());
   EXPECT_EQ(FmHelp->WebBrowser1->title(), "Описание программы");
+  QString text;
+  FmHelp->WebBrowser1->page()->toPlainText([&text](const QString& t) { text = t; });
+  QTRY_VERIFY_WITH_TIMEOUT(!text.isEmpty(), 10000);
+  EXPECT_TRUE(text.contains("Запомните картинки и назовите их.")) << text.toStdString();
   EXPECT_TRUE(sink.Shown.empty());
 
   if (const char* dir = std::getenv("VL_SHOTS_DIR")) {

@@ -13,6 +13,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "platform/core/Cp1251.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Messages.h"
@@ -94,12 +96,12 @@ TFAnketa::TFAnketa(QWidget* parent) : QDialog(parent) {
   Label2 = new QLabel(QStringLiteral("Пароль :"), top);
   EditPasword = new QLineEdit(top);
   auto* topGrid = new QGridLayout(top);
-  topGrid->setContentsMargins(12, 12, 12, 4);
+  topGrid->setContentsMargins(12, 12, 12, 0);
+  topGrid->setVerticalSpacing(11);
   topGrid->addWidget(Label1, 0, 0);
   topGrid->addWidget(EditName, 0, 1);
   topGrid->addWidget(Label2, 1, 0);
   topGrid->addWidget(EditPasword, 1, 1);
-  topGrid->setColumnMinimumWidth(0, 190);
   topGrid->setColumnStretch(1, 1);
 
   PanelAnketa = new QWidget(this);
@@ -121,19 +123,25 @@ TFAnketa::TFAnketa(QWidget* parent) : QDialog(parent) {
   CBobo = MakeList({QStringLiteral("Нет"), QStringLiteral("Да")}, PanelAnketa);
 
   auto* grid = new QGridLayout(PanelAnketa);
-  grid->setContentsMargins(12, 4, 12, 4);
+  grid->setContentsMargins(12, 11, 12, 4);
+  grid->setVerticalSpacing(11);
   const std::pair<const char*, QWidget*> rows[] = {
       {"Возраст:", EAge},           {"Образование:", CEdic},
       {"Профессия:", EProf},        {"Курите:", CSmog},
       {"Употребляете спиртное:", CSpirt}, {"Занимаетесь спортом:", CSport},
       {"Обучались раньше мнемонике:", CTest}, {"Заболевание мозга:", CBobo}};
   int row = 0;
+  int labelWidth = std::max(Label1->sizeHint().width(), Label2->sizeHint().width());
   for (const auto& [label, control] : rows) {
-    grid->addWidget(new QLabel(QString::fromUtf8(label), PanelAnketa), row, 0);
+    auto* l = new QLabel(QString::fromUtf8(label), PanelAnketa);
+    labelWidth = std::max(labelWidth, l->sizeHint().width());
+    grid->addWidget(l, row, 0);
     grid->addWidget(control, row, 1);
     ++row;
   }
-  grid->setColumnMinimumWidth(0, 190);
+  // Both grids share one label column, so every box starts at the same place.
+  grid->setColumnMinimumWidth(0, labelWidth);
+  topGrid->setColumnMinimumWidth(0, labelWidth);
   grid->setColumnStretch(1, 1);
 
   Panel1 = new QWidget(this);
