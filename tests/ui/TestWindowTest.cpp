@@ -197,4 +197,26 @@ TEST_F(RunWindow, EscMinimisesAndBackLeavesWithoutRecording) {
   EXPECT_TRUE(window.PicLabels.isEmpty());
 }
 
+// A picture file that is there but is no picture: one message, and the run ends.
+TEST_F(RunWindow, UndecodablePictureEndsTheRunWithOneMessage) {
+  const std::string folder =
+      WriteSetFolder(temp, "Картинки/Упражнение1/Набор1", 2, SimpleSetLines(2, {"кот"}));
+  temp.WriteFile("Картинки/Упражнение1/Набор1/3.jpg", "это не картинка");
+  ASSERT_TRUE(LoadSet(folder));
+  TFTest window;
+  window.SetTickInterval(5);
+  QTimer::singleShot(0, &window, [&] { QTest::keyClick(&window, Qt::Key_Space); });
+  QTimer::singleShot(30000, &window, [&] { window.done(99); });
+  EXPECT_EQ(window.exec(), int(TRunResult::Cancel));
+  EXPECT_EQ(messages.Texts().size(), 1u);
+  EXPECT_FALSE(window.Timer1->isActive());
+  // The block was opened when the display began; no answer went into it.
+  TUserRecord user;
+  store.ReadUser("Анна", user);
+  ASSERT_EQ(user.ExerciseCount, 1);
+  TExerciseHeader header;
+  store.ReadExerciseHeader(header);
+  EXPECT_EQ(header.AnswerCount, 0);
+}
+
 }  // namespace

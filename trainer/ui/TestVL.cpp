@@ -89,7 +89,6 @@ void TFTest::FormCreate() {
   noticeFont.setBold(true);
   sLabel2->setFont(noticeFont);
   sLabel2->setTextFormat(Qt::PlainText);
-  sLabel2->installEventFilter(this);
 
   auto* bottom = new QFrame(this);
   bottom->setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -218,7 +217,7 @@ void TFTest::keyPressEvent(QKeyEvent* event) {
 }
 
 bool TFTest::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::MouseButtonPress && (watched == Image || watched == sLabel2)) {
+  if (event->type() == QEvent::MouseButtonPress && watched == Image) {
     Guarded([this] { Run.PictureClick(); });
     return true;
   }
