@@ -12,8 +12,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string path = [] {
-    char pattern[] = "/tmp/vidolik-fuzz-ini-XXXXXX";
-    return std::string(mkdtemp(pattern)) + "/Config.ini";
+    // In memory where there is /dev/shm: every save is flushed to disk, which would
+    // otherwise be most of the time spent.
+    char pattern[] = "/dev/shm/vidolik-fuzz-ini-XXXXXX";
+    char fallback[] = "/tmp/vidolik-fuzz-ini-XXXXXX";
+    return std::string((mkdtemp(pattern) ? pattern : mkdtemp(fallback))) + "/Config.ini";
   }();
   WriteFileAtomic(path, std::string(reinterpret_cast<const char*>(data), size));
   TIniFile ini(path);

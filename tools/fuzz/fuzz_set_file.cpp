@@ -16,8 +16,11 @@
 namespace {
 std::string Folder() {
   static std::string folder = [] {
-    char pattern[] = "/tmp/vidolik-fuzz-XXXXXX";
-    std::string f = std::string(mkdtemp(pattern)) + "/";
+    // In memory where there is /dev/shm: every save is flushed to disk, which would
+    // otherwise be most of the time spent.
+    char pattern[] = "/dev/shm/vidolik-fuzz-XXXXXX";
+    char fallback[] = "/tmp/vidolik-fuzz-XXXXXX";
+    std::string f = std::string((mkdtemp(pattern) ? pattern : mkdtemp(fallback))) + "/";
     WriteFileAtomic(f + "1.jpg", "x");
     WriteFileAtomic(f + "2.jpg", "x");
     WriteFileAtomic(f + "кот.jpg", "x");
