@@ -28,7 +28,7 @@ std::string ErrorOf(const std::function<void()>& f) {
 
 TEST(FilePieces, ReadingInPiecesGivesTheWholeFileInOrder) {
   TTempFolder dir;
-  for (std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{65536}, std::size_t{200001}}) {
+  for (std::size_t size : {0, 1, 65536, 200001}) {
     const std::string content = Pattern(size);
     const std::string path = dir.WriteFile("f.bin", content);
     std::string joined;

@@ -517,7 +517,8 @@ std::string StaleStore() {
   // Fill the unused bytes of every text field and the padding with a pattern, walking the
   // records as the format lays them out.
   auto smear = [&](int64_t at, int64_t n) {
-    for (int64_t i = 0; i < n; ++i) bytes[static_cast<std::size_t>(at + i)] = static_cast<char>(0xA0 + i % 17);
+    for (int64_t i = 0; i < n; ++i)
+      bytes[static_cast<std::size_t>(at + i)] = static_cast<char>(0xA0 + i % 17);
   };
   auto text = [&](int64_t at, int capacity) {
     const int used = static_cast<uint8_t>(bytes[static_cast<std::size_t>(at)]);

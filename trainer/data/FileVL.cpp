@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/core/Bytes.h"
 #include "platform/core/Errors.h"
@@ -112,7 +115,7 @@ public:
   // Chunk sizes stay well below the allocator's threshold for mapping fresh pages, so that
   // growing or splitting a chunk reuses heap memory rather than faulting in new pages.
   static constexpr std::size_t kChunk = 32 * 1024;     // size of freshly loaded chunks
-  static constexpr std::size_t kMaxChunk = 64 * 1024;  // a chunk is split rather than grown past this
+  static constexpr std::size_t kMaxChunk = 64 * 1024;  // split rather than grown past this
 
   int64_t Size() const { return size_; }
 
@@ -304,7 +307,8 @@ std::string StoredText(const std::string& text, int capacity) {
 //
 // Every read and write checks that the whole record lies inside the bytes. The rules for a
 // damaged store: a record or header cut off by the end is not there (a scan or skip that
-// meets one stops at the end); negative counts skip nothing; a skip never passes the end.
+// meets one stops at the end, a read of one raises); negative counts skip nothing; a skip
+// never passes the end.
 
 struct TUserFile::TImpl {
   TChunkedBytes data;
@@ -344,9 +348,9 @@ struct TUserFile::TImpl {
     }
   }
 
-  // Scans the users from the cursor. With a name: stops on the first record with that name
-  // (cursor on it, true); otherwise (and with no name) ends at the end, adding every name to
-  // `names` when given.
+  // Scans the users from the cursor. With a name it stops on the first record of that name
+  // (cursor on it, true); otherwise it runs to the end (false), adding every name to `names`
+  // when given.
   bool ScanUsers(const std::string* name, std::vector<std::string>* names) {
     uint8_t rec[TUserRecord::Size];
     while (pos < data.Size()) {
