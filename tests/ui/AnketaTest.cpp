@@ -269,6 +269,9 @@ TEST_F(AnketaTest, AgeRemarksWhenTheEducationChanges) {
       {"7", nullptr},
       {"80", nullptr},
       {"81", "Дедушка, Вам лучше заняться чем нибудь другим!"},
+      {"+81", "Дедушка, Вам лучше заняться чем нибудь другим!"},
+      {"$5", "Малыш, тебе еще рано этим заниматься!"},  // hexadecimal, as StrToInt reads it
+      {"$1E", nullptr},
   };
   form->show();
   for (const TCase& c : cases) {

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdint>
 
 #include "platform/core/Cp1251.h"
 #include "platform/core/Errors.h"
@@ -44,11 +46,44 @@ std::string Fit(const QString& text, std::size_t n) {
   return Utf8Left(Cp1251ToUtf8(Utf8ToCp1251(text.toStdString())), n);
 }
 
+// Reads an integer the way the platform's StrToInt does: leading blanks, a sign, decimal
+// digits or a hexadecimal number after "$" or "0x"; anything else is a conversion error.
 int32_t StrToInt(const QString& text) {
-  bool ok = false;
-  const int value = text.toInt(&ok, 10);
-  if (!ok) throw EConvertError("'" + text.toStdString() + "' is not a valid integer value");
-  return value;
+  const auto fail = [&text] {
+    return EConvertError("'" + text.toStdString() + "' is not a valid integer value");
+  };
+  qsizetype i = 0;
+  while (i < text.size() && text[i] == u' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) negative = text[i++] == u'-';
+  int base = 10;
+  if (i < text.size() && text[i] == u'$') {
+    base = 16;
+    ++i;
+  } else if (i + 1 < text.size() && text[i] == u'0' && (text[i + 1] == u'x' || text[i + 1] == u'X')) {
+    base = 16;
+    i += 2;
+  }
+  if (i >= text.size()) throw fail();
+  int64_t value = 0;
+  for (; i < text.size(); ++i) {
+    const char16_t c = text[i].unicode();
+    int digit = -1;
+    if (c >= u'0' && c <= u'9')
+      digit = c - u'0';
+    else if (base == 16 && c >= u'a' && c <= u'f')
+      digit = c - u'a' + 10;
+    else if (base == 16 && c >= u'A' && c <= u'F')
+      digit = c - u'A' + 10;
+    if (digit < 0) throw fail();
+    value = value * base + digit;
+    if (value > 0xFFFFFFFFLL) throw fail();
+  }
+  if (negative) value = -value;
+  // A hexadecimal number fills all 32 bits, as "$FFFFFFFF" is -1.
+  if (base == 16 && !negative) return static_cast<int32_t>(static_cast<uint32_t>(value));
+  if (value < INT32_MIN || value > INT32_MAX) throw fail();
+  return static_cast<int32_t>(value);
 }
 
 bool QuestionnaireOn() { return FmAdmin && FmAdmin->CAnketa && FmAdmin->CAnketa->isChecked(); }
@@ -181,6 +216,13 @@ void TFAnketa::showEvent(QShowEvent* event) {
 }
 
 bool TFAnketa::eventFilter(QObject* watched, QEvent* event) {
+  // Text committed by an input method is typed text too.
+  if (watched == EAge && event->type() == QEvent::InputMethod) {
+    for (QChar c : static_cast<QInputMethodEvent*>(event)->commitString()) {
+      EAgeKeyPress(c);
+      if (c.isNull()) return true;
+    }
+  }
   if (watched == EAge && event->type() == QEvent::KeyPress) {
     const QString text = static_cast<QKeyEvent*>(event)->text();
     for (QChar c : text) {
