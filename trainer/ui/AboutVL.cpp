@@ -63,7 +63,7 @@ TAbout::TAbout(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWind
 
   Label1 = new QLabel("Версия: 1.0", this);
   Label1->setFont(boldFont);
-  Label1->setGeometry(24, 112, 170, 22);
+  Label1->setGeometry(24, 112, 170, 20);
   Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
   sLabelFX1 = new QLabel("2026", this);
@@ -80,13 +80,13 @@ TAbout::TAbout(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWind
   sLabelFX1->setGeometry(kWidth - 24 - 100, 20, 100, 44);
 
   LInet1 = MakeLink("Описание.mht", this);
-  LInet1->setGeometry(204, 108, 200, 20);
+  LInet1->setGeometry(204, 112, 170, 20);
   LInet2 = MakeLink("Картинки", this);
-  LInet2->setGeometry(204, 128, 200, 20);
+  LInet2->setGeometry(204, 132, 170, 20);
   Label3 = MakeLink("Skins", this);
-  Label3->setGeometry(410, 108, 110, 20);
+  Label3->setGeometry(380, 112, 150, 20);
   Label2 = MakeLink("Письмо программисту ", this);
-  Label2->setGeometry(410, 128, 130, 20);
+  Label2->setGeometry(380, 132, 160, 20);
 
   for (QLabel* label : {Image1, Prodaction, FIO, Label1, sLabelFX1, LInet1, LInet2, Label3, Label2}) {
     label->setMouseTracking(true);

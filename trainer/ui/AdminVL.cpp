@@ -121,7 +121,7 @@ TFmAdmin::~TFmAdmin() {
 void TFmAdmin::BuildControls() {
   setAutoFillBackground(true);
   auto* frameLayout = new QVBoxLayout(this);
-  frameLayout->setContentsMargins(4, 4, 4, 4);
+  frameLayout->setContentsMargins(2, 4, 2, 4);
   PageControl = new QTabWidget(this);
   frameLayout->addWidget(PageControl, 1);
 
@@ -189,6 +189,7 @@ void TFmAdmin::BuildControls() {
   // --- "Параметры теста" ---
   auto* test = new QWidget;
   auto* testLayout = new QVBoxLayout(test);
+  testLayout->setContentsMargins(4, 6, 4, 6);
   auto* check = new QGroupBox("Проверка ответа", test);
   auto* checkLayout = new QVBoxLayout(check);
   RFul = new QRadioButton("Cтрогое совпадение", check);

@@ -131,7 +131,13 @@ void TMainForm::BuildControls() {
   BOk->setGeometry(BoxPersona->width() - 16 - 110, 100, 110, 30);
 
   BAbout = new QPushButton("О программе..", this);
-  BAbout->setGeometry(kClientWidth - 8 - 104, 8, 104, 28);
+  // A small button in the corner of the picture: narrow padding so the caption fits in
+  // whatever skin is in use.
+  BAbout->setStyleSheet("QPushButton { padding: 2px 4px; }");
+  QFont aboutFont = BAbout->font();
+  aboutFont.setPointSize(8);
+  BAbout->setFont(aboutFont);
+  BAbout->setGeometry(611, 8, 97, 26);
 
   PopMenu = new QMenu(this);
   N1 = PopMenu->addAction("Выбрать");
