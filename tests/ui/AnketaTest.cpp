@@ -256,6 +256,20 @@ TEST_F(AnketaTest, NameComparisonUsesTheStoredThirtyCharactersExactly) {
   }
 }
 
+TEST_F(AnketaTest, ListEntryIsTheNameAsStoredForCharactersOutsideTheCodePage) {
+  Questionnaire(false);
+  form->show();
+  form->EditName->setText(QString::fromUtf8("Кот \u2603"));  // a snowman has no cp1251 code
+  ClickNext();
+  ASSERT_EQ(form->result(), QDialog::Accepted);
+  // The entry must find the record, now and after the store is written and read again.
+  const std::string entry = List()->item(List()->count() - 1)->text().toStdString();
+  EXPECT_EQ(entry, "Кот ?");
+  EXPECT_EQ(CurrentUserName, entry);
+  UserFile->LoadFromBytes(UserFile->Bytes());
+  EXPECT_EQ(Stored(entry).Name, entry);
+}
+
 TEST_F(AnketaTest, AgeRemarksWhenTheEducationChanges) {
   Questionnaire(true);
   struct TCase {
