@@ -69,6 +69,7 @@ std::optional<std::string> RunFileDialog(TFileDialog& d, QFileDialog::AcceptMode
 void TQtMessageSink::ShowMessage(const std::string& text) {
   QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), ShownText(text),
                   QMessageBox::NoButton, DialogParent());
+  box.setTextFormat(Qt::PlainText);
   QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
   box.setDefaultButton(ok);
   box.setEscapeButton(ok);
@@ -79,6 +80,8 @@ TMsgResult TQtMessageSink::MessageBox(const std::string& text, const std::string
                                       TMsgIcon icon, TMsgButtons buttons) {
   QMessageBox box(QtIcon(icon), QString::fromStdString(caption), ShownText(text),
                   QMessageBox::NoButton, DialogParent());
+  // Names in messages are the users' own text: "<Вася>" must show as typed, not as markup.
+  box.setTextFormat(Qt::PlainText);
   struct TChoice {
     QPushButton* Button;
     TMsgResult Result;

@@ -44,7 +44,10 @@ QString TSkinManager::SkinName() const {
 }
 
 void TSkinManager::SetSkinName(const QString& name) {
-  if (name.isEmpty()) return;
+  // A skin is a folder right inside the skin folder, never a path out of it.
+  if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
+      name.contains(QLatin1Char('/')))
+    return;
   const QString folder = QDir(SkinDirectory).filePath(name);
   if (!QFileInfo(folder).isDir()) return;
   // A skin folder without a readable sheet is a skin without styling: the plain look.

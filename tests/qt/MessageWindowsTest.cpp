@@ -78,7 +78,8 @@ TEST(MessageWindows, BoxShowsCaptionIconRussianButtonsAndReportsTheAnswer) {
       ASSERT_NE(box, nullptr);
       seen = true;
       EXPECT_EQ(box->windowTitle(), "Удаление");
-      EXPECT_EQ(box->text(), "Удалить пользователя\nИванов?");
+      EXPECT_EQ(box->text(), "Удалить пользователя\n<Иванов>?");
+      EXPECT_EQ(box->textFormat(), Qt::PlainText);
       EXPECT_EQ(box->icon(), c.expectedIcon);
       EXPECT_EQ(ButtonTexts(box), c.expectedButtons);
       if (c.press.isEmpty()) {
@@ -90,7 +91,7 @@ TEST(MessageWindows, BoxShowsCaptionIconRussianButtonsAndReportsTheAnswer) {
       }
       if (box->isVisible()) box->done(0);  // never leave the test hanging
     });
-    EXPECT_EQ(sink.MessageBox("Удалить пользователя\rИванов?", "Удаление", c.icon, c.buttons),
+    EXPECT_EQ(sink.MessageBox("Удалить пользователя\r<Иванов>?", "Удаление", c.icon, c.buttons),
               c.expected);
     EXPECT_TRUE(seen);
   }
@@ -105,13 +106,14 @@ TEST(MessageWindows, ShowMessageHasTheApplicationTitleAndOnlyOk) {
     ASSERT_NE(box, nullptr);
     seen = true;
     EXPECT_EQ(box->windowTitle(), "Видолик");
-    EXPECT_EQ(box->text(), "Первая строка\nВторая строка");
+    EXPECT_EQ(box->text(), "Первая строка\n<b>Вася</b> & Co");
+    EXPECT_EQ(box->textFormat(), Qt::PlainText);
     EXPECT_EQ(box->icon(), QMessageBox::NoIcon);
     EXPECT_EQ(ButtonTexts(box), QStringList{"OK"});
     box->buttons().first()->click();
     if (box->isVisible()) box->done(0);
   });
-  sink.ShowMessage("Первая строка\r\nВторая строка");
+  sink.ShowMessage("Первая строка\r\n<b>Вася</b> & Co");
   EXPECT_TRUE(seen);
 }
 

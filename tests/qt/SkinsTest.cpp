@@ -163,6 +163,8 @@ TEST(Skins, ListsFoldersWithASheetAndAppliesTheChosenOne) {
       {"Zeta", "Zeta", "QPushButton { color: #123456; }"},
       {"Нет такого", "Zeta", "QPushButton { color: #123456; }"},  // missing folder: no change
       {"", "Zeta", "QPushButton { color: #123456; }"},            // empty name: no change
+      {"..", "Zeta", "QPushButton { color: #123456; }"},          // no way out of the folder
+      {"../Skins/Alpha", "Zeta", "QPushButton { color: #123456; }"},
       {"Alpha", "Alpha", "QPushButton { color: #654321; }"},
       {"Empty", "Empty", ""},  // a folder without a sheet: the plain look
   };
