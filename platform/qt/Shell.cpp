@@ -1,9 +1,22 @@
 #include "platform/qt/Shell.h"
 
 #include <QDesktopServices>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QUrl>
+
+namespace {
+// A program is a file the system can run: executable, and a binary or a script with "#!".
+// The executable bit alone is not enough: on FAT and NTFS drives every file carries it.
+bool IsProgram(const QFileInfo& info) {
+  if (!info.isFile() || !info.isExecutable()) return false;
+  QFile f(info.absoluteFilePath());
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  const QByteArray head = f.read(4);
+  return head == QByteArray("\x7f" "ELF", 4) || head.startsWith("#!");
+}
+}  // namespace
 
 bool ShellOpen(const QString& fileOrUrl) {
   if (fileOrUrl.isEmpty()) return false;
@@ -14,7 +27,7 @@ bool ShellOpen(const QString& fileOrUrl) {
   }
   const QFileInfo info(fileOrUrl);
   if (!info.exists()) return false;
-  if (info.isFile() && info.isExecutable()) {
+  if (IsProgram(info)) {
     // Started directly, never through a shell: the name cannot smuggle in a command.
     return QProcess::startDetached(info.absoluteFilePath(), {}, info.absolutePath());
   }

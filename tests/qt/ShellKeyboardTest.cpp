@@ -65,6 +65,10 @@ TEST(Shell, ProgramsStartFromTheirFolderAndEverythingElseGoesToTheDesktop) {
   QFile::setPermissions(QString::fromStdString(program),
                         QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   const std::string text = dir.WriteFile("Ответы.txt", "ответ");
+  // As every file on a FAT or NTFS drive: executable, yet no program.
+  const std::string document = dir.WriteFile("Описание.txt", "pwd > started2.txt\n");
+  QFile::setPermissions(QString::fromStdString(document),
+                        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
   TUrlRecorder desktop;
   ASSERT_TRUE(ShellOpen(QString::fromStdString(program)));
@@ -81,6 +85,7 @@ TEST(Shell, ProgramsStartFromTheirFolderAndEverythingElseGoesToTheDesktop) {
   };
   const Case cases[] = {
       {QString::fromStdString(text), QUrl::fromLocalFile(QString::fromStdString(text))},
+      {QString::fromStdString(document), QUrl::fromLocalFile(QString::fromStdString(document))},
       {"http://example.org/видолик", QUrl("http://example.org/видолик")},
       {"HTTPS://example.org/", QUrl("HTTPS://example.org/")},
       {"mailto:author@example.org", QUrl("mailto:author@example.org")},
