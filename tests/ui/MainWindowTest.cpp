@@ -13,6 +13,9 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <filesystem>
+
+#include <unistd.h>
 #include <memory>
 
 #include "fixtures/TempFolder.h"
@@ -326,6 +329,19 @@ TEST_F(MainWindowTest, NewUserEntryOpensTheQuestionnaireAndCancelChangesNothing)
   EXPECT_TRUE(FmMenu->isHidden());
   EXPECT_EQ(List()->count(), 5);
   EXPECT_TRUE(main->BoxPersona->isHidden());
+}
+
+TEST_F(MainWindowTest, AnUnreadableStoreIsReportedAndNeverOverwritten) {
+  // A link to a file whose reading fails: the start goes on with an empty list.
+  ASSERT_EQ(symlink("/proc/self/mem", (temp / "Users.dat").c_str()), 0);
+  Start(false);
+  EXPECT_EQ(sink.Shown.size(), 1u);
+  EXPECT_EQ(List()->count(), 2);
+  EXPECT_EQ(List()->currentRow(), 0);
+  ASSERT_TRUE(IniFile);
+  main.reset();
+  std::error_code ec;
+  EXPECT_TRUE(std::filesystem::is_symlink(temp / "Users.dat", ec));
 }
 
 TEST_F(MainWindowTest, ProgramFolderFromTheEnvironment) {

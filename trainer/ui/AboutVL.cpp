@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -212,6 +213,12 @@ void TAbout::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void TAbout::mouseMoveEvent(QMouseEvent*) { FormMouseMove(); }
+
+void TAbout::keyPressEvent(QKeyEvent* event) {
+  // The window ends by its own cycle or a click; Esc must not cut the cycle short.
+  if (event->key() == Qt::Key_Escape) return;
+  QDialog::keyPressEvent(event);
+}
 
 bool TAbout::eventFilter(QObject* watched, QEvent* event) {
   auto* label = qobject_cast<QLabel*>(watched);

@@ -253,8 +253,15 @@ void TMainForm::FormCreate() {
   UserFile = new TUserFile;
   const std::string usersPath = ProgramFolder + "Users.dat";
   // An unreadable Users.dat is reported and the start goes on with an empty store: the
-  // remaining steps are needed by everything that follows.
-  if (FileExists(usersPath)) Guarded([&] { UserFile->LoadFromFile(usersPath); });
+  // remaining steps are needed by everything that follows. That empty store is never
+  // written over the file, which still holds every user's results.
+  if (FileExists(usersPath)) {
+    storeUnread_ = true;
+    Guarded([&] {
+      UserFile->LoadFromFile(usersPath);
+      storeUnread_ = false;
+    });
+  }
 
   std::vector<std::string> names;
   Guarded([&] { UserFile->GetUserNames(names); });
@@ -278,7 +285,7 @@ void TMainForm::FormDestroy() {
   if (destroyed_) return;
   destroyed_ = true;
   // The only moment the store reaches the disk: always written, also when empty.
-  if (UserFile && !ProgramFolder.empty())
+  if (UserFile && !ProgramFolder.empty() && !storeUnread_)
     Guarded([] { UserFile->SaveToFile(ProgramFolder + "Users.dat"); });
   delete UserFile;
   UserFile = nullptr;

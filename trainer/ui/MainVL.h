@@ -84,6 +84,7 @@ private:
   std::string folderOverride_;
   QImage picture_;
   bool destroyed_ = false;
+  bool storeUnread_ = false;  // Users.dat exists but could not be read
 };
 
 extern TMainForm* MainForm;
