@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "fixtures/SetFixture.h"
@@ -286,6 +287,22 @@ TEST_F(EditWindowTest, FaultyAnswerFileShowsStoredAnswersOnly) {
   edit->sEdit2->setText("лес");
   edit->sBitBtn1Click();
   EXPECT_EQ(edit->sPanel2->text(), "Неверно");
+}
+
+TEST_F(EditWindowTest, MissingAnswerFileEndsTheClickWithAnEmptyTable) {
+  std::remove((set2 + "Набор.txt").c_str());
+  Open(1, 1);
+  edit->show();
+  // Through a real click: the default handler shows the error and the window stays.
+  QTest::mouseClick(edit->sListBox1->viewport(), Qt::LeftButton, {},
+                    edit->sListBox1->visualItemRect(edit->sListBox1->item(1)).center());
+  ASSERT_GE(sink.Shown.size(), 2u);
+  EXPECT_NE(sink.Shown.back().Text.find("Набор.txt"), std::string::npos) << sink.Shown.back().Text;
+  EXPECT_TRUE(edit->isVisible());
+  EXPECT_EQ(Cell(0, 3), "");
+  ChooseRow(0);  // nothing of the set is on show, so the row chooses nothing
+  EXPECT_EQ(edit->sEdit2->text(), "");
+  EXPECT_EQ(edit->sListBox2->count(), 0);
 }
 
 TEST_F(EditWindowTest, NoCompleteSetAndNoEntrySelSetShowNothing) {

@@ -51,6 +51,7 @@ TFEdit::TFEdit(QWidget* parent) : QDialog(parent) {
   GTabl->setSelectionMode(QAbstractItemView::SingleSelection);
   GTabl->setEditTriggers(QAbstractItemView::NoEditTriggers);
   GTabl->verticalHeader()->hide();
+  GTabl->verticalHeader()->setDefaultSectionSize(24);
   GTabl->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
   GTabl->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
   connect(GTabl, &QTableWidget::cellClicked, this, [this] { GTablClick(); });
@@ -208,10 +209,12 @@ void TFEdit::sListBox1Click() {
   EditFirstIndex = (SelSet - 1) * EditSetSize;
   if (EditSetSize > kStartRows && EditSetSize > GTabl->rowCount()) GTabl->setRowCount(EditSetSize);
   GTabl->clearContents();
-  ShownSet = SelSet;
-  // Until the load succeeds the items of another set must not be taken for this one's.
+  // Until the load returns, neither the items nor the answers of this set are on show: a
+  // failing load leaves an empty table whose rows choose nothing.
+  ShownSet = 0;
   EditSetLoaded = false;
   EditSetLoaded = LoadSet(EditSetFolder(EditExercise, SelSet));
+  ShownSet = SelSet;
   for (int32_t r = 0; r < EditSetSize; ++r) {
     const TAnswerRecord* a = AnswerAt(EditExercise, SelSet, r);
     if (!a) break;
