@@ -23,6 +23,19 @@ TEST(InstanceLock, OneHolderPerFolder) {
   EXPECT_TRUE(second.Acquire());
 }
 
+TEST(InstanceLock, WithoutALockFileTheFolderItselfIsLocked) {
+  TTempFolder dir;
+  // A lock file in a folder that does not exist cannot be made, as in a read-only folder.
+  TInstanceLock first(dir.Path(), "нет/.Vidolik.lock");
+  TInstanceLock second(dir.Path(), "нет/.Vidolik.lock");
+  EXPECT_TRUE(first.Acquire());
+  EXPECT_FALSE(second.Acquire());
+  first.Release();
+  EXPECT_TRUE(second.Acquire());
+  TInstanceLock missing(dir / "нет такой папки", ".Vidolik.lock");
+  EXPECT_FALSE(missing.Acquire());
+}
+
 TEST(InstanceLock, EndsWithTheProcessThatHeldIt) {
   TTempFolder dir;
   int ready[2];
