@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -24,6 +25,7 @@
 #include "trainer/ui/AdminVL.h"
 #include "trainer/ui/AnketaVL.h"
 #include "trainer/ui/MainVL.h"
+#include "trainer/ui/UserMenu.h"
 
 namespace {
 
@@ -464,6 +466,20 @@ TEST_F(AnketaTest, ModalResultOkAfterSaveAndCancelOnEsc) {
   EXPECT_EQ(form->exec(), QDialog::Rejected);
   EXPECT_EQ(UserFile->Bytes(), before);
   EXPECT_EQ(CurrentUserName, "Жанна");
+}
+
+TEST_F(AnketaTest, NewUserFromTheListReachesTheMenuAtOnce) {
+  Questionnaire(false);
+  List()->setCurrentRow(0);
+  QTimer::singleShot(0, form.get(), [this] {
+    form->EditName->setText("Юля");
+    ClickNext();
+  });
+  main->ListNamesDblClick();
+  EXPECT_TRUE(FmMenu->isVisibleTo(main.get()));
+  EXPECT_EQ(FmMenu->LName->text(), "Юля");
+  EXPECT_EQ(CurrentUser.Name, "Юля");
+  EXPECT_EQ(ListTexts().back(), "Юля");
 }
 
 }  // namespace
