@@ -378,6 +378,19 @@ TEST_F(AdminFrameTest, SkinsFromConfigAndFromTheBox) {
   EXPECT_EQ(FmAdmin->CBScin->currentText(), "Gone");
 }
 
+TEST_F(AdminFrameTest, RefusedWriteIsReportedAndTheFrameStaysOpen) {
+  temp.MakeDir("Config.ini");  // a folder where the file should be: nothing can be written
+  Start();
+  EXPECT_EQ(FmAdmin->EAPas->text(), "580");
+  FmAdmin->show();
+  FmAdmin->EAPas->setText("changed");
+  QTest::mouseClick(FmAdmin->sBitBtn2, Qt::LeftButton);
+  ASSERT_EQ(sink.Shown.size(), 1u);
+  EXPECT_EQ(sink.Shown[0].Text, "Unable to write to " + temp / "Config.ini");
+  EXPECT_FALSE(FmAdmin->isHidden());
+  EXPECT_EQ(FmAdmin->EAPas->text(), "changed");  // no reload after the failure
+}
+
 TEST_F(AdminFrameTest, EditorButtonNeedsTheEditorInTheProgramFolder) {
   Start();
   EXPECT_FALSE(FmAdmin->BEdit->isEnabled());

@@ -314,21 +314,31 @@ TEST_F(MainWindowTest, KeysInTheList) {
   EXPECT_EQ(List()->count(), 4);
 }
 
-TEST_F(MainWindowTest, NewUserEntryOpensTheQuestionnaireAndCancelChangesNothing) {
-  Start();
-  TFAnketa anketa(main.get());
-  FAnketa = &anketa;
-  bool opened = false;
-  QTimer::singleShot(0, [&] {
-    opened = anketa.isVisible();
-    anketa.reject();
-  });
-  Choose("<Новый пользователь>");
-  FAnketa = nullptr;
-  EXPECT_TRUE(opened);
-  EXPECT_TRUE(FmMenu->isHidden());
-  EXPECT_EQ(List()->count(), 5);
-  EXPECT_TRUE(main->BoxPersona->isHidden());
+TEST_F(MainWindowTest, NewUserEntryOpensTheQuestionnaireAndOnlyItsOkLeadsToTheMenu) {
+  for (const bool created : {false, true}) {
+    SCOPED_TRACE(created);
+    Start();
+    TFAnketa anketa;
+    FAnketa = &anketa;
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+      opened = anketa.isVisible();
+      if (created) {
+        // As the questionnaire does: the new user becomes current, then OK.
+        CurrentUserName = "Борис";
+        anketa.accept();
+      } else {
+        anketa.reject();
+      }
+    });
+    Choose("<Новый пользователь>");
+    FAnketa = nullptr;
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(!FmMenu->isHidden(), created);
+    EXPECT_EQ(List()->count(), 5);
+    EXPECT_TRUE(main->BoxPersona->isHidden());
+    main.reset();
+  }
 }
 
 TEST_F(MainWindowTest, AnUnreadableStoreIsReportedAndNeverOverwritten) {
