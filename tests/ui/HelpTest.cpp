@@ -80,7 +80,7 @@ TEST_F(HelpTest, ShowsTheHelpPageOverTheWholeWindowAndBackUncoversTheMenu) {
   EXPECT_EQ(FmHelp->WebBrowser1->title(), "Описание программы");
   QString text;
   FmHelp->WebBrowser1->page()->toPlainText([&text](const QString& t) { text = t; });
-  QTRY_VERIFY_WITH_TIMEOUT(!text.isEmpty(), 10000);
+  for (int waited = 0; text.isEmpty() && waited < 10000; waited += 50) QTest::qWait(50);
   EXPECT_TRUE(text.contains("Запомните картинки и назовите их.")) << text.toStdString();
   EXPECT_TRUE(sink.Shown.empty());
 
