@@ -174,11 +174,13 @@ TEST(IniFile, RefusedWriteReportsThePathAndLeavesTheOldFileWhole) {
     bool readOnlyFile;
     bool readOnlyFolder;
     bool missingFolder;
+    bool blockedTemporary;  // the save's temporary name is taken by a folder: refused even for root
   };
   const Case cases[] = {
-      {"read-only file", true, false, false},
-      {"read-only folder", false, true, false},
-      {"missing folder", false, false, true},
+      {"read-only file", true, false, false, false},
+      {"read-only folder", false, true, false, false},
+      {"missing folder", false, false, true, false},
+      {"blocked save", false, false, false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -190,6 +192,7 @@ TEST(IniFile, RefusedWriteReportsThePathAndLeavesTheOldFileWhole) {
     if (!c.missingFolder) dir.WriteFile("prog/Config.ini", old);
     if (c.readOnlyFile) ::chmod(path.c_str(), 0444);
     if (c.readOnlyFolder) ::chmod(folder.c_str(), 0555);
+    if (c.blockedTemporary) dir.MakeDir("prog/Config.ini.tmp~");
 
     TIniFile ini(path);
     try {
