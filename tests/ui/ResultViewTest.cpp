@@ -88,8 +88,13 @@ protected:
     return cells;
   }
   // Each bar stands in the stacked set of its colour; a zero bar is found in none.
+  QBarCategoryAxis* AxisX() {
+    for (QAbstractAxis* axis : frame.Series1->attachedAxes())
+      if (auto* categories = qobject_cast<QBarCategoryAxis*>(axis)) return categories;
+    return nullptr;
+  }
   std::vector<TBarSeen> Bars() {
-    auto* axis = qobject_cast<QBarCategoryAxis*>(frame.Series1->attachedAxes().value(0));
+    auto* axis = AxisX();
     std::vector<TBarSeen> bars(static_cast<size_t>(axis->count()), TBarSeen{0, QColor()});
     for (QBarSet* set : frame.Series1->barSets())
       for (int i = 0; i < set->count(); ++i)
@@ -97,7 +102,7 @@ protected:
     return bars;
   }
   QStringList Categories() {
-    return qobject_cast<QBarCategoryAxis*>(frame.Series1->attachedAxes().value(0))->categories();
+    return AxisX()->categories();
   }
   std::string File(const std::string& name) { return folder / name; }
 };

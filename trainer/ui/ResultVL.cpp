@@ -98,15 +98,9 @@ TFmResult::TFmResult(QWidget* parent) : QWidget(parent) {
   Series1->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
   Series1->setBarWidth(0.6);
   Chart1->addSeries(Series1);
-  auto* axisX = new QBarCategoryAxis();
-  QFont small = axisX->labelsFont();
-  small.setPointSize(8);
-  axisX->setLabelsFont(small);
   auto* axisY = new QValueAxis();
   axisY->setLabelFormat("%g");
-  Chart1->addAxis(axisX, Qt::AlignBottom);
   Chart1->addAxis(axisY, Qt::AlignLeft);
-  Series1->attachAxis(axisX);
   Series1->attachAxis(axisY);
   ChartView = new QChartView(Chart1, this);
   ChartView->setRenderHint(QPainter::Antialiasing);
@@ -225,12 +219,26 @@ void TFmResult::ShowView(const TResultView& view) {
     top = std::max(top, bar.Value);
   }
   for (auto& [colour, set] : sets) Series1->append(set);
-  auto* axisX = qobject_cast<QBarCategoryAxis*>(Series1->attachedAxes().value(0));
-  auto* axisY = qobject_cast<QValueAxis*>(Series1->attachedAxes().value(1));
-  if (axisX) {
-    axisX->clear();
-    axisX->append(categories);
+  // A fresh category axis each time: an emptied one goes on drawing its old labels.
+  QValueAxis* axisY = nullptr;
+  for (QAbstractAxis* axis : Series1->attachedAxes()) {
+    if (auto* values = qobject_cast<QValueAxis*>(axis)) {
+      axisY = values;
+    } else {
+      Series1->detachAxis(axis);
+      Chart1->removeAxis(axis);
+      delete axis;
+    }
   }
+  auto* axisX = new QBarCategoryAxis();
+  QFont small = axisX->labelsFont();
+  small.setPointSize(8);
+  axisX->setLabelsFont(small);
+  // Many bars: the labels turn so that each can be read whole.
+  axisX->setLabelsAngle(n > 8 ? -90 : 0);
+  axisX->append(categories);
+  Chart1->addAxis(axisX, Qt::AlignBottom);
+  Series1->attachAxis(axisX);
   if (axisY) {
     axisY->setRange(0, top > 0 ? top * 1.15 : 1);
     axisY->applyNiceNumbers();
