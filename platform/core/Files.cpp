@@ -101,8 +101,10 @@ void WriteFileAtomicPieces(const std::string& path, const std::vector<std::strin
       done += static_cast<std::size_t>(n);
     }
   }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    int err = errno;
+  const int synced = ::fsync(fd) == 0 ? 0 : errno;
+  const int closed = ::close(fd) == 0 ? 0 : errno;
+  if (synced != 0 || closed != 0) {
+    const int err = synced != 0 ? synced : closed;
     ::unlink(temp.c_str());
     Fail("Не удалось записать файл", path, err);
   }
