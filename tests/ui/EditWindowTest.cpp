@@ -245,6 +245,23 @@ TEST_F(EditWindowTest, AddedVariantIsAcceptedAndCommasAddSeveral) {
   EXPECT_EQ(store.Bytes(), StoreWith(0, "барсик"));
 }
 
+TEST_F(EditWindowTest, ThirtyFirstVariantIsRefusedWithAMessage) {
+  std::string full = "кошка";
+  for (int v = 2; v <= 30; ++v) full += ", к" + std::to_string(v);
+  folder.WriteFile("Картинки/Упражнение1/Набор1/Набор.txt",
+                   SetFileBytes(3, SimpleSetLines(3, {full, "дом", "лес"})));
+  const std::string before = ReadWholeFile(set1 + "Набор.txt");
+  Open(1, 1);
+  ChooseRow(0);
+  EXPECT_EQ(edit->sListBox2->count(), 30);
+  edit->sEdit2->setText("мурка");
+  edit->sButton2Click();
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0].Caption, "Внимание!");
+  EXPECT_NE(Boxes()[0].Text.find("30"), std::string::npos);
+  EXPECT_EQ(ReadWholeFile(set1 + "Набор.txt"), before);
+}
+
 TEST_F(EditWindowTest, StaysOnItsExerciseAfterACorrectionInAnEarlierOne) {
   Open(1, 2);
   ChooseRow(2);
