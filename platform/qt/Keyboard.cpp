@@ -10,13 +10,10 @@
 #include <cstring>
 #include <string>
 
-namespace {
-
-// Whether an XKB symbols name such as "pc+us+ru:2+inet(evdev)" puts a Russian layout into
-// `group` (0-based). Each "+"-separated part is a layout, optionally with ":n" naming its
-// group (1-based); parts without ":n" take the groups in order, the first being the base.
-bool GroupIsRussian(const std::string& symbols, int group) {
-  int next = 0;
+// Each "+"-separated part of a symbols name is a layout, optionally with ":n" naming its
+// group (1-based); a layout without ":n" is the base one, group 1. Parts such as "pc",
+// "inet(evdev)" or "group(alt_shift_toggle)" are no layouts.
+int RussianGroupInSymbols(const std::string& symbols) {
   std::size_t start = 0;
   bool first = true;
   while (start <= symbols.size()) {
@@ -39,15 +36,13 @@ bool GroupIsRussian(const std::string& symbols, int group) {
     if (!isLayout) continue;
     if (index < 0) {
       if (!first) continue;  // only the base layout goes without an explicit group
-      index = next++;
+      index = 0;
     }
     first = false;
-    if (index == group && layout == "ru") return true;
+    if (layout == "ru" && index >= 0 && index < XkbNumKbdGroups) return index;
   }
-  return false;
+  return -1;
 }
-
-}  // namespace
 
 bool ActivateRussianLayout() {
   if (QGuiApplication::platformName() != QLatin1String("xcb")) return false;
@@ -73,8 +68,7 @@ bool ActivateRussianLayout() {
       if (target < 0 && desc->names->symbols) {
         char* symbols = XGetAtomName(display, desc->names->symbols);
         if (symbols) {
-          for (int g = 0; g < XkbNumKbdGroups && target < 0; ++g)
-            if (GroupIsRussian(symbols, g)) target = g;
+          target = RussianGroupInSymbols(symbols);
           XFree(symbols);
         }
       }

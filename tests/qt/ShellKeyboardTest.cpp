@@ -102,6 +102,23 @@ TEST(Shell, ProgramsStartFromTheirFolderAndEverythingElseGoesToTheDesktop) {
   EXPECT_TRUE(desktop.Opened.isEmpty());
 }
 
+TEST(Keyboard, FindsTheRussianGroupInXkbSymbolNames) {
+  struct Case {
+    const char* symbols;
+    int group;
+  };
+  const Case cases[] = {
+      {"pc+us+ru:2+inet(evdev)", 1},
+      {"pc+ru+us:2+inet(evdev)+group(alt_shift_toggle)", 0},
+      {"pc+us(dvorak)+de:2+ru(phonetic):3+inet(evdev)", 2},
+      {"pc+us+inet(evdev)", -1},
+      {"pc+us+ua:2+inet(evdev)", -1},
+      {"pc+us+bru:2", -1},
+      {"", -1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RussianGroupInSymbols(c.symbols), c.group) << c.symbols;
+}
+
 TEST(Keyboard, SwitchesToTheRussianGroupOnX11AndNowhereElse) {
   if (QGuiApplication::platformName() != "xcb") {
     EXPECT_FALSE(ActivateRussianLayout());
