@@ -302,8 +302,8 @@ void TFEdit::sButton2Click() {
   if (!a || sEdit2->text().isEmpty()) return;
   if (AppendVariant(AnswerFilePath(), a->ItemNo, sEdit2->text().toStdString()) ==
       TAddVariant::TooMany) {
-    MessageBox("У этой картинки уже " + std::to_string(kMaxItemVariants) +
-                   " вариантов ответа: больше добавить нельзя!",
+    MessageBox("У картинки не может быть больше " + std::to_string(kMaxItemVariants) +
+                   " вариантов ответа! Этот ответ добавить нельзя.",
                "Внимание!", TMsgIcon::Warning, TMsgButtons::Ok);
     return;
   }
