@@ -99,14 +99,16 @@ TSpinEdit* MakeSpinEdit(int position, QWidget* parent) {
 TFmAdmin::TFmAdmin(QWidget* parent) : QWidget(parent) {
   if (!FmAdmin) FmAdmin = this;
   BuildControls();
-  // The answer matching reads the four comparison settings straight from these controls.
-  SetCompareSettingsSource([this] {
+  // The answer matching reads the comparison settings straight from the frame's controls,
+  // through the program-wide instance (never a frame that may be gone).
+  SetCompareSettingsSource([] {
     TCompareSettings s;
-    s.RFul = RFul->isChecked();
-    s.ROrfo = ROrfo->isChecked();
-    s.ChEnd = ChEnd->isChecked();
-    s.ChSuff = ChSuff->isChecked();
-    s.ChPril = ChPril->isChecked();
+    if (!FmAdmin) return s;
+    s.RFul = FmAdmin->RFul->isChecked();
+    s.ROrfo = FmAdmin->ROrfo->isChecked();
+    s.ChEnd = FmAdmin->ChEnd->isChecked();
+    s.ChSuff = FmAdmin->ChSuff->isChecked();
+    s.ChPril = FmAdmin->ChPril->isChecked();
     return s;
   });
 }
