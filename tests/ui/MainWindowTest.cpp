@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTabWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -24,6 +25,7 @@
 #include "platform/core/Messages.h"
 #include "trainer/data/FileVL.h"
 #include "trainer/data/VarVL.h"
+#include "trainer/ui/AboutVL.h"
 #include "trainer/ui/AdminVL.h"
 #include "trainer/ui/AnketaVL.h"
 #include "trainer/ui/MainVL.h"
@@ -352,6 +354,30 @@ TEST_F(MainWindowTest, AnUnreadableStoreIsReportedAndNeverOverwritten) {
   main.reset();
   std::error_code ec;
   EXPECT_TRUE(std::filesystem::is_symlink(temp / "Users.dat", ec));
+}
+
+// Pictures of the main window, each tab of the administrator frame and the about window,
+// for looking at under a real display: VL_SHOTS=<folder> xvfb-run <this test>.
+TEST_F(MainWindowTest, Screenshots) {
+  const char* dir = std::getenv("VL_SHOTS");
+  if (!dir) GTEST_SKIP() << "VL_SHOTS not set";
+  Start();
+  main->show();
+  Choose("Борис");
+  QTest::qWait(100);
+  EXPECT_TRUE(main->grab().save(QString("%1/mainwin.png").arg(dir)));
+  Choose("Администратор");
+  TypePassword("580");
+  for (int tab = 0; tab < 3; ++tab) {
+    FmAdmin->PageControl->setCurrentIndex(tab);
+    QTest::qWait(100);
+    EXPECT_TRUE(main->grab().save(QString("%1/mainwin-admin%2.png").arg(dir).arg(tab)));
+  }
+  TAbout about;
+  about.show();
+  QTest::qWait(100);
+  EXPECT_TRUE(about.grab().save(QString("%1/mainwin-about.png").arg(dir)));
+  about.hide();
 }
 
 TEST_F(MainWindowTest, ProgramFolderFromTheEnvironment) {
