@@ -2,76 +2,18 @@
 // 65 MB). Times each store operation a user waits for, beside the floor of copying the same
 // bytes in memory and on disk. Medians of several runs.
 //   bench_store [runs] [folder for the files]
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <string>
-#include <vector>
 
 #include "platform/core/Files.h"
 #include "platform/core/Messages.h"
 #include "trainer/data/FileVL.h"
 #include "trainer/data/VarVL.h"
+#include "tools/bench/LabStore.h"
 
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-struct TStats {
-  double median, p99, max;
-};
-
-TStats Stats(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const auto at = [&](double q) { return v[std::min(v.size() - 1, size_t(q * (v.size() - 1) + 0.5))]; };
-  return {at(0.5), at(0.99), v.back()};
-}
-
-double Median(int runs, const std::function<void()>& f) {
-  std::vector<double> t;
-  for (int i = 0; i < runs; ++i) {
-    const auto start = Clock::now();
-    f();
-    t.push_back(Ms(Clock::now() - start));
-  }
-  return Stats(t).median;
-}
-
-std::string LabStore() {
-  TUserFile store;
-  for (int u = 0; u < 200; ++u) {
-    TUserRecord user;
-    user.Name = "Пользователь " + std::to_string(u + 1);
-    user.Password = "пароль";
-    user.Age = 20 + u % 50;
-    store.AddUser(user);
-    for (int e = 0; e < 30; ++e) {
-      TExerciseHeader header;
-      header.PicturesPerSet = 10;
-      header.Started = "14.12.2026 10:00:00";
-      store.AddExercise(user, header);
-      for (int a = 0; a < 100; ++a) {
-        TAnswerRecord answer;
-        answer.DoublePicture = "01_dv.jpg";
-        answer.StimulusPicture = "01_st.jpg";
-        answer.AnswerTime = 10 + a;
-        answer.ShowTime = 100 - e;
-        answer.ItemNo = a % 10 + 1;
-        answer.AnswerText = "кошка";
-        answer.Correct = a % 3 != 0;
-        store.AddAnswer(answer);
-      }
-    }
-  }
-  return store.Bytes();
-}
-
-}  // namespace
+using namespace bench;
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::atoi(argv[1]) : 7;
