@@ -179,6 +179,9 @@ void TFTest::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (event->spontaneous()) return;  // back from minimised: the run goes on as it was
   if (QScreen* screen = this->screen()) setGeometry(screen->geometry());
+  // Over every other window of the program, also where no window manager stacks it there.
+  raise();
+  activateWindow();
   Run.Start();
 }
 
