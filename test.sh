@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything into build/ and runs every test; then builds the
-# parts without Qt (platform core, data layer, their tests) with AddressSanitizer and UBSan
-# into build-asan/ and runs those tests again.
+# Installs what is missing, builds everything into build/ and runs every test; then builds
+# everything again with AddressSanitizer and UBSan into build-asan/ and runs the tests there.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/packages.sh
@@ -17,7 +16,13 @@ cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
 
 echo "== sanitizer build and test"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVL_SANITIZE=ON -DVL_DATA_ONLY=ON
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVL_SANITIZE=ON
 cmake --build build-asan -j "$jobs"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 300
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# Our own code without Qt: every leak counts.
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+  ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 300 -L '^(core|data)$'
+# With Qt: Qt and Chromium keep allocations for the life of the process and Qt WebEngine
+# frees with mismatched sizes inside its own code, so those two checks are off here.
+ASAN_OPTIONS=detect_leaks=0:new_delete_type_mismatch=0:abort_on_error=1 \
+  ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 300 -LE '^(core|data)$'

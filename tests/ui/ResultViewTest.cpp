@@ -289,7 +289,7 @@ TEST_F(ResultViewTest, UnwritableExportIsReportedWithTheCurrentUserRestored) {
 TEST_F(ResultViewTest, Screenshots) {
   const char* dir = std::getenv("VL_SHOTS");
   if (!dir) GTEST_SKIP() << "VL_SHOTS not set";
-  frame.resize(1100, 750);
+  frame.resize(716, 552);  // the main window's client area, which the frame covers
   frame.show();
   frame.FillTree();
   const std::pair<QTreeWidgetItem*, const char*> shots[] = {

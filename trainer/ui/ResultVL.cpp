@@ -60,21 +60,31 @@ TFmResult::TFmResult(QWidget* parent) : QWidget(parent) {
   big.setBold(true);
   sLabel1->setFont(big);
 
+  // The frame covers the whole main window: it paints its own background.
+  setAutoFillBackground(true);
+
   TreeU = new QTreeWidget(this);
   TreeU->setHeaderHidden(true);
   TreeU->setColumnCount(1);
   TreeU->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  TreeU->setMinimumWidth(200);
+  TreeU->setFixedWidth(190);
   connect(TreeU, &QTreeWidget::itemClicked, this, [this] { TreeUClick(); });
 
   SGrid = new QTableWidget(this);
   SGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
   SGrid->setSelectionMode(QAbstractItemView::SingleSelection);
   SGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  SGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // Columns as wide as their headings and cells, so no heading is cut; a table wider than
+  // the frame scrolls sideways rather than hiding a column.
+  SGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   SGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   SGrid->verticalHeader()->hide();
-  SGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  SGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  SGrid->horizontalHeader()->setStretchLastSection(true);
+  QFont small = SGrid->font();
+  small.setPointSizeF(small.pointSizeF() * 0.85);
+  SGrid->horizontalHeader()->setFont(small);
+  SGrid->setFont(small);
   SGrid->setContextMenuPolicy(Qt::CustomContextMenu);
 
   PopupMenu1 = new QMenu(this);
@@ -125,20 +135,26 @@ TFmResult::TFmResult(QWidget* parent) : QWidget(parent) {
   sSaveDialog1.Filters = {"Exsel файлы (*.xls)", "Текстовые файлы (*.txt)", "Все файлы (*.*)"};
   sSaveDialog1.FilterIndex = 0;
 
-  auto* left = new QVBoxLayout();
-  left->addWidget(TreeU, 1);
-  left->addWidget(CheckNil);
-  left->addWidget(sButton1);
-  left->addWidget(Bback);
+  // The tree on the left, the table over the chart on the right, the buttons along the
+  // bottom: everything fits the main window's client area.
   auto* right = new QVBoxLayout();
   right->addWidget(SGrid, 1);
   right->addWidget(ChartView, 1);
   auto* body = new QHBoxLayout();
-  body->addLayout(left, 1);
-  body->addLayout(right, 3);
+  body->setSpacing(6);
+  body->addWidget(TreeU, 0);
+  body->addLayout(right, 1);
+  auto* bottom = new QHBoxLayout();
+  bottom->addWidget(CheckNil);
+  bottom->addStretch(1);
+  bottom->addWidget(sButton1);
+  bottom->addWidget(Bback);
   auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(6, 4, 6, 6);
+  outer->setSpacing(4);
   outer->addWidget(sLabel1, 0, Qt::AlignHCenter);
   outer->addLayout(body, 1);
+  outer->addLayout(bottom);
 
   ShowView(TResultView{});
 }
@@ -191,9 +207,7 @@ void TFmResult::ShowView(const TResultView& view) {
   QStringList headings;
   for (const auto& h : view.Headings) headings << Q(h);
   SGrid->setHorizontalHeaderLabels(headings);
-  SGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-  if (SGrid->columnCount() > 0)
-    SGrid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+  SGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   for (size_t r = 1; r < cells.size(); ++r)
     for (size_t c = 0; c < cells[r].size(); ++c)
       SGrid->setItem(static_cast<int>(r - 1), static_cast<int>(c), new QTableWidgetItem(Q(cells[r][c])));
