@@ -5,7 +5,9 @@
 
 int main(int argc, char** argv) {
   TApplication app(argc, argv);
-  TApplication::setApplicationDisplayName("Редактор для упражнений на видолик");
+  // The application title (the plain message windows' caption). Set as the name, not the
+  // display name, which X11 would append to every window's own caption.
+  TApplication::setApplicationName("Редактор для упражнений на видолик");
   InstallQtMessageSink();
   Form1 = new TForm1;
   FAbout = new TFAbout(Form1);

@@ -12,7 +12,9 @@
 
 int main(int argc, char** argv) {
   TApplication app(argc, argv);
-  TApplication::setApplicationDisplayName("Тест на видолик");
+  // The application title (the plain message windows' caption). Set as the name, not the
+  // display name, which X11 would append to every window's own caption.
+  TApplication::setApplicationName("Тест на видолик");
   InstallQtMessageSink();
   // A quit signal or the end of the desktop session ends the loops normally, so the
   // windows are destroyed and the store is saved as on an ordinary exit.
