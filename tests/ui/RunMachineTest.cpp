@@ -39,6 +39,8 @@ public:
   std::vector<std::pair<std::string, int>> Pictures;  // path, tick at which it appeared
   std::set<std::string> Broken;                       // paths that fail to decode
   int Prepared = 0, Minimised = 0;
+  std::string Ahead;                         // the picture named last to be loaded ahead
+  std::vector<std::string> ShownUnannounced;  // pictures shown without being named ahead
   std::optional<TRunResult> Closed;
 
   void SetCaptions(const std::string& e, const std::string& s, const std::string& i) override {
@@ -73,7 +75,10 @@ public:
     if (Broken.count(path)) throw EError("Файл " + path + " испорчен");
     Picture = path;
     Pictures.push_back({path, Ticks});
+    if (path != Ahead) ShownUnannounced.push_back(path);
+    Ahead.clear();
   }
+  void PreparePicture(const std::string& path) override { Ahead = path; }
   void PrepareAnswerBox() override { ++Prepared; }
   void Minimise() override { ++Minimised; }
   void Close(TRunResult result) override {
@@ -618,6 +623,23 @@ TEST_F(RunMachine, ExerciseOfTwoSetsFillsOneBlockAndEndsWithAllSetsDone) {
   EXPECT_EQ(loadedFolders.size(), 1u);
   EXPECT_EQ(store.Bytes(), BuildUsersDat({{MakeUser("Иван"), {{MakeHeader(3, kStarted), expected}}},
                                           {MakeUser("Пётр"), {}}}));
+}
+
+// The window loads the named picture ahead; a wrong name would cost a decode on the tick.
+TEST_F(RunMachine, EveryPictureIsNamedAheadOfTheStepThatShowsIt) {
+  SetFolderCount = 2;
+  LoadItems(3);
+  setSizes[2] = 2;
+  run.Start();
+  ToFirstQuestion();
+  AnswerAll();
+  run.Continue();
+  ToFirstQuestion();
+  AnswerAll();
+  run.Continue();
+  EXPECT_EQ(screen.Closed, TRunResult::Abort);
+  EXPECT_EQ(screen.Pictures.size(), 10u);
+  EXPECT_TRUE(screen.ShownUnannounced.empty()) << screen.ShownUnannounced.front();
 }
 
 TEST_F(RunMachine, FurtherSetAppendsToTheUsersLastBlock) {

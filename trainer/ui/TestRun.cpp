@@ -143,6 +143,20 @@ void TTestRun::Start() {
   WorkOutPeriod();
   SetPictureClickOn(true);
   ShowTicks.assign(std::max(ItemCount, 0), 0);
+  PrepareNextPicture();
+}
+
+// The picture at PicPos of the coming or running phase: the double pictures in order, then
+// the stimuli in the order of asking.
+void TTestRun::PrepareNextPicture() {
+  if (PicPos < 1 || PicPos > ItemCount || PicPos > static_cast<int32_t>(Items.size())) return;
+  if (RunPhase <= 2) {
+    screen_.PreparePicture(ItemPath(Items[PicPos - 1].DoublePicture));
+  } else if (PicPos <= static_cast<int32_t>(AskOrder.size())) {
+    const int32_t item = AskOrder[PicPos - 1];
+    if (item >= 1 && item <= static_cast<int32_t>(Items.size()))
+      screen_.PreparePicture(ItemPath(Items[item - 1].StimulusPicture));
+  }
 }
 
 // A set whose formula falls below the step keeps the period of the set started last.
@@ -224,6 +238,7 @@ void TTestRun::NextStep() {
     }
     ++PicPos;
     screen_.SetLabelOpaque(PicPos - 1, true);
+    PrepareNextPicture();
     return;
   }
 
@@ -236,6 +251,7 @@ void TTestRun::NextStep() {
     screen_.SetClock(TotalClockText(PhaseTotal));
     ResetLabelsForAnswers();
     PauseSteps();
+    PrepareNextPicture();
     return;
   }
 

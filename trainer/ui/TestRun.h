@@ -53,6 +53,9 @@ public:
   virtual void ClearPicture() = 0;
   // Loads and shows a picture file; throws EError when it cannot be read or decoded.
   virtual void ShowPicture(const std::string& path) = 0;
+  // The picture the next step will show: the screen may load it ahead, off the tick that
+  // shows it. Only a hint; ShowPicture alone decides what is shown.
+  virtual void PreparePicture(const std::string& path) { (void)path; }
   // Before a question: Russian keyboard layout, focus to the answer box, box cleared.
   virtual void PrepareAnswerBox() = 0;
   virtual void Minimise() = 0;
@@ -128,6 +131,7 @@ public:
 
 private:
   void NextStep();
+  void PrepareNextPicture();
   void ShuffleOrder();
   void WorkOutPeriod();
   void CreateLabels();

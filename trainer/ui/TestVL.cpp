@@ -50,6 +50,17 @@ std::string DateTimeText() {
       .toStdString();
 }
 
+// A picture as the picture area shows it: at most the area's size, in the format the
+// screen paints without converting.
+QImage PictureForArea(const QString& path, QSize area) {
+  QImage picture = LoadPictureFor(path, area);
+  if (picture.width() > area.width() || picture.height() > area.height())
+    picture = picture.scaled(area, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  const QImage::Format format =
+      picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+  return picture.format() == format ? picture : picture.convertToFormat(format);
+}
+
 }  // namespace
 
 TFTest::TFTest(QWidget* parent) : QDialog(parent) {
@@ -189,6 +200,8 @@ void TFTest::hideEvent(QHideEvent* event) {
   QDialog::hideEvent(event);
   if (event->spontaneous()) return;  // minimised: ticks go on
   Run.Hide();
+  // The files may change before the next run.
+  prepared_ = TPrepared{};
 }
 
 // Closing by the system counts as "back to the menu".
@@ -321,11 +334,26 @@ void TFTest::SetClock(const std::string& text) { LTime->setText(Q(text)); }
 
 void TFTest::ClearPicture() { Image->clear(); }
 
+// Decoding and scaling a screen-sized photo takes far longer than a tick's budget for
+// drawing, so the run names the next picture ahead and it is made ready meanwhile.
+void TFTest::PreparePicture(const std::string& path) {
+  const QSize area = Image->size();
+  if (prepared_.Picture.valid() && prepared_.Path == path && prepared_.Area == area) return;
+  if (prepared_.Picture.valid()) prepared_.Picture.wait();
+  prepared_.Path = path;
+  prepared_.Area = area;
+  prepared_.Picture = std::async(std::launch::async, PictureForArea, Q(path), area);
+}
+
 void TFTest::ShowPicture(const std::string& path) {
   const QSize area = Image->size();
-  QImage picture = LoadPictureFor(Q(path), area);
-  if (picture.width() > area.width() || picture.height() > area.height())
-    picture = picture.scaled(area, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  QImage picture;
+  if (prepared_.Picture.valid() && prepared_.Path == path && prepared_.Area == area) {
+    auto ready = std::move(prepared_.Picture);
+    picture = ready.get();  // a failed decode throws here as it would have below
+  } else {
+    picture = PictureForArea(Q(path), area);
+  }
   Image->setPixmap(QPixmap::fromImage(picture));
 }
 

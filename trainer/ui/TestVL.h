@@ -3,7 +3,12 @@
 // clock and the answer box below. It only shows the run's state and feeds the run's events
 // into the state machine of TestRun.h.
 #include <QDialog>
+#include <QImage>
 #include <QList>
+#include <QSize>
+
+#include <future>
+#include <string>
 
 #include "trainer/ui/TestRun.h"
 
@@ -62,6 +67,7 @@ public:
   void SetClock(const std::string& text) override;
   void ClearPicture() override;
   void ShowPicture(const std::string& path) override;
+  void PreparePicture(const std::string& path) override;
   void PrepareAnswerBox() override;
   void Minimise() override;
   void Close(TRunResult result) override;
@@ -81,6 +87,14 @@ private:
   void LayOut();
   void CentreNotice();
   QLabel* ItemLabel(int k) const;
+
+  // The next picture, decoded and scaled to the picture area on a worker thread.
+  struct TPrepared {
+    std::string Path;
+    QSize Area;
+    std::future<QImage> Picture;
+  };
+  TPrepared prepared_;
 };
 
 extern TFTest* FTest;
