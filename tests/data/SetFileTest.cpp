@@ -136,7 +136,7 @@ TEST(LoadSet, AcceptsValidFilesAndRefusesFaultyOnesWithTheirMessage) {
       {"an empty line after the items", SetFileBytes(10, Plus(SimpleSetLines(10, {}), {""})),
        Pictures(10), false, {kBadFile}, 10, 10},
       {"eight item lines for ten", SetFileBytes(10, SimpleSetLines(8, {})), Pictures(8), false,
-       {kTooFew}, 10, 8},
+       {kTooFew}, 10, 10},
       {"more valid item lines than the count", SetFileBytes(2, SimpleSetLines(3, {})),
        Pictures(3), false, {kBadFile}, 2, 2},
       {"a huge count: one cell per line, not two thousand million",
@@ -232,6 +232,18 @@ TEST(LoadSet, AFailedLoadKeepsTheLinesReadUpToTheBadOneAndOldCellsAfterIt) {
   EXPECT_EQ(Items[2].DoublePicture, "x");  // the line that failed
   EXPECT_EQ(Items[2].VariantCount, 0);
   EXPECT_EQ(Items[3].DoublePicture, "d");  // never reached
+
+  // Fewer item lines than the count: still N cells, the old one behind the lines kept and
+  // the one the resize adds empty.
+  const std::string shortSet = WriteSetFolder(temp, "short", 4, {lines[0], lines[1]});
+  Items = {Marker("a"), Marker("b"), Marker("c")};
+  EXPECT_FALSE(LoadSet(shortSet));
+  EXPECT_EQ(ItemCount, 4);
+  ASSERT_EQ(Items.size(), 4u);
+  EXPECT_EQ(Items[1].DoublePicture, "3.jpg");
+  EXPECT_EQ(Items[2].DoublePicture, "c");
+  EXPECT_EQ(Items[3].DoublePicture, "");
+  EXPECT_EQ(Items[3].VariantCount, 0);
 
   // Cells the resize adds are empty.
   const std::string other =

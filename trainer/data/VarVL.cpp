@@ -303,9 +303,16 @@ bool LoadSet(const std::string& folder) {
   ItemCount = count;
   std::vector<std::string> lines;
   if (count >= 1) lines = SplitLines(Cp1251ToUtf8(std::string_view(bytes).substr(itemsStart)));
-  // A count beyond the lines the file holds cannot load; sizing Items by it would let one
-  // damaged digit string allocate gigabytes, so the list then gets one cell per line.
-  Items.resize(count < 1 ? 0 : std::min(static_cast<size_t>(count), lines.size()));
+  // Items gets N cells, old ones kept and new ones empty. A count far beyond the lines the
+  // file holds cannot load; sizing Items by it would let one damaged digit string allocate
+  // gigabytes, so such a count gets one cell per line instead.
+  constexpr size_t kPlainCount = 10000;
+  size_t cells = 0;
+  if (count >= 1) {
+    cells = static_cast<size_t>(count);
+    if (cells > lines.size() && cells > kPlainCount) cells = lines.size();
+  }
+  Items.resize(cells);
   int32_t passed = 0;
   if (count >= 1) {
     for (const std::string& line : lines) {
