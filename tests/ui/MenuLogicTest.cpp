@@ -94,4 +94,75 @@ TEST(MenuLogic, OutcomeForEverySituation) {
   }
 }
 
+// The menu shows each decision before the next message comes up over it: the steps and the
+// messages interleave as the menu works them out.
+TEST(MenuLogic, StepsComeBetweenTheMessagesInOrder) {
+  struct TCase {
+    const char* Name;
+    int32_t E;
+    int32_t Answers;
+    int32_t Folders;
+    std::map<int32_t, int32_t> Sets;
+    std::vector<std::string> Log;
+  };
+  const TCase cases[] = {
+      {"unfinished exercise", 2, 25, 3, {{2, 3}},
+       {"(results 2 on)", kRem, "[sets 2]", "[exercises]", "(exercises 2/3 of 3)",
+        "(panel shown)", "(labels 2: 2/3)"}},
+      {"last exercise on disk done", 2, 30, 2, {{2, 3}},
+       {"(results 2 on)", "[sets 2]", "[exercises]", "(exercises 3/3 of 2)", "(panel hidden)",
+        "[sets 3]", "(labels 3: 0/0)", "(no more)", kNoMore}},
+      {"fewer folders than blocks", 3, 10, 2, {},
+       {"(results 3 on)", "[sets 3]", "[exercises]", "(exercises 1/0 of 2)", "(no more)",
+        kNoMore}},
+      {"new user, no folders", 0, 0, 0, {},
+       {"(results 0 off)", "[exercises]", "(exercises 0/0 of 0)", "(panel hidden)", "[sets 1]",
+        "(labels 1: 0/0)", "(no more)", kNoMore}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::vector<std::string> log;
+    TMenuSources sources;
+    sources.SetCount = [&](int32_t n) {
+      log.push_back("[sets " + std::to_string(n) + "]");
+      auto it = c.Sets.find(n);
+      return it == c.Sets.end() ? 0 : it->second;
+    };
+    sources.ExerciseCount = [&] {
+      log.push_back("[exercises]");
+      return c.Folders;
+    };
+    sources.Show = [&](const std::string& text) { log.push_back(text); };
+    sources.Progress = [&](TMenuStep step, const TMenuOutcome& out) {
+      const auto n = [](int32_t v) { return std::to_string(v); };
+      switch (step) {
+        case TMenuStep::Results:
+          log.push_back("(results " + n(out.CurrentExercise) + (out.ResultEnabled ? " on)" : " off)"));
+          break;
+        case TMenuStep::Exercises:
+          log.push_back("(exercises " + n(out.SetsDone) + "/" + n(out.SetFolderCount) + " of " +
+                        n(out.ExerciseFolderCount) + ")");
+          break;
+        case TMenuStep::Panel:
+          EXPECT_TRUE(out.TestEnabled);
+          log.push_back(out.Panel == P::Shown ? "(panel shown)" : "(panel hidden)");
+          break;
+        case TMenuStep::Labels:
+          log.push_back("(labels " + n(out.CurrentExercise) + ": " + n(out.SetsDone) + "/" +
+                        n(out.SetFolderCount) + ")");
+          break;
+        case TMenuStep::NoMore:
+          EXPECT_FALSE(out.TestEnabled);
+          log.push_back("(no more)");
+          break;
+      }
+    };
+    TExerciseHeader header;
+    header.AnswerCount = c.Answers;
+    header.PicturesPerSet = 10;
+    ComputeMenu(c.E, c.E > 0 ? &header : nullptr, sources);
+    EXPECT_EQ(log, c.Log);
+  }
+}
+
 }  // namespace

@@ -55,7 +55,8 @@ protected:
     temp.WriteFile("Users.dat",
                    BuildUsersDat({UserWith("Новичок", {}), UserWith("Аня", {30, 25}),
                                   UserWith("Боря", {30}), UserWith("Вова", {30, 30, 30}),
-                                  UserWith("Гена", {5}), UserWith("Дима", {30, 50}), UserWith("Женя", {10})}));
+                                  UserWith("Гена", {5}), UserWith("Дима", {30, 50}), UserWith("Женя", {10}),
+                                  UserWith("Вика", {30, 30})}));
     main = std::make_unique<TMainForm>(temp.Path());
     if (!FTest) {
       FTest = new TFTest;
@@ -138,6 +139,46 @@ TEST_F(MenuTest, RefreshShowsWhereEachUserStands) {
     EXPECT_TRUE(FmMenu->BHelp->isEnabled());
     EXPECT_EQ(std::to_string(CurrentExercise), c.Tab);
     EXPECT_EQ(ExerciseFolderCount, 2);
+  }
+}
+
+// Notes what the menu showed when each message came up.
+class TMenuAtMessageSink : public TRecordingSink {
+public:
+  std::vector<std::string> Menus;
+  void ShowMessage(const std::string& text) override {
+    const auto on = [](QWidget* w) { return w->isEnabled() ? "on" : "off"; };
+    Menus.push_back(std::string("results ") + on(FmMenu->BResult) + ", test " + on(FmMenu->BTest) +
+                    ", full " + FmMenu->LFull->text().toStdString() + ", tab " +
+                    FmMenu->LTab->text().toStdString() + ", nab " +
+                    FmMenu->LNab->text().toStdString() + ", p " + FmMenu->LP->text().toStdString() +
+                    (FmMenu->sPanel1->isHidden() ? ", no panel" : ", panel"));
+    TRecordingSink::ShowMessage(text);
+  }
+};
+
+TEST_F(MenuTest, MessagesComeUpOverTheMenuAsItStandsAtThatStep) {
+  struct TCase {
+    const char* User;
+    std::vector<std::string> Menus;  // one per message
+  };
+  // Each row starts from the menu that Новичок left: results off, test on, 2 / 1 / 3 / 0.
+  const TCase cases[] = {
+      // The remainder message: the results button is already decided, nothing after it.
+      {"Аня", {"results on, test on, full 2, tab 2, nab 3, p 0, no panel"}},
+      // The last exercise on disk done: the new position shows, the test is already off.
+      {"Вика", {"results on, test off, full 2, tab 3, nab 0, p 0, no panel"}},
+      // Fewer folders than blocks: the block count shows, the set labels stay.
+      {"Вова", {"results on, test off, full 2, tab 3, nab 3, p 0, no panel"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.User);
+    SignIn("Новичок");
+    TMenuAtMessageSink atMessage;
+    SetMessageSink(&atMessage);
+    SignIn(c.User);
+    SetMessageSink(&sink);
+    EXPECT_EQ(atMessage.Menus, c.Menus);
   }
 }
 

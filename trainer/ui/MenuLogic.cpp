@@ -4,8 +4,12 @@ TMenuOutcome ComputeMenu(int32_t exerciseCount, const TExerciseHeader* lastHeade
                          const TMenuSources& sources) {
   const int32_t e = exerciseCount;
   TMenuOutcome out;
+  const auto progress = [&](TMenuStep step) {
+    if (sources.Progress) sources.Progress(step, out);
+  };
   out.ResultEnabled = e > 0;
   out.CurrentExercise = e;
+  progress(TMenuStep::Results);
 
   if (e > 0) {
     if (lastHeader == nullptr || lastHeader->PicturesPerSet < 1) {
@@ -24,21 +28,25 @@ TMenuOutcome ComputeMenu(int32_t exerciseCount, const TExerciseHeader* lastHeade
   }
 
   out.ExerciseFolderCount = sources.ExerciseCount();
+  progress(TMenuStep::Exercises);
 
   if (out.ExerciseFolderCount >= e) {
     out.TestEnabled = true;
     const bool unfinished = out.SetFolderCount > out.SetsDone;
     out.Panel = unfinished ? TPanelState::Shown : TPanelState::Hidden;
+    progress(TMenuStep::Panel);
     if ((out.ExerciseFolderCount > e || out.SetsDone == out.SetFolderCount) && !unfinished) {
       ++out.CurrentExercise;
       out.SetsDone = 0;
       out.SetFolderCount = sources.SetCount(out.CurrentExercise);
     }
     out.SetLabelsUpdated = true;
+    progress(TMenuStep::Labels);
   }
 
   if (out.ExerciseFolderCount < out.CurrentExercise) {
     out.TestEnabled = false;
+    progress(TMenuStep::NoMore);
     sources.Show(kNoMoreExercisesMessage);
   }
   return out;

@@ -8,15 +8,6 @@
 
 #include "trainer/data/FileVL.h"
 
-struct TMenuSources {
-  // Number of set folders of exercise n (may show its own messages).
-  std::function<int32_t(int32_t n)> SetCount;
-  // Number of exercise folders (may show its own messages).
-  std::function<int32_t()> ExerciseCount;
-  // A plain message window.
-  std::function<void(const std::string&)> Show;
-};
-
 enum class TPanelState { Hidden, Shown, Unchanged };
 
 struct TMenuOutcome {
@@ -30,6 +21,27 @@ struct TMenuOutcome {
   // False when the exercise folders are fewer than the user's blocks: the set labels
   // keep what they showed.
   bool SetLabelsUpdated = false;
+};
+
+// The points at which the menu shows what is decided so far, so that a message comes up
+// over the menu as it stands at that moment.
+enum class TMenuStep {
+  Results,    // ResultEnabled and CurrentExercise from the user's block count
+  Exercises,  // SetsDone, SetFolderCount of the last block and ExerciseFolderCount
+  Panel,      // the test button enabled and the panel (skipped when folders are few)
+  Labels,     // the move to the next exercise and the set labels (skipped likewise)
+  NoMore,     // the test button disabled, right before "Больше нет новых упражнений!"
+};
+
+struct TMenuSources {
+  // Number of set folders of exercise n (may show its own messages).
+  std::function<int32_t(int32_t n)> SetCount;
+  // Number of exercise folders (may show its own messages).
+  std::function<int32_t()> ExerciseCount;
+  // A plain message window.
+  std::function<void(const std::string&)> Show;
+  // Optional: told the outcome so far at each step.
+  std::function<void(TMenuStep, const TMenuOutcome&)> Progress;
 };
 
 inline constexpr const char* kUnfinishedSetMessage =

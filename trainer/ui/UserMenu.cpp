@@ -152,22 +152,37 @@ void TFmMenu::RefreshMenu() {
                                 kExercisePrefix);
   };
   sources.Show = [](const std::string& text) { ShowMessage(text); };
-  const TMenuOutcome out = ComputeMenu(e, last, sources);
-
-  CurrentExercise = out.CurrentExercise;
-  SetsDone = out.SetsDone;
-  SetFolderCount = out.SetFolderCount;
-  ExerciseFolderCount = out.ExerciseFolderCount;
-
-  BResult->setEnabled(out.ResultEnabled);
-  LFull->setText(QString::number(ExerciseFolderCount));
-  if (out.Panel != TPanelState::Unchanged) sPanel1->setVisible(out.Panel == TPanelState::Shown);
-  if (out.SetLabelsUpdated) {
-    LP->setText(QString::number(SetsDone));
-    LNab->setText(QString::number(SetFolderCount));
-  }
-  LTab->setText(QString::number(CurrentExercise));
-  BTest->setEnabled(out.TestEnabled);
+  // Each step shows what it decided before the next message can come up over the menu.
+  sources.Progress = [this](TMenuStep step, const TMenuOutcome& out) {
+    switch (step) {
+      case TMenuStep::Results:
+        BResult->setEnabled(out.ResultEnabled);
+        CurrentExercise = out.CurrentExercise;
+        break;
+      case TMenuStep::Exercises:
+        SetsDone = out.SetsDone;
+        SetFolderCount = out.SetFolderCount;
+        ExerciseFolderCount = out.ExerciseFolderCount;
+        LFull->setText(QString::number(ExerciseFolderCount));
+        break;
+      case TMenuStep::Panel:
+        BTest->setEnabled(true);
+        sPanel1->setVisible(out.Panel == TPanelState::Shown);
+        break;
+      case TMenuStep::Labels:
+        CurrentExercise = out.CurrentExercise;
+        SetsDone = out.SetsDone;
+        SetFolderCount = out.SetFolderCount;
+        LP->setText(QString::number(SetsDone));
+        LNab->setText(QString::number(SetFolderCount));
+        LTab->setText(QString::number(CurrentExercise));
+        break;
+      case TMenuStep::NoMore:
+        BTest->setEnabled(false);
+        break;
+    }
+  };
+  ComputeMenu(e, last, sources);
 }
 
 void TFmMenu::BTestClick() {
