@@ -34,6 +34,7 @@ namespace {
 
 constexpr const char* kWarningCaption = "Внимание!!!";
 constexpr int kGridItemRows = 11;  // item rows shown even when the set is smaller
+constexpr int kTypedFolderLength = 255;
 
 void Refuse(const char* text) {
   MessageBox(text, kWarningCaption, TMsgIcon::None, TMsgButtons::Ok);
@@ -81,7 +82,7 @@ void TPictureBox::mousePressEvent(QMouseEvent* event) {
 
 TDirectoryEdit::TDirectoryEdit(QWidget* parent) : QWidget(parent) {
   Edit = new QLineEdit(this);
-  Edit->setMaxLength(255);
+  Edit->setMaxLength(kTypedFolderLength);
   Button = new QToolButton(this);
   Button->setText("...");
   Button->setToolTip("Выбрать папку");
@@ -93,10 +94,19 @@ TDirectoryEdit::TDirectoryEdit(QWidget* parent) : QWidget(parent) {
   ConnectGuarded(Button, &QToolButton::clicked, this, [this] { Browse(); });
 }
 
+void TDirectoryEdit::setText(const QString& text) {
+  const int limit = std::max<int>(kTypedFolderLength, text.size());
+  // Raised before a longer text goes in, lowered only after a shorter one: the old text is
+  // never cut, which would report a change of folder of its own.
+  if (limit > Edit->maxLength()) Edit->setMaxLength(limit);
+  Edit->setText(text);
+  if (limit < Edit->maxLength()) Edit->setMaxLength(limit);
+}
+
 void TDirectoryEdit::Browse() {
   const auto folder =
       Messages().SelectFolder("Выберите папку с картинками", Edit->text().toStdString());
-  if (folder) Edit->setText(Std(*folder));
+  if (folder) setText(Std(*folder));
 }
 
 // ---------------------------------------------------------------- TClickList, TClickGrid

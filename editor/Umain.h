@@ -48,7 +48,9 @@ class TDirectoryEdit : public QWidget {
 public:
   explicit TDirectoryEdit(QWidget* parent = nullptr);
   QString text() const { return Edit->text(); }
-  void setText(const QString& text) { Edit->setText(text); }
+  // Typing stops at 255 characters, but a folder set by the program (browsed, or the folder
+  // of an opened file) is taken whole: a cut path would name another folder.
+  void setText(const QString& text);
   void Browse();
 
   QLineEdit* Edit = nullptr;

@@ -403,6 +403,35 @@ TEST_F(EditorTest, TheFolderButtonBrowsesAndAChangeOfFolderEmptiesTheTable) {
   EXPECT_EQ(form->Items().Count(), 2);
 }
 
+TEST_F(EditorTest, AFolderLongerThanTheTypingLimitIsTakenWhole) {
+  // Each level is 60 characters (Cyrillic counts one each): five levels pass 255.
+  std::string relative;
+  for (int level = 0; level < 5; ++level) relative += std::string("п") + std::to_string(level) +
+                                                      std::string(58, 'x') + "/";
+  const std::string folder = temp.MakeDir(relative);
+  ASSERT_GT(QString::fromStdString(folder).size(), 255);
+  WriteJpeg(folder + "a.jpg", 8, 8, 0, 0, 200);
+  sink.Files.push_back(temp.WriteFile(relative + "Набор.txt",
+                                      SetFileBytes(5, SimpleSetLines(5, {"кот"}))));
+  form->N3->trigger();
+  EXPECT_EQ(form->sDirectoryEdit1->text().toStdString(), folder);
+  EXPECT_EQ(ListNames(), std::vector<std::string>{"a.jpg"});
+  EXPECT_EQ(form->Items().Count(), 5);
+
+  // Browsing takes it whole too; a short folder afterwards brings the typing limit back.
+  form->sDirectoryEdit1->setText("");
+  sink.Files.push_back(folder);
+  form->sDirectoryEdit1->Button->click();
+  EXPECT_EQ(form->sDirectoryEdit1->text().toStdString(), folder);
+  form->sDirectoryEdit1->setText("/");
+  QLineEdit* edit = form->sDirectoryEdit1->Edit;
+  edit->setFocus();
+  QTest::keyClick(edit, Qt::Key_End);
+  for (int k = 0; k < 300; ++k) QTest::keyClick(edit, Qt::Key_A);
+  EXPECT_EQ(edit->text().size(), 255);
+  EXPECT_FALSE(Shown("message"));
+}
+
 TEST_F(EditorTest, PickingANameFillsTheSlotOfTheSelectedRadioButton) {
   const std::string folder = temp.MakeDir("пары");
   WriteJpeg(folder + "a.jpg", 40, 20, 255, 0, 0);
