@@ -186,7 +186,7 @@ TEST_F(AnketaTest, RefusalsComeInOrderAndChangeNothing) {
     const char* Why;
     bool Questionnaire;
     QString Name;
-    int Picked;  // the first this many of the six lists get an entry picked
+    int Picked;  // the first this many of the six lists get an entry picked; -1: all, one typed over
     const char* Message;
   };
   const TCase cases[] = {
@@ -196,6 +196,7 @@ TEST_F(AnketaTest, RefusalsComeInOrderAndChangeNothing) {
        "Пользователь с таким именем уже есть!"},
       {"nothing picked", true, "Галя", 0, "Заполните анкету"},
       {"the last list not picked", true, "Галя", 5, "Заполните анкету"},
+      {"a picked entry typed over", true, "Галя", -1, "Заполните анкету"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Why);
@@ -208,7 +209,16 @@ TEST_F(AnketaTest, RefusalsComeInOrderAndChangeNothing) {
     form->EAge->setText("40");
     QComboBox* lists[] = {form->CEdic, form->CSmog, form->CSpirt,
                           form->CSport, form->CTest, form->CBobo};
-    for (int i = 0; i < c.Picked; ++i) Pick(lists[i], 0);
+    for (int i = 0; i < std::abs(c.Picked); ++i) Pick(lists[i], 0);
+    if (c.Picked < 0) {
+      // All six picked, then a letter typed after the last answer.
+      for (QComboBox* box : lists) Pick(box, 0);
+      form->CBobo->lineEdit()->setFocus();
+      form->CBobo->lineEdit()->end(false);
+      QTest::sendKeyEvent(QTest::Click, form->CBobo->lineEdit(), Qt::Key(u'Т'), QString(u'т'),
+                          Qt::NoModifier);
+      EXPECT_EQ(form->CBobo->currentText(), "Нетт");
+    }
     ClickNext();
     ASSERT_EQ(sink.Shown.size(), 1u);
     EXPECT_EQ(sink.Shown[0].Text, c.Message);

@@ -106,6 +106,14 @@ QComboBox* MakeList(const QStringList& items, QWidget* parent) {
   box->setInsertPolicy(QComboBox::NoInsert);
   box->addItems(items);
   SetListText(box, QString());
+  // Typing over a picked entry leaves typed text, which is not an answer picked from the
+  // list; the text itself stays as typed.
+  QObject::connect(box->lineEdit(), &QLineEdit::textEdited, box, [box](const QString& text) {
+    if (box->currentIndex() < 0 || box->itemText(box->currentIndex()) == text) return;
+    const int cursor = box->lineEdit()->cursorPosition();
+    SetListText(box, text);
+    box->lineEdit()->setCursorPosition(cursor);
+  });
   return box;
 }
 
