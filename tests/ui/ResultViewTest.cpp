@@ -294,7 +294,8 @@ TEST_F(ResultViewTest, Screenshots) {
   frame.FillTree();
   const std::pair<QTreeWidgetItem*, const char*> shots[] = {
       {Node(0), "result_user"}, {Node(1), "result_exercise"}, {Node(2), "result_exercise12"},
-      {Node(1, 1), "result_set"}, {Node(2, 1), "result_set12"}, {Node(3), "result_broken"}};
+      {Node(1, 1), "result_set"}, {Node(2, 1), "result_set12"}, {Node(3), "result_broken"},
+      {Node(0), "result_user_again"}};
   for (auto [node, name] : shots) {
     Click(node);
     QTest::qWait(50);

@@ -7,6 +7,7 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -248,8 +249,13 @@ void TFmResult::ShowView(const TResultView& view) {
   QFont small = axisX->labelsFont();
   small.setPointSize(8);
   axisX->setLabelsFont(small);
-  // Many bars: the labels turn so that each can be read whole.
-  axisX->setLabelsAngle(n > 8 ? -90 : 0);
+  // Labels are never cut short; where they would not stand side by side they turn upright.
+  axisX->setTruncateLabels(false);
+  const QFontMetrics metrics(small);
+  int widest = 0;
+  for (const QString& label : categories) widest = std::max(widest, metrics.horizontalAdvance(label));
+  const int room = std::max(ChartView->width(), ChartView->minimumWidth()) - 80;
+  axisX->setLabelsAngle(n > 8 || n * (widest + 10) > room ? -90 : 0);
   axisX->append(categories);
   Chart1->addAxis(axisX, Qt::AlignBottom);
   Series1->attachAxis(axisX);
@@ -305,10 +311,10 @@ void TFmResult::sButton1Click() {
   const auto chosen = Messages().SaveFileName(sSaveDialog1);
   if (!chosen) return;
   sSaveDialog1.FileName = *chosen;
-  const auto lines = AllUsersResults();
+  const std::string text = AllUsersResultsText();
   const std::string file = ExportFileName(*chosen);
   sSaveDialog1.FileName = file;
-  WriteFileAtomic(file, TextFileBytes(lines));
+  WriteFileAtomic(file, text);
 }
 
 void TFmResult::N2Click() {
