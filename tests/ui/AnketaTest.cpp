@@ -476,6 +476,14 @@ TEST_F(AnketaTest, ModalResultOkAfterSaveAndCancelOnEsc) {
   EXPECT_EQ(form->exec(), QDialog::Rejected);
   EXPECT_EQ(UserFile->Bytes(), before);
   EXPECT_EQ(CurrentUserName, "Жанна");
+
+  // Enter in the name box is "Дальше".
+  QTimer::singleShot(0, form.get(), [this] {
+    form->EditName->setText("Зоя");
+    QTest::keyClick(form->EditName, Qt::Key_Return);
+  });
+  EXPECT_EQ(form->exec(), QDialog::Accepted);
+  EXPECT_EQ(CurrentUserName, "Зоя");
 }
 
 TEST_F(AnketaTest, NewUserFromTheListReachesTheMenuAtOnce) {
