@@ -344,6 +344,10 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   ConnectGuarded(N2, &QAction::triggered, this, [this] { N2Click(); });
   ConnectGuarded(sBitBtn1, &QPushButton::clicked, this, [this] { sBitBtn1Click(); });
 
+  // The heading and the eleven item rows of an unfilled set show without scrolling.
+  StringGrid1->setMinimumHeight(StringGrid1->horizontalHeader()->sizeHint().height() +
+                                kGridItemRows * StringGrid1->verticalHeader()->defaultSectionSize() +
+                                2 * StringGrid1->frameWidth() + 2);
   setFixedSize(1000, 700);
   sSplitter1->setSizes({300, 300});
   // The prompt goes in before the change handler matters: the list stays empty for it.
