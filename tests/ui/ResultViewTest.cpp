@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
+#include <QGraphicsSimpleTextItem>
 #include <QImage>
 #include <QMenu>
 #include <QPushButton>
@@ -182,10 +183,17 @@ TEST_F(ResultViewTest, CheckNilCountsSkippedAnswersAtOnce) {
   Click(Node(1, 1));
   EXPECT_EQ(frame.Cell(4, 2), "0,00");
   EXPECT_DOUBLE_EQ(Bars()[1].Value, 0);
+  // A bar of height 0 still shows its value as its mark, over its own place on the axis.
+  ASSERT_EQ(frame.ZeroMarks.size(), 1u);
+  EXPECT_EQ(frame.ZeroMarks[0]->text(), "0");
+  const QPointF foot = frame.Chart1->mapToPosition(QPointF(1, 0), frame.Series1);
+  EXPECT_NEAR(frame.ZeroMarks[0]->sceneBoundingRect().center().x(),
+              frame.Chart1->mapToScene(foot).x(), 1.0);
   QTest::mouseClick(frame.CheckNil, Qt::LeftButton);
   ASSERT_TRUE(frame.CheckNil->isChecked());
   EXPECT_EQ(frame.Cell(4, 2), "9,00");
   EXPECT_DOUBLE_EQ(Bars()[1].Value, 9);
+  EXPECT_TRUE(frame.ZeroMarks.empty());
   EXPECT_EQ(SelSet, 1);
 
   int32_t first = 0;

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QFontMetrics>
+#include <QGraphicsSimpleTextItem>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -113,6 +114,7 @@ TFmResult::TFmResult(QWidget* parent) : QWidget(parent) {
   axisY->setLabelFormat("%g");
   Chart1->addAxis(axisY, Qt::AlignLeft);
   Series1->attachAxis(axisY);
+  connect(Chart1, &QChart::plotAreaChanged, this, [this] { PlaceZeroMarks(); });
   ChartView = new QChartView(Chart1, this);
   ChartView->setRenderHint(QPainter::Antialiasing);
   ChartView->setMinimumSize(489, 225);
@@ -264,6 +266,28 @@ void TFmResult::ShowView(const TResultView& view) {
     axisY->applyNiceNumbers();
   }
   Chart1->setTitle(Q(view.Title));
+
+  for (auto* mark : ZeroMarks) delete mark;
+  ZeroMarks.clear();
+  zeroBars_.clear();
+  for (qsizetype i = 0; i < n; ++i)
+    if (view.Bars[static_cast<size_t>(i)].Value == 0) {
+      auto* mark = new QGraphicsSimpleTextItem("0", Chart1);
+      mark->setFont(Series1->barSets().isEmpty() ? mark->font()
+                                                 : Series1->barSets().first()->labelFont());
+      mark->setZValue(10);
+      ZeroMarks.push_back(mark);
+      zeroBars_.push_back(static_cast<int>(i));
+    }
+  PlaceZeroMarks();
+}
+
+void TFmResult::PlaceZeroMarks() {
+  for (size_t m = 0; m < ZeroMarks.size(); ++m) {
+    const QPointF foot = Chart1->mapToPosition(QPointF(zeroBars_[m], 0), Series1);
+    const QRectF box = ZeroMarks[m]->boundingRect();
+    ZeroMarks[m]->setPos(foot.x() - box.width() / 2, foot.y() - box.height() - 2);
+  }
 }
 
 QString TFmResult::Cell(int column, int row) const {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/core/Messages.h"
 
@@ -18,6 +19,7 @@ class QColor;
 class QChart;
 class QChartView;
 class QStackedBarSeries;
+class QGraphicsSimpleTextItem;
 
 struct TResultView;
 
@@ -62,8 +64,13 @@ public:
   TFileDialog sSaveDialog1;
   std::string sSaveDialog1DefaultExt = "txt";
 
+  // Marks of the bars of height 0, which the series itself leaves unlabelled.
+  std::vector<QGraphicsSimpleTextItem*> ZeroMarks;
+
 private:
   void ShowView(const TResultView& view);
+  void PlaceZeroMarks();
+  std::vector<int> zeroBars_;
 };
 
 extern TFmResult* FmResult;
