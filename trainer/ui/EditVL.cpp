@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -169,7 +170,8 @@ TFEdit::TFEdit(QWidget* parent) : QDialog(parent) {
 
 void TFEdit::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  FormShow();
+  // Coming back from minimised is no new showing: the chosen set and answer stay.
+  if (!event->spontaneous()) FormShow();
 }
 
 void TFEdit::FormShow() {
