@@ -75,7 +75,7 @@ void TPictureBox::paintEvent(QPaintEvent*) {
 
 void TPictureBox::mousePressEvent(QMouseEvent* event) {
   QWidget::mousePressEvent(event);
-  emit Clicked();
+  if (event->button() == Qt::LeftButton) emit Clicked();
 }
 
 // ---------------------------------------------------------------- TDirectoryEdit
@@ -119,6 +119,8 @@ TClickList::TClickList(QWidget* parent) : QListWidget(parent) {
 }
 
 void TClickList::mousePressEvent(QMouseEvent* event) {
+  // Only the left button chooses; another one leaves the choice as it is.
+  if (event->button() != Qt::LeftButton) return;
   pressing_ = true;
   QListWidget::mousePressEvent(event);
   pressing_ = false;
@@ -135,6 +137,8 @@ TClickGrid::TClickGrid(QWidget* parent) : QTableWidget(parent) {
 }
 
 void TClickGrid::mousePressEvent(QMouseEvent* event) {
+  // Only the left button chooses; another one leaves the choice as it is.
+  if (event->button() != Qt::LeftButton) return;
   pressing_ = true;
   QTableWidget::mousePressEvent(event);
   pressing_ = false;
@@ -370,7 +374,8 @@ void TForm1::FormCreate() {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::MouseButtonPress) {
+  if (event->type() == QEvent::MouseButtonPress &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
     if (watched == sEdit2) Guarded([this] { Image1Click(); });
     if (watched == sEdit3) Guarded([this] { Image2Click(); });
   }

@@ -468,6 +468,28 @@ TEST_F(EditorTest, PickingANameFillsTheSlotOfTheSelectedRadioButton) {
   EXPECT_TRUE(sink.Shown.empty());
 }
 
+TEST_F(EditorTest, OnlyTheLeftButtonChooses) {
+  const std::string folder = temp.MakeDir("кнопки");
+  WriteJpeg(folder + "a.jpg", 40, 20, 255, 0, 0);
+  form->sDirectoryEdit1->setText(QString::fromStdString(folder));
+  AddItem("a.jpg", "a.jpg", "кот");
+  QListWidget* list = form->sListBox1;
+  QTableWidget* grid = form->StringGrid1;
+  const QPoint rowOne = grid->visualRect(grid->model()->index(0, 0)).center();
+  for (Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+    QTest::mouseClick(list->viewport(), button, {}, list->visualItemRect(list->item(0)).center());
+    QTest::mouseClick(grid->viewport(), button, {}, rowOne);
+    QTest::mouseClick(form->Image2, button);
+    QTest::mouseClick(form->sEdit3, button);
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"", "", ""})) << button;
+    EXPECT_TRUE(form->Image1->Picture().isNull()) << button;
+    EXPECT_TRUE(form->sRadioButton1->isChecked()) << button;
+  }
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, rowOne);
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{"a.jpg", "a.jpg", "кот"}));
+  EXPECT_TRUE(sink.Shown.empty());
+}
+
 TEST_F(EditorTest, APictureThatCannotBeReadIsReportedAndItsBoxKeepsTheOldOne) {
   const std::string folder = temp.MakeDir("порча");
   WriteJpeg(folder + "a.jpg", 40, 20, 255, 0, 0);
