@@ -526,6 +526,9 @@ void TForm1::sSpinEdit1Change() {
 // ---- the answer file
 
 void TForm1::N4Click() {
+  // A number still being typed into the target box counts as shown: the menu takes no focus
+  // from the box, so nothing else would apply it first.
+  sSpinEdit1->interpretText();
   if (!items_.Complete()) {
     Refuse("Заполните полностью набор!");
     return;

@@ -302,6 +302,19 @@ TEST_F(EditorTest, SaveRefusesAnIncompleteSetAndACancelledDialogWritesNothing) {
   EXPECT_FALSE(FileExists(path));
 }
 
+TEST_F(EditorTest, SavingTakesATargetStillBeingTyped) {
+  Fill(8);
+  form->sSpinEdit1->setFocus();
+  QTest::keyClick(form->sSpinEdit1, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(form->sSpinEdit1, Qt::Key_8);
+  ASSERT_EQ(form->Items().Target(), 10);  // not yet applied while typing
+  const std::string path = temp / "Набор.txt";
+  sink.Files.push_back(path);
+  form->N4->trigger();
+  EXPECT_FALSE(Shown("box"));
+  EXPECT_EQ(ReadWholeFile(path).substr(0, 22), Utf8ToCp1251("Картинок в наборе :8\r\n"));
+}
+
 TEST_F(EditorTest, AFailedSaveIsReportedAndLeavesTheItems) {
   form->sSpinEdit1->setValue(5);
   Fill(5);
