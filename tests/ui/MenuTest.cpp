@@ -2,6 +2,7 @@
 // folders: what RefreshMenu shows for users at different places, and what the buttons run.
 #include <gtest/gtest.h>
 
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -259,6 +260,24 @@ TEST_F(MenuTest, MissingSetFolderEndsTheHandler) {
   ASSERT_EQ(sink.Texts().size(), 2u);
   EXPECT_EQ(sink.Texts()[0].rfind("Не верно заполнен файл с ответами!", 0), 0u);
   EXPECT_FALSE(Shown(FmResult));
+}
+
+TEST_F(MenuTest, LongNameSqueezesNoLabel) {
+  const std::string names[] = {QString(30, QChar(u'Ш')).toStdString(),
+                               "Константин Константинопольский"};
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    UserFile->AddUser(MakeUser(name));
+    SignIn(name);
+    main->show();
+    QTest::qWait(50);
+    for (QLabel* label : {FmMenu->sLabel4, FmMenu->sLabel5, FmMenu->sLabel2, FmMenu->sLabel6,
+                          FmMenu->LFull, FmMenu->LTab, FmMenu->LNab}) {
+      SCOPED_TRACE(label->text().toStdString());
+      EXPECT_GE(label->width(), label->sizeHint().width());
+    }
+    EXPECT_LE(FmMenu->sGroupBox1->geometry().right(), FmMenu->width());
+  }
 }
 
 TEST_F(MenuTest, BackHidesTheMenuOnly) {

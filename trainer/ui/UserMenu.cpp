@@ -5,10 +5,12 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/core/Files.h"
@@ -39,6 +41,33 @@ QPushButton* MenuButton(const QString& caption, QWidget* parent) {
   return b;
 }
 
+// A label that shrinks its font when a word of its text is wider than the label, so that a
+// long name without blanks is shown whole rather than cut at the panel's edge.
+class TFittingLabel : public QLabel {
+public:
+  using QLabel::QLabel;
+
+protected:
+  void paintEvent(QPaintEvent* event) override {
+    const QRect area = contentsRect();
+    QFont f = font();
+    const QStringList words = text().split(u' ', Qt::SkipEmptyParts);
+    const auto widest = [&words](const QFont& font) {
+      const QFontMetrics metrics(font);
+      int w = 0;
+      for (const QString& word : words)
+        w = std::max(w, metrics.horizontalAdvance(word));
+      return w;
+    };
+    if (widest(f) <= area.width()) return QLabel::paintEvent(event);
+    while (f.pointSizeF() > 5 && widest(f) > area.width()) f.setPointSizeF(f.pointSizeF() - 0.5);
+    QPainter painter(this);
+    painter.setFont(f);
+    painter.setPen(palette().color(foregroundRole()));
+    painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, text());
+  }
+};
+
 }  // namespace
 
 TFmMenu::TFmMenu(QWidget* parent) : QWidget(parent) {
@@ -60,7 +89,7 @@ TFmMenu::TFmMenu(QWidget* parent) : QWidget(parent) {
 
   sGroupBox1 = new QGroupBox(this);
   sLabel4 = new QLabel(QStringLiteral("Пользователь:"), sGroupBox1);
-  LName = new QLabel(QStringLiteral("User"), sGroupBox1);
+  LName = new TFittingLabel(QStringLiteral("User"), sGroupBox1);
   QFont bold = LName->font();
   bold.setBold(true);
   LName->setFont(bold);
@@ -87,15 +116,19 @@ TFmMenu::TFmMenu(QWidget* parent) : QWidget(parent) {
   sPanel1->hide();
 
   auto* grid = new QGridLayout(sGroupBox1);
-  grid->addWidget(sLabel4, 0, 0);
-  grid->addWidget(LName, 0, 1);
-  grid->addWidget(sLabel5, 1, 0);
-  grid->addWidget(LFull, 1, 1);
-  grid->addWidget(sLabel2, 2, 0);
-  grid->addWidget(LTab, 2, 1);
-  grid->addWidget(sLabel6, 3, 0);
-  grid->addWidget(LNab, 3, 1);
-  grid->addWidget(sPanel1, 4, 0, 1, 2);
+  // A name may be 30 characters long: it gets a line of its own under its label, wrapping
+  // at blanks, so it never squeezes the labels of the numbers beside it.
+  LName->setWordWrap(true);
+  LName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  grid->addWidget(sLabel4, 0, 0, 1, 2);
+  grid->addWidget(LName, 1, 0, 1, 2);
+  grid->addWidget(sLabel5, 2, 0);
+  grid->addWidget(LFull, 2, 1);
+  grid->addWidget(sLabel2, 3, 0);
+  grid->addWidget(LTab, 3, 1);
+  grid->addWidget(sLabel6, 4, 0);
+  grid->addWidget(LNab, 4, 1);
+  grid->addWidget(sPanel1, 5, 0, 1, 2);
   grid->setColumnStretch(1, 1);
 
   Bback = new QPushButton(QStringLiteral("   Назад  "), this);
