@@ -16,6 +16,8 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <cstdio>
+#include <functional>
 #include <memory>
 
 #include "fixtures/SetFixture.h"
@@ -235,6 +237,47 @@ TEST_F(AdminFrameTest, CancelKeepsChangesInForceUntilTheNextSignInReloads) {
   a.sBitBtn2Click();
   EXPECT_EQ(a.EAPas->text(), "580");
   EXPECT_EQ(Config().find("Набор"), std::string::npos);
+}
+
+TEST_F(AdminFrameTest, EnterPressesOkAndEscPressesCancel) {
+  struct TKeyCase {
+    const char* Name;
+    std::function<QWidget*(TFmAdmin&)> Target;
+    Qt::Key Key;
+    bool Saved;
+  };
+  const TKeyCase cases[] = {
+      {"Enter in the password box", [](TFmAdmin& a) { return a.EAPas; }, Qt::Key_Return, true},
+      {"Enter in the background box", [](TFmAdmin& a) { return a.CBFon->lineEdit(); },
+       Qt::Key_Return, true},
+      {"Enter in a spin edit", [](TFmAdmin& a) { return static_cast<TSpinEdit*>(a.EStart)->Editor(); },
+       Qt::Key_Enter, true},
+      {"Enter on a check box", [](TFmAdmin& a) { return a.ChEdit; }, Qt::Key_Return, true},
+      {"Enter in the users grid", [](TFmAdmin& a) { return a.GridUser; }, Qt::Key_Return, true},
+      {"Enter on the focused Отмена", [](TFmAdmin& a) { return a.sBitBtn1; }, Qt::Key_Return,
+       false},
+      {"Esc in the password box", [](TFmAdmin& a) { return a.EAPas; }, Qt::Key_Escape, false},
+      {"Esc in the skin box", [](TFmAdmin& a) { return a.CBScin->lineEdit(); }, Qt::Key_Escape,
+       false},
+  };
+  for (const TKeyCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Start();
+    TFmAdmin& a = *FmAdmin;
+    a.show();
+    a.CBFon->setEditText("набранный.jpg");
+    const int listed = a.CBFon->count();
+    QWidget* target = c.Target(a);
+    target->setFocus();
+    QTest::keyClick(target, c.Key);
+    EXPECT_TRUE(a.isHidden());
+    EXPECT_EQ(FileExists(temp / "Config.ini"), c.Saved);
+    if (c.Saved && FileExists(temp / "Config.ini"))
+      EXPECT_NE(Config().find("Фон=набранный.jpg\r\n"), std::string::npos);
+    EXPECT_EQ(a.CBFon->count(), listed);  // a typed name never joins the list
+    main.reset();
+    std::remove((temp / "Config.ini").c_str());
+  }
 }
 
 TEST_F(AdminFrameTest, UsersGridHasAHeadingAndNeverFewerThanEighteenRows) {

@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -153,6 +154,9 @@ void TFmAdmin::BuildControls() {
   CBFon->setEditable(true);
   CBScin = new QComboBox(access);
   CBScin->setEditable(true);
+  // A typed name is only text: the lists hold what was found on disk.
+  CBFon->setInsertPolicy(QComboBox::NoInsert);
+  CBScin->setInsertPolicy(QComboBox::NoInsert);
   ChEdit = new QCheckBox("Разрешить редактирование результатов", access);
   accessLayout->addWidget(CPasword);
   accessLayout->addWidget(new QLabel("Пароль администратора:", access));
@@ -400,6 +404,20 @@ void TFmAdmin::sBitBtn2Click() {
 }
 
 void TFmAdmin::sBitBtn1Click() { hide(); }
+
+void TFmAdmin::keyPressEvent(QKeyEvent* event) {
+  const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+  if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+    auto* focused = qobject_cast<QPushButton*>(focusWidget());
+    (focused && isAncestorOf(focused) ? focused : sBitBtn2)->click();
+    return;
+  }
+  if (plain && event->key() == Qt::Key_Escape) {
+    sBitBtn1->click();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
 
 void TFmAdmin::TMaxChange() {
   if (EStart->value() != TMax->value() || static_cast<TSpinEdit*>(EStart)->Editor()->text() !=

@@ -12,6 +12,7 @@ class QComboBox;
 class QPushButton;
 class QTableWidget;
 class QTabWidget;
+class QKeyEvent;
 
 // A spin edit whose editor is reachable, so the frame can follow every change of its text
 // (also an emptied one) as it is typed.
@@ -72,6 +73,11 @@ public:
   QSpinBox* EStep = nullptr;
   QPushButton* sBitBtn1 = nullptr;  // Отмена
   QPushButton* sBitBtn2 = nullptr;  // OK
+
+protected:
+  // The frame's OK and cancel buttons answer the keys as in a dialog: Enter presses OK (or
+  // the push button that has the focus), Esc presses Отмена.
+  void keyPressEvent(QKeyEvent* event) override;
 
 private:
   void BuildControls();
