@@ -110,6 +110,12 @@ TEST_F(AboutWindowTest, LinkLabelsAreHighlightedUnderTheMouse) {
   QTest::mouseMove(about.LInet2, QPoint(5, 5));
   EXPECT_TRUE(about.LInet2->font().bold());
   EXPECT_TRUE(about.LInet2->font().underline());
+  // Highlighted (bold, wider) captions still fit their labels and stay inside the window.
+  for (QLabel* link : {about.LInet1, about.LInet2, about.Label2, about.Label3}) {
+    about.Label2MouseMove(link);
+    EXPECT_LE(link->sizeHint().width(), link->width()) << link->text().toStdString();
+    EXPECT_LE(link->geometry().right(), about.width() - 1) << link->text().toStdString();
+  }
   about.Label2MouseMove(about.Label2);
   about.FormMouseMove();
   for (QLabel* link : {about.LInet1, about.LInet2, about.Label2, about.Label3}) {
