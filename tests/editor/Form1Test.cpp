@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
+#include <QLabel>
 #include <cstdlib>
 #include <memory>
 
@@ -124,6 +127,93 @@ TEST_F(EditorTest, StartsWithAnEmptySetAndItsHeadings) {
   EXPECT_TRUE(form->sEdit2->isReadOnly());
   EXPECT_TRUE(form->sEdit3->isReadOnly());
   EXPECT_EQ(form->minimumSize(), form->maximumSize());
+  EXPECT_TRUE(sink.Shown.empty());
+}
+
+TEST_F(EditorTest, ShowsItsCaptionsAndMenu) {
+  struct Case { QString shown, expected; };
+  const QString notice = QString("Внимание!  В одном упражнении количество вариантов\n") +
+                         QString(20, ' ') + "в наборах должно быть одинаковым ";
+  for (const Case& c : std::vector<Case>{
+           {form->sLabel1->text(), "Двойная картинка"},
+           {form->sLabel2->text(), "Картинка стимул"},
+           {form->sLabel3->text(), "Данные для одного набора"},
+           {form->sLabel4->text(), "Варианты ответов:"},
+           {form->sLabel5->text(), "Каталог с упражнением:"},
+           {form->sLabel6->text(), "Выбор картинок:"},
+           {form->sLabel7->text(), "Заполнение"},
+           {form->sLabel8->text(), "Количество вариантов в наборе"},
+           {form->sLabel9->text(), "Количество введенных вариантов:"},
+           {form->sLabel10->text(), notice},
+           {form->sLabel11->text(), "0"},
+           {form->sRadioButton1->text(), "Двойная картинка"},
+           {form->sRadioButton2->text(), "Картинка стимул"},
+           {form->sButton1->text(), "Добавить"},
+           {form->sButton2->text(), "Изменить"},
+           {form->sButton3->text(), "Удалить"},
+           {form->sButton4->text(), "Очистить"},
+           {form->sBitBtn1->text(), "Выход"},
+           {form->N1->title(), "&Файл"},
+           {form->N3->text(), "Открыть набор"},
+           {form->N4->text(), "Сохранить набор"},
+           {form->N6->text(), "Выход"},
+           {form->N2->text(), "&Описание"}})
+    EXPECT_EQ(c.shown.toStdString(), c.expected.toStdString());
+  const QList<QAction*> file = form->N1->actions();
+  ASSERT_EQ(file.size(), 4);
+  EXPECT_EQ(file[0], form->N3);
+  EXPECT_EQ(file[1], form->N4);
+  EXPECT_TRUE(file[2]->isSeparator());
+  EXPECT_EQ(file[3], form->N6);
+  const QList<QAction*> bar = form->menuBar()->actions();
+  ASSERT_EQ(bar.size(), 2);
+  EXPECT_EQ(bar[0], form->N1->menuAction());
+  EXPECT_EQ(bar[1], form->N2);
+  EXPECT_TRUE(form->StringGrid1->selectionBehavior() == QAbstractItemView::SelectRows);
+  EXPECT_FALSE(form->sListBox1->isSortingEnabled());
+  EXPECT_EQ(form->sDirectoryEdit1->Edit->maxLength(), 255);
+  EXPECT_EQ(form->sSpinEdit1->minimum(), 5);
+  EXPECT_EQ(form->sSpinEdit1->maximum(), 30);
+  EXPECT_EQ(form->sSpinEdit1->singleStep(), 1);
+  EXPECT_EQ(form->sLabel10->palette().color(QPalette::WindowText), QColor(Qt::red));
+}
+
+TEST_F(EditorTest, TheFileDialogsProposeTheAnswerFileAndTheirTypes) {
+  // Records the dialogs' types as well, then cancels them.
+  struct TDialogSink : TScopedRecordingSink {
+    std::vector<TFileDialog> Dialogs;
+    std::optional<std::string> SaveFileName(TFileDialog& dialog) override {
+      Dialogs.push_back(dialog);
+      return std::nullopt;
+    }
+    std::optional<std::string> OpenFileName(TFileDialog& dialog) override {
+      Dialogs.push_back(dialog);
+      return std::nullopt;
+    }
+  } dialogs;
+  form->sSpinEdit1->setValue(5);
+  Fill(5);
+  form->N4->trigger();
+  form->N3->trigger();
+  ASSERT_EQ(dialogs.Dialogs.size(), 2u);
+  EXPECT_EQ(dialogs.Dialogs[0].FileName, "Набор.txt");
+  EXPECT_EQ(dialogs.Dialogs[0].Filters,
+            (std::vector<std::string>{" файл (*.txt)", "Картинки (*.jpg)", "Все файлы (*)"}));
+  EXPECT_EQ(dialogs.Dialogs[1].FileName, "Набор.txt");
+  EXPECT_EQ(dialogs.Dialogs[1].Filters,
+            (std::vector<std::string>{"Текстовый файл (*.txt)", "Все файлы (*)"}));
+  EXPECT_EQ(form->Items().Count(), 5);
+}
+
+TEST_F(EditorTest, ExitFromTheButtonOrTheMenuClosesTheWindowWithoutAQuestion) {
+  Fill(3);  // unsaved items
+  for (int way = 0; way < 2; ++way) {
+    form->show();
+    ASSERT_TRUE(form->isVisible());
+    if (way == 0) form->sBitBtn1->click();
+    else form->N6->trigger();
+    EXPECT_FALSE(form->isVisible()) << way;
+  }
   EXPECT_TRUE(sink.Shown.empty());
 }
 
