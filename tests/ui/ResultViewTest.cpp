@@ -178,6 +178,26 @@ TEST_F(ResultViewTest, EachKindOfNodeFillsTableAndChart) {
   EXPECT_EQ(frame.Cell(1, 3), "");
 }
 
+// The frame covers the main window's client area: every kind of node fits it, twelve
+// answers and long user node rows included, with nothing pushed out of sight.
+TEST_F(ResultViewTest, FitsTheMainWindowOnEveryNode) {
+  frame.resize(716, 552);
+  frame.show();
+  frame.FillTree();
+  for (QTreeWidgetItem* node : {Node(0), Node(1), Node(1, 1), Node(2, 1), Node(3)}) {
+    Click(node);
+    const QSize least = frame.minimumSizeHint();
+    EXPECT_LE(least.width(), 716) << node->text(0).toStdString();
+    EXPECT_LE(least.height(), 552) << node->text(0).toStdString();
+    for (QWidget* w : {static_cast<QWidget*>(frame.TreeU), static_cast<QWidget*>(frame.SGrid),
+                       static_cast<QWidget*>(frame.ChartView), static_cast<QWidget*>(frame.Bback),
+                       static_cast<QWidget*>(frame.sButton1), static_cast<QWidget*>(frame.CheckNil)})
+      EXPECT_TRUE(frame.rect().contains(w->geometry())) << w->metaObject()->className();
+  }
+  EXPECT_GE(frame.ChartView->width(), 489);
+  EXPECT_GE(frame.ChartView->height(), 225);
+}
+
 TEST_F(ResultViewTest, CheckNilCountsSkippedAnswersAtOnce) {
   frame.FillTree();
   Click(Node(1, 1));
