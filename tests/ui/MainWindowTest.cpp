@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -223,6 +224,36 @@ TEST_F(MainWindowTest, AdministratorSignInReloadsTheFrameFromConfig) {
   TypePassword("новый");
   ASSERT_FALSE(FmAdmin->isHidden());
   EXPECT_EQ(FmAdmin->EAPas->text(), "580");
+}
+
+TEST_F(MainWindowTest, TheFrameShownAfterSignInTakesTheKeyboard) {
+  // Typed from the keyboard alone, as a person does: the second Enter belongs to the frame
+  // now in view (its OK), not to the password box it covers.
+  for (const char* entry : {"Администратор", "Анна"}) {
+    SCOPED_TRACE(entry);
+    Start();
+    main->show();
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    Choose(entry);
+    ASSERT_EQ(QApplication::focusWidget(), main->EPasword);
+    for (QChar ch : QString(QString(entry) == "Администратор" ? "580" : "abc"))
+      QTest::sendKeyEvent(QTest::KeyAction::Click, QApplication::focusWidget(), Qt::Key_unknown,
+                          ch, Qt::NoModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QWidget* frame = QString(entry) == "Администратор" ? static_cast<QWidget*>(FmAdmin) : FmMenu;
+    ASSERT_FALSE(frame->isHidden());
+    ASSERT_TRUE(QApplication::focusWidget());
+    EXPECT_TRUE(frame->isAncestorOf(QApplication::focusWidget()));
+    if (frame == FmAdmin) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+      EXPECT_TRUE(FmAdmin->isHidden());
+      EXPECT_TRUE(FileExists(temp / "Config.ini"));
+    }
+    EXPECT_FALSE(Shown(kPasswordMessage));
+    main.reset();
+    sink.Clear();
+  }
 }
 
 TEST_F(MainWindowTest, EditWithProtectionAndAnEmptyPasswordIsRefused) {

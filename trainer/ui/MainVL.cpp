@@ -53,6 +53,19 @@ bool PasswordProtection() { return FmAdmin && FmAdmin->CPasword->isChecked(); }
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
+// A frame shown over the panel takes the keyboard: the controls it covers (the password box
+// above all) must not go on receiving what is typed.
+void FocusInto(QWidget* frame) {
+  for (QWidget* w = frame->nextInFocusChain(); w && w != frame; w = w->nextInFocusChain()) {
+    if (frame->isAncestorOf(w) && w->isEnabled() && w->isVisibleTo(frame) &&
+        (w->focusPolicy() & Qt::TabFocus)) {
+      w->setFocus(Qt::OtherFocusReason);
+      return;
+    }
+  }
+  frame->setFocus(Qt::OtherFocusReason);
+}
+
 }  // namespace
 
 TMainForm::TMainForm(QWidget* parent) : TMainForm(std::string(), parent) {}
@@ -316,6 +329,7 @@ void TMainForm::ListNamesDblClick() {
     if (FAnketa && FAnketa->exec() == QDialog::Accepted) {
       FmMenu->show();
       FmMenu->RefreshMenu();
+      FocusInto(FmMenu);
     }
     return;
   }
@@ -359,10 +373,12 @@ void TMainForm::SignIn(bool administrator) {
     FmAdmin->show();
     FmAdmin->raise();
     FmAdmin->LoadSettings();
+    FocusInto(FmAdmin);
   } else {
     FmMenu->show();
     FmMenu->raise();
     FmMenu->RefreshMenu();
+    FocusInto(FmMenu);
   }
 }
 
