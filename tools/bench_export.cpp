@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <string>
 
+#include <sys/resource.h>
+
 #include "platform/core/Files.h"
 #include "platform/core/Messages.h"
 #include "tools/bench/LabStore.h"
@@ -41,10 +43,21 @@ int main(int argc, char** argv) {
   TFmResult frame;
   FmResult = &frame;
 
-  const double whole = Median(runs, [&] {
+  // The button, as a person presses it: first in this process, then again.
+  std::vector<double> wholeRuns;
+  std::vector<double> faults;
+  for (int r = 0; r < runs; ++r) {
     messages.Files.push_back(exportPath);
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    const auto start = Clock::now();
     frame.sButton1Click();
-  });
+    wholeRuns.push_back(Ms(Clock::now() - start));
+    getrusage(RUSAGE_SELF, &after);
+    faults.push_back(double(after.ru_minflt - before.ru_minflt));
+  }
+  const TStats button = Stats(wholeRuns);
+  const double whole = button.median;
   const auto size = std::filesystem::file_size(exportPath);
 
   std::vector<std::string> lines;
@@ -68,6 +81,8 @@ int main(int argc, char** argv) {
   });
   std::string bytes;
   const double convert = Median(runs, [&] { bytes = TextFileBytes(lines); });
+  std::string direct;
+  const double text = Median(runs, [&] { direct = AllUsersResultsText(); });
   const double write = Median(runs, [&] { WriteFileAtomic(exportPath, bytes); });
   const std::string check = ReadWholeFile(exportPath);
 
@@ -75,11 +90,14 @@ int main(int argc, char** argv) {
               double(store.Size()) / 1e6, names.size(), double(size) / 1e6, lines.size(), runs);
   std::printf("%-40s %10.1f   goal < 1000  %s\n", "export of all users (button)", whole,
               whole < 1000 ? "met" : "MISSED");
-  std::printf("%-40s %10.1f\n", "  gather the lines (AllUsersResults)", gather);
+  std::printf("%-40s %10.1f   max %.1f, first %.1f; %.0f page faults\n", "  button runs", button.median,
+              button.max, wholeRuns.front(), Stats(faults).median);
+  std::printf("%-40s %10.1f\n", "  the file's text (AllUsersResultsText)", text);
+  std::printf("%-40s %10.1f\n", "  the same in two steps: lines", gather);
   std::printf("%-40s %10.1f\n", "    find every user (ReadUser)", find);
   std::printf("%-40s %10.1f\n", "    + read the results (LoadUserResults)", read);
   std::printf("%-40s %10.1f\n", "    lines of one user, 200 times", append);
-  std::printf("%-40s %10.1f\n", "  to cp1251 text (TextFileBytes)", convert);
+  std::printf("%-40s %10.1f\n", "    then TextFileBytes", convert);
   std::printf("%-40s %10.1f   (floor: the write itself)\n", "  write atomically", write);
   std::printf("%-40s %10.2fx\n", "button / write floor", whole / write);
 
@@ -92,6 +110,10 @@ int main(int argc, char** argv) {
     if (shown.Kind == "save") continue;
     std::printf("unexpected %s: %s\n", shown.Kind.c_str(), shown.Text.c_str());
     shownOther = true;
+  }
+  if (direct != bytes) {
+    std::printf("unexpected: the two ways give different texts\n");
+    return 1;
   }
   if (check != bytes || shownOther) {
     if (check != bytes) std::printf("unexpected: the written export differs\n");

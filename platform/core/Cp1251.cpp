@@ -70,27 +70,47 @@ std::size_t DecodeUtf8(std::string_view text, std::size_t i, char32_t& c) {
 }  // namespace
 
 std::string Cp1251ToUtf8(std::string_view bytes) {
+  // Sized exactly: a short field stays within the string's own storage, with no allocation.
+  std::size_t size = 0;
+  for (unsigned char b : bytes) {
+    const char32_t c = ToCodePoint(b);
+    size += c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+  }
   std::string out;
-  out.reserve(bytes.size() * 2);
+  out.reserve(size);
   for (unsigned char b : bytes) AppendUtf8(out, ToCodePoint(b));
   return out;
 }
 
-std::string Utf8ToCp1251(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
+void AppendUtf8AsCp1251(std::string& out, std::string_view text) {
+  // Never longer than the UTF-8 text: write into room made at once, then cut to size.
+  const std::size_t start = out.size();
+  out.resize(start + text.size());
+  char* p = out.data() + start;
   for (std::size_t i = 0; i < text.size();) {
-    char32_t c = 0;
-    std::size_t len = DecodeUtf8(text, i, c);
-    if (len == 0) {
-      out += '?';
+    const auto b0 = static_cast<unsigned char>(text[i]);
+    if (b0 < 0x80) {
+      *p++ = static_cast<char>(b0);
       ++i;
       continue;
     }
-    int b = FromCodePoint(c);
-    out += b < 0 ? '?' : static_cast<char>(b);
+    char32_t c = 0;
+    const std::size_t len = DecodeUtf8(text, i, c);
+    if (len == 0) {
+      *p++ = '?';
+      ++i;
+      continue;
+    }
+    const int b = FromCodePoint(c);
+    *p++ = b < 0 ? '?' : static_cast<char>(b);
     i += len;
   }
+  out.resize(static_cast<std::size_t>(p - out.data()));
+}
+
+std::string Utf8ToCp1251(std::string_view text) {
+  std::string out;
+  AppendUtf8AsCp1251(out, text);
   return out;
 }
 

@@ -11,6 +11,8 @@ std::string Cp1251ToUtf8(std::string_view bytes);
 // UTF-8 to cp1251. A character that cp1251 cannot hold, and a broken UTF-8 sequence,
 // becomes "?".
 std::string Utf8ToCp1251(std::string_view text);
+// The same, appended to `out`.
+void AppendUtf8AsCp1251(std::string& out, std::string_view text);
 
 // The number of characters (code points) of a UTF-8 text.
 std::size_t Utf8Length(std::string_view text);

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "fixtures/UsersFixture.h"
+#include "platform/core/Errors.h"
+#include "platform/core/Messages.h"
 #include "trainer/data/FileVL.h"
 #include "trainer/data/VarVL.h"
 
@@ -56,5 +58,37 @@ TEST(LoadUserResults, CopiesEveryBlockInStoredOrderAndLeavesTheListsForAUserWith
   ASSERT_EQ(ExerciseAnswers.size(), 1u);
   EXPECT_EQ(ExerciseAnswers[0].size(), 3u);
   EXPECT_EQ(ExerciseAnswers[0][2].AnswerText, "c3");
+  ResetSharedState();
+}
+
+// The export reads user after user; a failure on the way must not mix users' results.
+TEST(LoadUserResults, AStoreCutShortLeavesTheListsOfTheUserBefore) {
+  TFixtureUser vera{MakeUser("Вера"), {Block(5, 3, "c")}};
+  TFixtureUser anna{MakeUser("Анна"), {Block(10, 20, "a"), Block(7, 7, "b")}};
+  std::string bytes = BuildUsersDat({vera, anna});
+  bytes.resize(bytes.size() - 50);  // into Анна's last answer
+  TUserFile store;
+  store.LoadFromBytes(bytes);
+  ResetSharedState();
+  UserFile = &store;
+  TScopedRecordingSink messages;
+
+  auto expectVera = [] {
+    ASSERT_EQ(ExerciseHeaders.size(), 1u);
+    ASSERT_EQ(ExerciseAnswers.size(), 1u);
+    ASSERT_EQ(ExerciseAnswers[0].size(), 3u);
+    for (int32_t j = 0; j < 3; ++j)
+      EXPECT_EQ(ExerciseAnswers[0][j].AnswerText, "c" + std::to_string(j + 1));
+  };
+  store.ReadUser("Вера", CurrentUser);
+  LoadUserResults();
+  expectVera();
+  store.ReadUser("Анна", CurrentUser);
+  EXPECT_THROW(LoadUserResults(), EError);
+  expectVera();
+  // Read again after the failure: nothing of Анна's partial read comes along.
+  store.ReadUser("Вера", CurrentUser);
+  LoadUserResults();
+  expectVera();
   ResetSharedState();
 }

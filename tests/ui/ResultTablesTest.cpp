@@ -250,6 +250,8 @@ TEST_F(ResultTablesTest, ExportWritesEveryUserAndRestoresTheCurrentOne) {
       "_________________________________________________________\r\n"
       "\r\n";
   EXPECT_EQ(text, Utf8ToCp1251(expected));
+  // The export button's way, straight to the file's bytes.
+  EXPECT_EQ(AllUsersResultsText(), text);
 
   EXPECT_EQ(CurrentUser.Name, "Петров");
   EXPECT_EQ(CurrentUser.ExerciseCount, 1);

@@ -62,23 +62,28 @@ void LoadUserResults() {
   if (count <= 0 || !UserFile) return;
   // Built aside and swapped in, so a store that ends early (an exception from the reads)
   // leaves the lists of the user read before, and a damaged count cannot make us reserve
-  // memory for blocks that are not there.
-  std::vector<TExerciseHeader> headers;
-  std::vector<std::vector<TAnswerRecord>> answers;
+  // memory for blocks that are not there. The lists aside are the ones swapped out last
+  // time, refilled in place: going through every user (the export) then reuses the same
+  // memory instead of freeing and faulting in a user's worth of records each time.
+  static std::vector<TExerciseHeader> headers;
+  static std::vector<std::vector<TAnswerRecord>> answers;
+  headers.clear();
+  size_t rows = 0;
   for (int32_t k = 0; k < count; ++k) {
     TExerciseHeader header;
     UserFile->ReadExerciseHeader(header);
-    std::vector<TAnswerRecord> row;
+    if (rows == answers.size()) answers.emplace_back();
+    std::vector<TAnswerRecord>& row = answers[rows++];
+    row.clear();
     for (int32_t j = 0; j < header.AnswerCount; ++j) {
-      TAnswerRecord answer;
-      UserFile->ReadAnswer(answer);
-      row.push_back(std::move(answer));
+      row.emplace_back();
+      UserFile->ReadAnswer(row.back());
     }
     headers.push_back(std::move(header));
-    answers.push_back(std::move(row));
   }
-  ExerciseHeaders = std::move(headers);
-  ExerciseAnswers = std::move(answers);
+  answers.resize(rows);
+  std::swap(ExerciseHeaders, headers);
+  std::swap(ExerciseAnswers, answers);
 }
 
 // ---------------------------------------------------------------------------------------

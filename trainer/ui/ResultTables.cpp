@@ -216,12 +216,20 @@ std::string TableCopyText(const std::string& userName, const std::string& nodeTe
 }
 
 std::string TextFileBytes(const std::vector<std::string>& lines) {
+  std::size_t room = 0;
+  for (const auto& line : lines) room += line.size() + 2;
   std::string bytes;
-  for (const auto& line : lines) bytes += Utf8ToCp1251(line) + "\r\n";
+  bytes.reserve(room);
+  for (const auto& line : lines) {
+    AppendUtf8AsCp1251(bytes, line);
+    bytes += "\r\n";
+  }
   return bytes;
 }
 
 void AppendUserResults(std::vector<std::string>& lines, const std::string& listedName) {
+  // Read once: the regional lookup costs more than the whole line.
+  const std::string separator = DecimalPoint();
   lines.push_back("   Пользователь " + listedName);
   for (int32_t k = 1; k <= BlockCount(); ++k) {
     const TExerciseHeader& h = ExerciseHeaders[static_cast<size_t>(k - 1)];
@@ -236,29 +244,37 @@ void AppendUserResults(std::vector<std::string>& lines, const std::string& liste
         lines.push_back("Картинка: \tСтимул: \tВремя показа\tВремя ответа\tОтвет");
       }
       const TAnswerRecord& a = answers[n];
-      lines.push_back(a.DoublePicture + "\t" + a.StimulusPicture + "\t" +
-                      SecondsText(a.ShowTime) + "\t" + SecondsText(a.AnswerTime) + "\t" +
-                      a.AnswerText + "\t" + (a.Correct ? "Верно" : "Неверно"));
+      std::string line;
+      line.reserve(a.DoublePicture.size() + a.StimulusPicture.size() + a.AnswerText.size() + 40);
+      line.append(a.DoublePicture).append("\t").append(a.StimulusPicture).append("\t");
+      line.append(SecondsText(a.ShowTime, separator)).append("\t");
+      line.append(SecondsText(a.AnswerTime, separator)).append("\t");
+      line.append(a.AnswerText).append("\t").append(a.Correct ? "Верно" : "Неверно");
+      lines.push_back(std::move(line));
     }
   }
   lines.push_back(std::string(57, '_'));
   lines.push_back("");
 }
 
-std::vector<std::string> AllUsersResults() {
+namespace {
+
+// Calls each(name) with every user of UserFile read into CurrentUser and its results loaded,
+// in store order; the current user is read back at the end, also when the store fails.
+template <class Each>
+void ForEachUsersResults(Each each) {
   const std::string current = CurrentUser.Name;
   auto restore = [&] {
     UserFile->ReadUser(current, CurrentUser);
     LoadUserResults();
   };
-  std::vector<std::string> lines;
   try {
     std::vector<std::string> names;
     UserFile->GetUserNames(names);
     for (const auto& name : names) {
       UserFile->ReadUser(name, CurrentUser);
       LoadUserResults();
-      AppendUserResults(lines, name);
+      each(name);
     }
   } catch (...) {
     // The store's own failure goes on to the default handler, but the windows behind it
@@ -270,7 +286,32 @@ std::vector<std::string> AllUsersResults() {
     throw;
   }
   restore();
+}
+
+}  // namespace
+
+std::vector<std::string> AllUsersResults() {
+  std::vector<std::string> lines;
+  ForEachUsersResults([&](const std::string& name) { AppendUserResults(lines, name); });
   return lines;
+}
+
+// User by user, so that the lines of only one user are held at a time.
+std::string AllUsersResultsText() {
+  std::string bytes;
+  // The text is mostly shorter than the store; growing it step by step would copy it and
+  // fault in fresh memory at every step. Untouched room costs nothing.
+  bytes.reserve(static_cast<size_t>(std::max<int64_t>(UserFile->Size(), 0)) + 4096);
+  std::vector<std::string> lines;
+  ForEachUsersResults([&](const std::string& name) {
+    lines.clear();
+    AppendUserResults(lines, name);
+    for (const auto& line : lines) {
+      AppendUtf8AsCp1251(bytes, line);
+      bytes += "\r\n";
+    }
+  });
+  return bytes;
 }
 
 std::string ExportFileName(const std::string& chosen) {

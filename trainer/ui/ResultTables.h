@@ -77,6 +77,8 @@ void AppendUserResults(std::vector<std::string>& lines, const std::string& liste
 // The export lines of every user of UserFile, in store order. The current user is read back
 // at the end (also when the store fails on the way), so the loaded results are as before.
 std::vector<std::string> AllUsersResults();
+// The same as the export file holds it: TextFileBytes(AllUsersResults()), made user by user.
+std::string AllUsersResultsText();
 
 // File names from the name the save dialog returned.
 std::string ExportFileName(const std::string& chosen);      // ".xls" when it has no extension
