@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QTabWidget>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 
@@ -163,6 +164,16 @@ TEST_F(MainWindowTest, ChoosingOpensTheBoxForTheEntry) {
   EXPECT_EQ(CurrentUserName, "Анна");
   EXPECT_FALSE(main->BDel->isHidden());
   EXPECT_TRUE(main->EPasword->text().isEmpty());
+
+  // The password shows as "*" for each character, also under a skin's style sheet.
+  EXPECT_EQ(main->EPasword->echoMode(), QLineEdit::Password);
+  for (const char* skin : {"", "QLineEdit { color: #102030; }"}) {
+    qApp->setStyleSheet(skin);
+    EXPECT_EQ(main->EPasword->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr,
+                                                 main->EPasword),
+              '*');
+  }
+  qApp->setStyleSheet(QString());
 
   // Without protection the password box is hidden and its label greyed.
   FmAdmin->CPasword->setChecked(false);

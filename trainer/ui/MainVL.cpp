@@ -136,6 +136,8 @@ void TMainForm::BuildControls() {
   Label2->setGeometry(16, 28, 200, 22);
   EPasword = new QLineEdit(BoxPersona);
   EPasword->setEchoMode(QLineEdit::Password);
+  // "*" for every typed character, whatever mark the style would draw.
+  EPasword->setStyleSheet("QLineEdit { lineedit-password-character: 42; }");
   EPasword->setGeometry(16, 54, BoxPersona->width() - 32, 26);
   EPasword->installEventFilter(this);
   BDel = new QPushButton("Удалить", BoxPersona);
