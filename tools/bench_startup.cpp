@@ -1,0 +1,140 @@
+// tool: x11
+// Start-up of the training program on the lab-scale store: a program folder with the
+// 65 MB Users.dat and a Config.ini with the splash off; the program is started there
+// several times, and the time from starting the process to its main window being mapped
+// on the X display is taken from the display's own map notification. Medians.
+//   bench_startup <Vidolik executable> [runs (7)] [skins folder to link in]
+// Needs an X display (DISPLAY), e.g. under xvfb-run -a -s "-screen 0 1920x1080x24".
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/core/Cp1251.h"
+#include "platform/core/Files.h"
+#include "tools/bench/LabStore.h"
+
+using namespace bench;
+
+namespace {
+
+std::string WindowName(Display* display, Window window) {
+  const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+  const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::string name;
+  if (XGetWindowProperty(display, window, netName, 0, 1024, False, utf8, &type, &format, &count,
+                         &after, &data) == Success &&
+      data) {
+    name.assign(reinterpret_cast<char*>(data), count);
+    XFree(data);
+  }
+  return name;
+}
+
+// Waits until a top-level window whose name starts with `prefix` is mapped, or the
+// process ends, or `limitMs` pass. Returns the time of the map, or a negative value.
+double WaitForMap(Display* display, const std::string& prefix, pid_t child, Clock::time_point t0,
+                  double limitMs) {
+  const int fd = ConnectionNumber(display);
+  while (Ms(Clock::now() - t0) < limitMs) {
+    while (XPending(display)) {
+      XEvent event;
+      XNextEvent(display, &event);
+      if (event.type != MapNotify) continue;
+      const double at = Ms(Clock::now() - t0);
+      if (WindowName(display, event.xmap.window).rfind(prefix, 0) == 0) return at;
+    }
+    int status = 0;
+    if (waitpid(child, &status, WNOHANG) == child) return -1;
+    pollfd p{fd, POLLIN, 0};
+    poll(&p, 1, 5);
+  }
+  return -2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: bench_startup <Vidolik> [runs] [skins folder]\n");
+    return 2;
+  }
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  const std::string program = std::filesystem::absolute(argv[1]).string();
+  const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
+  const std::string skins = argc > 3 ? std::filesystem::absolute(argv[3]).string() : "";
+
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) {
+    std::fprintf(stderr, "no X display: run under xvfb-run\n");
+    return 2;
+  }
+  XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+  XSync(display, False);
+
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("bench-startup-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string users = LabStore();
+  WriteFileAtomic((folder / "Users.dat").string(), users);
+  WriteFileAtomic((folder / "Config.ini").string(), Utf8ToCp1251("[Меню]\r\nЗаставка=0\r\n"));
+  if (!skins.empty()) std::filesystem::create_directory_symlink(skins, folder / "Skins");
+  std::printf("program folder %s: Users.dat %.1f MB, splash off%s\n", folder.c_str(),
+              double(users.size()) / 1e6, skins.empty() ? "" : ", skins linked");
+
+  std::vector<double> mapped, ended;
+  int failures = 0;
+  for (int r = 0; r < runs; ++r) {
+    const auto t0 = Clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+      setenv("VIDOLIK_FOLDER", folder.c_str(), 1);
+      setenv("QT_QPA_PLATFORM", "xcb", 1);
+      if (getuid() == 0) setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
+      execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    const double at = WaitForMap(display, "Видолик", child, t0, 30000);
+    if (at < 0) {
+      std::printf("run %d: no main window (%s)\n", r + 1, at == -1 ? "the program ended" : "timeout");
+      ++failures;
+      kill(child, SIGKILL);
+      waitpid(child, nullptr, 0);
+      continue;
+    }
+    mapped.push_back(at);
+    // Let it settle, then end it as the desktop would; it saves the store on the way out.
+    usleep(300000);
+    const auto quit = Clock::now();
+    kill(child, SIGTERM);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ended.push_back(Ms(Clock::now() - quit));
+    std::printf("run %d: main window mapped after %.1f ms\n", r + 1, at);
+  }
+  XCloseDisplay(display);
+  // BENCH_STARTUP_KEEP=1 keeps the program folder, to look into a start by other means.
+  if (!std::getenv("BENCH_STARTUP_KEEP")) std::filesystem::remove_all(folder);
+
+  const TStats m = Stats(mapped);
+  const TStats e = Stats(ended);
+  std::printf("start to main window mapped, ms (%zu runs): median %.1f  max %.1f  (goal < 500) %s\n",
+              mapped.size(), m.median, m.max, m.median < 500 ? "met" : "MISSED");
+  std::printf("quit signal to the process gone (saves Users.dat), ms: median %.1f\n", e.median);
+  return failures == 0 ? 0 : 1;
+}
