@@ -148,6 +148,30 @@ TEST_F(MainWindowTest, SelectingEntriesReadsTheUserAndTogglesThePopupItems) {
   EXPECT_TRUE(main->N3->isVisible());
 }
 
+TEST_F(MainWindowTest, MouseClicksOnTheList) {
+  Start();
+  main->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+  auto at = [this](const char* text) {
+    return List()->visualItemRect(List()->item(Row(text))).center();
+  };
+  // A double click chooses; a later single click on the same fixed entry is a selection
+  // again and closes the box, while one on the current user's entry changes nothing.
+  QTest::mouseClick(List()->viewport(), Qt::LeftButton, {}, at("Администратор"));
+  QTest::mouseDClick(List()->viewport(), Qt::LeftButton, {}, at("Администратор"));
+  EXPECT_FALSE(main->BoxPersona->isHidden());
+  EXPECT_EQ(main->BoxPersona->title(), "Администратор");
+  QTest::mouseClick(List()->viewport(), Qt::LeftButton, {}, at("Администратор"));
+  EXPECT_TRUE(main->BoxPersona->isHidden());
+
+  QTest::mouseClick(List()->viewport(), Qt::LeftButton, {}, at("Анна"));
+  QTest::mouseDClick(List()->viewport(), Qt::LeftButton, {}, at("Анна"));
+  EXPECT_FALSE(main->BoxPersona->isHidden());
+  QTest::mouseClick(List()->viewport(), Qt::LeftButton, {}, at("Анна"));
+  EXPECT_FALSE(main->BoxPersona->isHidden());
+  EXPECT_TRUE(main->N3->isVisible());
+}
+
 TEST_F(MainWindowTest, ChoosingOpensTheBoxForTheEntry) {
   Start();
   Choose("Администратор");

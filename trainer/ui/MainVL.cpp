@@ -164,6 +164,10 @@ void TMainForm::BuildControls() {
 
   connect(ListNames, &QListWidget::currentRowChanged, this,
           [this](int) { Guarded([this] { ListNamesClick(); }); });
+  // A click on the entry already selected counts as a selection too (it closes the box of a
+  // fixed entry); a double click's second release reports no click.
+  connect(ListNames, &QListWidget::itemClicked, this,
+          [this](QListWidgetItem*) { Guarded([this] { ListNamesClick(); }); });
   connect(ListNames, &QListWidget::itemDoubleClicked, this,
           [this](QListWidgetItem*) { Guarded([this] { ListNamesDblClick(); }); });
   connect(ListNames, &QWidget::customContextMenuRequested, this,
