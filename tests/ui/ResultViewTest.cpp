@@ -340,9 +340,9 @@ TEST_F(ResultViewTest, Screenshots) {
   QTest::qWait(50);
   EXPECT_TRUE(frame.grab().save(QString("%1/result_colours.png").arg(dir)));
 
-  // Six blocks: the user node's labels no longer stand side by side.
+  // Twenty blocks: the user node's labels no longer stand side by side.
   std::vector<TFixtureBlock> blocks;
-  for (int k = 1; k <= 6; ++k)
+  for (int k = 1; k <= 20; ++k)
     blocks.push_back({MakeHeader(2), {MakeAnswer(1, k == 3 ? "" : "x", true, 10 * k),
                                       MakeAnswer(2, "x", false, 5 * k)}});
   store.LoadFromBytes(BuildUsersDat({{MakeUser("Гость"), blocks}}));
@@ -351,7 +351,7 @@ TEST_F(ResultViewTest, Screenshots) {
   frame.FillTree();
   Click(Node(0));
   QTest::qWait(50);
-  EXPECT_TRUE(frame.grab().save(QString("%1/result_user6.png").arg(dir)));
+  EXPECT_TRUE(frame.grab().save(QString("%1/result_user20.png").arg(dir)));
 }
 
 }  // namespace

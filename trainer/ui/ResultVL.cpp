@@ -87,6 +87,7 @@ TFmResult::TFmResult(QWidget* parent) : QWidget(parent) {
   small.setPointSizeF(small.pointSizeF() * 0.85);
   SGrid->horizontalHeader()->setFont(small);
   SGrid->setFont(small);
+  SGrid->verticalHeader()->setDefaultSectionSize(QFontMetrics(small).height() + 6);
   SGrid->setContextMenuPolicy(Qt::CustomContextMenu);
 
   PopupMenu1 = new QMenu(this);
@@ -105,6 +106,7 @@ TFmResult::TFmResult(QWidget* parent) : QWidget(parent) {
   Chart1->setTitle(kAnswerTimeTitle);
   Chart1->legend()->hide();
   Chart1->setAnimationOptions(QChart::NoAnimation);
+  Chart1->setMargins(QMargins(4, 2, 4, 2));
   Series1 = new QStackedBarSeries();
   Series1->setLabelsVisible(true);
   Series1->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
@@ -141,8 +143,9 @@ TFmResult::TFmResult(QWidget* parent) : QWidget(parent) {
   // The tree on the left, the table over the chart on the right, the buttons along the
   // bottom: everything fits the main window's client area.
   auto* right = new QVBoxLayout();
-  right->addWidget(SGrid, 1);
-  right->addWidget(ChartView, 1);
+  // The table's eight rows are kept low so that the chart has the height for upright labels.
+  right->addWidget(SGrid, 2);
+  right->addWidget(ChartView, 3);
   auto* body = new QHBoxLayout();
   body->setSpacing(6);
   body->addWidget(TreeU, 0);
@@ -229,6 +232,11 @@ void TFmResult::ShowView(const TResultView& view) {
       set->setColor(WindowsColour(bar.Colour));
       set->setBorderColor(Qt::black);
       set->setLabelColor(Qt::black);
+      if (n > 12) {  // many bars: smaller marks, so that neighbours do not run together
+        QFont marks = set->labelFont();
+        marks.setPointSize(7);
+        set->setLabelFont(marks);
+      }
       set->append(QList<qreal>(n, 0.0));
     }
     set->replace(i, bar.Value);
@@ -259,7 +267,7 @@ void TFmResult::ShowView(const TResultView& view) {
   for (const QString& label : categories) widest = std::max(widest, metrics.horizontalAdvance(label));
   const int room = std::max(ChartView->width(), ChartView->minimumWidth()) - 80;
   int angle = 0;
-  if (n > 8 || n * (widest + 10) > room) angle = widest <= 60 ? -90 : -45;
+  if (n > 8 || n * (widest + 10) > room) angle = -90;
   axisX->setLabelsAngle(angle);
   axisX->append(categories);
   Chart1->addAxis(axisX, Qt::AlignBottom);
