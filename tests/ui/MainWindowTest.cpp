@@ -170,6 +170,16 @@ TEST_F(MainWindowTest, MouseClicksOnTheList) {
   QTest::mouseClick(List()->viewport(), Qt::LeftButton, {}, at("Анна"));
   EXPECT_FALSE(main->BoxPersona->isHidden());
   EXPECT_TRUE(main->N3->isVisible());
+
+  // A double click below the entries chooses the selected one.
+  QTest::mouseClick(List()->viewport(), Qt::LeftButton, {}, at("Борис"));
+  ASSERT_TRUE(main->BoxPersona->isHidden());
+  const QPoint below(10, List()->viewport()->height() - 10);
+  ASSERT_FALSE(List()->itemAt(below));
+  QTest::mouseDClick(List()->viewport(), Qt::LeftButton, {}, below);
+  EXPECT_EQ(List()->currentRow(), Row("Борис"));
+  EXPECT_FALSE(main->BoxPersona->isHidden());
+  EXPECT_EQ(main->BoxPersona->title(), "Борис");
 }
 
 TEST_F(MainWindowTest, ChoosingOpensTheBoxForTheEntry) {

@@ -12,6 +12,7 @@
 #include <QLinearGradient>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -126,6 +127,7 @@ void TMainForm::BuildControls() {
   ListNames->addItem(kNewUserEntry);
   ListNames->addItem(kAdminEntry);
   ListNames->installEventFilter(this);
+  ListNames->viewport()->installEventFilter(this);
   ListNames->setContextMenuPolicy(Qt::CustomContextMenu);
 
   BoxPersona = new QGroupBox(Panel);
@@ -457,6 +459,13 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
       Guarded([&] { EPaswordKeyPress(QChar(13)); });
       return true;
     }
+  }
+  // A double click on the list's empty part chooses the selected entry too; one on an entry
+  // arrives as itemDoubleClicked.
+  if (event->type() == QEvent::MouseButtonDblClick && watched == ListNames->viewport()) {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() == Qt::LeftButton && !ListNames->itemAt(mouse->position().toPoint()))
+      Guarded([this] { ListNamesDblClick(); });
   }
   return QWidget::eventFilter(watched, event);
 }
