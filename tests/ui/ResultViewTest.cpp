@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QGraphicsSimpleTextItem>
+#include <QHeaderView>
 #include <QImage>
 #include <QMenu>
 #include <QPushButton>
@@ -196,6 +197,28 @@ TEST_F(ResultViewTest, FitsTheMainWindowOnEveryNode) {
   }
   EXPECT_GE(frame.ChartView->width(), 489);
   EXPECT_GE(frame.ChartView->height(), 225);
+
+  // Twenty blocks with two-digit hours: the rows scroll, and no column is narrower than its
+  // heading or cells (a table wider than its room scrolls sideways instead).
+  std::vector<TFixtureBlock> blocks;
+  for (int k = 1; k <= 20; ++k)
+    blocks.push_back({MakeHeader(1, "14.12.2026 10:00:00"), {MakeAnswer(1, "x", true, 10)}});
+  store.LoadFromBytes(BuildUsersDat({{MakeUser("Гость"), blocks}}));
+  store.ReadUser("Гость", CurrentUser);
+  LoadUserResults();
+  frame.FillTree();
+  for (QTreeWidgetItem* node : {Node(0), Node(1), Node(1, 1)}) {
+    Click(node);
+    QTest::qWait(10);
+    const QHeaderView* header = frame.SGrid->horizontalHeader();
+    for (int c = 0; c < frame.ColumnCount(); ++c) {
+      int needed = header->sectionSizeHint(c);
+      for (int r = 1; r < frame.RowCount(); ++r)
+        needed = std::max(needed, frame.SGrid->fontMetrics().horizontalAdvance(frame.Cell(c, r)));
+      EXPECT_GE(frame.SGrid->columnWidth(c), needed)
+          << node->text(0).toStdString() << " column " << c;
+    }
+  }
 }
 
 TEST_F(ResultViewTest, CheckNilCountsSkippedAnswersAtOnce) {
