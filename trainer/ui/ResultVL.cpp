@@ -89,6 +89,7 @@ TFmResult::TFmResult(QWidget* parent) : QWidget(parent) {
   SGrid->setFont(small);
   SGrid->verticalHeader()->setDefaultSectionSize(QFontMetrics(small).height() + 6);
   SGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+  SGrid->viewport()->installEventFilter(this);
 
   PopupMenu1 = new QMenu(this);
   N2 = PopupMenu1->addAction("Редактировать ответы");
@@ -218,6 +219,8 @@ void TFmResult::ShowView(const TResultView& view) {
     for (size_t c = 0; c < cells[r].size(); ++c)
       SGrid->setItem(static_cast<int>(r - 1), static_cast<int>(c), new QTableWidgetItem(Q(cells[r][c])));
 
+  FitColumns();
+
   // One stacked set per colour: each bar stands in the set of its colour, zero elsewhere.
   Series1->clear();
   std::map<uint32_t, QBarSet*> sets;
@@ -299,6 +302,20 @@ void TFmResult::PlaceZeroMarks() {
     const QRectF box = ZeroMarks[m]->boundingRect();
     ZeroMarks[m]->setPos(foot.x() - box.width() / 2, foot.y() - box.height() - 2);
   }
+}
+
+// Every column as wide as its heading and cells; the last one takes the room left over, but
+// only where there is some: stretched into too little room it would cut its heading short.
+void TFmResult::FitColumns() {
+  QHeaderView* header = SGrid->horizontalHeader();
+  header->setStretchLastSection(false);
+  header->resizeSections(QHeaderView::ResizeToContents);
+  header->setStretchLastSection(header->length() < SGrid->viewport()->width());
+}
+
+bool TFmResult::eventFilter(QObject* watched, QEvent* event) {
+  if (SGrid && watched == SGrid->viewport() && event->type() == QEvent::Resize) FitColumns();
+  return QWidget::eventFilter(watched, event);
 }
 
 QString TFmResult::Cell(int column, int row) const {

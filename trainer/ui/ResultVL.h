@@ -67,8 +67,12 @@ public:
   // Marks of the bars of height 0, which the series itself leaves unlabelled.
   std::vector<QGraphicsSimpleTextItem*> ZeroMarks;
 
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
   void ShowView(const TResultView& view);
+  void FitColumns();
   void PlaceZeroMarks();
   std::vector<int> zeroBars_;
 };
