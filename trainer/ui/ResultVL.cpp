@@ -262,16 +262,14 @@ void TFmResult::ShowView(const TResultView& view) {
   QFont small = axisX->labelsFont();
   small.setPointSize(8);
   axisX->setLabelsFont(small);
-  // Labels are never cut short: where they would not stand side by side they turn, upright
-  // when short, slanting when long (upright they would run out of the chart's bottom).
+  // Labels are never cut short: where they would not stand side by side they turn upright
+  // (the chart is tall enough for the longest, "Упражнение" with a two-digit number).
   axisX->setTruncateLabels(false);
   const QFontMetrics metrics(small);
   int widest = 0;
   for (const QString& label : categories) widest = std::max(widest, metrics.horizontalAdvance(label));
   const int room = std::max(ChartView->width(), ChartView->minimumWidth()) - 80;
-  int angle = 0;
-  if (n > 8 || n * (widest + 10) > room) angle = -90;
-  axisX->setLabelsAngle(angle);
+  axisX->setLabelsAngle(n > 8 || n * (widest + 10) > room ? -90 : 0);
   axisX->append(categories);
   Chart1->addAxis(axisX, Qt::AlignBottom);
   Series1->attachAxis(axisX);
