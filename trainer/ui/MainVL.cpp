@@ -57,6 +57,7 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 // A frame shown over the panel takes the keyboard: the controls it covers (the password box
 // above all) must not go on receiving what is typed.
 void FocusInto(QWidget* frame) {
+  if (frame->isHidden()) return;  // it may have closed itself at once
   for (QWidget* w = frame->nextInFocusChain(); w && w != frame; w = w->nextInFocusChain()) {
     if (frame->isAncestorOf(w) && w->isEnabled() && w->isVisibleTo(frame) &&
         (w->focusPolicy() & Qt::TabFocus)) {
