@@ -90,8 +90,9 @@ int main(int argc, char** argv) {
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() / ("bench-startup-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
-  const std::string users = LabStore();
-  WriteFileAtomic((folder / "Users.dat").string(), users);
+  // BENCH_STARTUP_EMPTY=1 starts without Users.dat: what the start costs besides the store.
+  const std::string users = std::getenv("BENCH_STARTUP_EMPTY") ? std::string() : LabStore();
+  if (!users.empty()) WriteFileAtomic((folder / "Users.dat").string(), users);
   WriteFileAtomic((folder / "Config.ini").string(), Utf8ToCp1251("[Меню]\r\nЗаставка=0\r\n"));
   if (!skins.empty()) std::filesystem::create_directory_symlink(skins, folder / "Skins");
   std::printf("program folder %s: Users.dat %.1f MB, splash off%s\n", folder.c_str(),

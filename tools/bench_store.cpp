@@ -34,6 +34,12 @@ int main(int argc, char** argv) {
 
   TUserFile store;
   const double load = Median(runs, [&] { store.LoadFromFile(path); });
+  // As the program starts: read on a worker thread, taken by the load.
+  const double prefetched = Median(runs, [&] {
+    TUserFile::PrefetchFile(path);
+    TUserFile fresh;
+    fresh.LoadFromFile(path);
+  });
   std::vector<std::string> names;
   const double list = Median(runs, [&] {
     names.clear();
@@ -73,6 +79,7 @@ int main(int argc, char** argv) {
   std::printf("%-34s %10.2f\n", "floor: read file", diskRead);
   std::printf("%-34s %10.2f\n", "floor: write file (atomic)", diskWrite);
   std::printf("%-34s %10.2f %9.2fx read\n", "load Users.dat", load, load / diskRead);
+  std::printf("%-34s %10.2f %9.2fx read\n", "load read ahead on a worker", prefetched, prefetched / diskRead);
   std::printf("%-34s %10.2f %9.2fx write\n", "save Users.dat", save, save / diskWrite);
   std::printf("%-34s %10.3f\n", "list the names", list);
   std::printf("%-34s %10.3f\n", "ReadUser+LoadUserResults (last)", results);

@@ -1,16 +1,39 @@
 // The training program: creates every window, shows the about window as the splash, runs
 // until the main window closes; the main window writes Users.dat as it is destroyed.
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
 #include "platform/core/InstanceLock.h"
 #include "platform/core/Messages.h"
 #include "platform/qt/Application.h"
 #include "platform/qt/MessageWindows.h"
+#include "trainer/data/FileVL.h"
 #include "trainer/ui/AboutVL.h"
 #include "trainer/ui/AnketaVL.h"
 #include "trainer/ui/EditVL.h"
 #include "trainer/ui/MainVL.h"
 #include "trainer/ui/TestVL.h"
 
+namespace {
+
+// The folder the main window will use (VIDOLIK_FOLDER, else the executable's), known here
+// before the application object exists.
+std::string EarlyProgramFolder() {
+  if (const char* env = std::getenv("VIDOLIK_FOLDER"); env && *env) return env;
+  std::error_code error;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::string() : exe.parent_path().string();
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  // Reading a lab's Users.dat takes as long as starting the whole user interface: read it
+  // meanwhile. The main window's load takes it if the file is still the same.
+  if (const std::string folder = EarlyProgramFolder(); !folder.empty())
+    TUserFile::PrefetchFile(folder + (folder.back() == '/' ? "" : "/") + "Users.dat");
+
   TApplication app(argc, argv);
   // The application title (the plain message windows' caption). Set as the name, not the
   // display name, which X11 would append to every window's own caption.

@@ -1,8 +1,13 @@
 #include "trainer/data/FileVL.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <future>
 #include <limits>
+#include <mutex>
+#include <optional>
+#include <tuple>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -11,6 +16,9 @@
 #include "platform/core/Errors.h"
 #include "platform/core/Files.h"
 #include "platform/core/Messages.h"
+
+#include <sys/mman.h>
+#include <sys/stat.h>
 
 // ---------------------------------------------------------------------------------------
 // Records
@@ -121,18 +129,51 @@ public:
 
   void Clear() {
     chunks_.clear();
+    spare_.clear();
     starts_.clear();
     size_ = 0;
     hint_ = 0;
   }
+
+  // Makes room for `n` more bytes appended in one go (a load): the chunks are allocated
+  // and their pages brought in at once, far cheaper than a page fault per page.
+  void ReserveForAppend(int64_t n) {
+    if (n <= 0) return;
+    const auto count = static_cast<std::size_t>(n) / kChunk + 1;
+    chunks_.reserve(chunks_.size() + count);
+    starts_.reserve(starts_.size() + count);
+    spare_.resize(count);
+    std::vector<uint8_t*> starts;
+    starts.reserve(count);
+    for (TChunk& c : spare_) {
+      c.reserve(kChunk);
+      starts.push_back(c.data());
+    }
+    // Chunks allocated one after another mostly lie side by side: one call per run of them.
+    std::sort(starts.begin(), starts.end());
+    for (std::size_t i = 0; i < starts.size();) {
+      std::size_t j = i + 1;
+      while (j < starts.size() && starts[j] - starts[j - 1] <= static_cast<std::ptrdiff_t>(2 * kChunk)) ++j;
+      if (!PopulatePages(starts[i], static_cast<std::size_t>(starts[j - 1] - starts[i]) + kChunk))
+        for (std::size_t k = i; k < j; ++k) PopulatePages(starts[k], kChunk);
+      i = j;
+    }
+  }
+
+  void DropSpare() { spare_.clear(); }
 
   // Adds bytes at the end, filling the last chunk up to kChunk first.
   void Append(std::string_view bytes) {
     while (!bytes.empty()) {
       if (chunks_.empty() || chunks_.back().size() >= kChunk) {
         starts_.push_back(size_);
-        chunks_.emplace_back();
-        chunks_.back().reserve(kChunk);
+        if (!spare_.empty()) {
+          chunks_.push_back(std::move(spare_.back()));
+          spare_.pop_back();
+        } else {
+          chunks_.emplace_back();
+          chunks_.back().reserve(kChunk);
+        }
       }
       TChunk& c = chunks_.back();
       const std::size_t k = std::min(bytes.size(), kChunk - std::min(kChunk, c.size()));
@@ -283,7 +324,23 @@ private:
     }
   }
 
+  // Asks the kernel to fault in the pages of [p, p + n) now; a kernel without it faults
+  // them in as they are written, as before.
+  static bool PopulatePages(void* p, std::size_t n) {
+#ifdef MADV_POPULATE_WRITE
+    const auto page = static_cast<uintptr_t>(4096);
+    const auto from = reinterpret_cast<uintptr_t>(p) & ~(page - 1);
+    const auto to = (reinterpret_cast<uintptr_t>(p) + n + page - 1) & ~(page - 1);
+    return ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE) == 0;
+#else
+    (void)p;
+    (void)n;
+    return true;
+#endif
+  }
+
   std::vector<TChunk> chunks_;
+  std::vector<TChunk> spare_;  // room made by ReserveForAppend, not yet used
   std::vector<int64_t> starts_;
   int64_t size_ = 0;
   mutable std::size_t hint_ = 0;
@@ -409,9 +466,70 @@ TUserFile::~TUserFile() = default;
 
 // The file goes straight into chunks and back out of them: joining a large store into one
 // string first would cost a second copy of it in fresh memory.
-void TUserFile::LoadFromFile(const std::string& path) {
+namespace {
+
+TChunkedBytes ReadStoreFile(const std::string& path) {
   TChunkedBytes loaded;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) loaded.ReserveForAppend(st.st_size);
   ReadFileInPieces(path, [&](std::string_view piece) { loaded.Append(piece); });
+  return loaded;
+}
+
+// What identifies the content of a file: which file, its size and its time of change.
+std::optional<std::tuple<dev_t, ino_t, off_t, int64_t, int64_t>> FileIdentity(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return std::make_tuple(st.st_dev, st.st_ino, st.st_size, int64_t{st.st_mtim.tv_sec},
+                         int64_t{st.st_mtim.tv_nsec});
+}
+
+struct TPrefetched {
+  TChunkedBytes Bytes;
+  decltype(FileIdentity("")) Identity;
+};
+
+std::mutex prefetchMutex;
+std::string prefetchPath;
+std::future<std::optional<TPrefetched>> prefetch;
+
+// The prefetched content of `path`, when it was read whole from the file as it stands now.
+std::optional<TChunkedBytes> TakePrefetched(const std::string& path) {
+  std::future<std::optional<TPrefetched>> pending;
+  {
+    std::lock_guard<std::mutex> lock(prefetchMutex);
+    if (!prefetch.valid() || prefetchPath != path) return std::nullopt;
+    pending = std::move(prefetch);
+  }
+  std::optional<TPrefetched> read = pending.get();
+  if (!read || !read->Identity || read->Identity != FileIdentity(path)) return std::nullopt;
+  return std::move(read->Bytes);
+}
+
+}  // namespace
+
+void TUserFile::PrefetchFile(const std::string& path) {
+  std::lock_guard<std::mutex> lock(prefetchMutex);
+  if (prefetch.valid()) return;  // one at a time; a later load reads for itself
+  prefetchPath = path;
+  prefetch = std::async(std::launch::async, [path]() -> std::optional<TPrefetched> {
+    try {
+      TPrefetched read;
+      read.Identity = FileIdentity(path);
+      read.Bytes = ReadStoreFile(path);
+      // Changed while being read: not to be trusted.
+      if (read.Identity != FileIdentity(path)) return std::nullopt;
+      return read;
+    } catch (...) {
+      return std::nullopt;  // the load reads again and reports the failure itself
+    }
+  });
+}
+
+void TUserFile::LoadFromFile(const std::string& path) {
+  std::optional<TChunkedBytes> prefetched = TakePrefetched(path);
+  TChunkedBytes loaded = prefetched ? std::move(*prefetched) : ReadStoreFile(path);
+  loaded.DropSpare();
   impl_->data = std::move(loaded);
   impl_->pos = 0;
   impl_->damageReported = false;

@@ -66,6 +66,11 @@ public:
   void LoadFromFile(const std::string& path);
   void SaveToFile(const std::string& path) const;
   void LoadFromBytes(const std::string& bytes);  // cursor 0
+  // Starts reading the file at `path` on a worker thread, so that a program can read its
+  // store while it builds its windows. The next LoadFromFile of the same path takes what was
+  // read when the file is still the one read (same file, size and time of change); otherwise,
+  // and on any failure of the worker, it reads the file itself as always.
+  static void PrefetchFile(const std::string& path);
   std::string Bytes() const;
   int64_t Size() const;
   int64_t Position() const;
