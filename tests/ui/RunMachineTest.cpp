@@ -209,6 +209,34 @@ TEST(RunClock, TickCountsAsSecondsAndTenths) {
   }
 }
 
+// --- the notices ----------------------------------------------------------------------------
+
+// Spelled out line by line: blanks at either end belong to the texts.
+TEST(RunNotices, TextsLineByLine) {
+  const struct {
+    const char* name;
+    const char* text;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"display", kDisplayNotice,
+       {"            Внимание!", "Сейчас будут показаны картинки!",
+        "Постарайтесь запомнить их как можно больше.", "",
+        "  Для продолжения нажмите любую клавишу.", "", "", "(\"Esc\" - свернуть)"}},
+      {"answers", kAnswersNotice,
+       {"     Внимание!", " Вам нужно ввести название отсутствующих предметов.",
+        "Результаты оцениваются по правильным ответам и ", "времени затраченного на ответ!", "",
+        "  Для продолжения нажмите любую клавишу.", "", "", "(\"Enter\" - ввод ответа)"}},
+      {"next set", kNextSetNotice,
+       {"       Внимание!", "Следующий набор, приготовьтесь!", "",
+        "  Для продолжения нажмите любую клавишу."}},
+  };
+  for (const auto& c : cases) {
+    std::string joined;
+    for (size_t i = 0; i < c.lines.size(); ++i) joined += (i ? "\n" : "") + c.lines[i];
+    EXPECT_EQ(c.text, joined) << c.name;
+  }
+}
+
 // --- the order of asking -----------------------------------------------------------------
 
 TEST(RunOrder, EveryOrderIsDrawnAboutEquallyOften) {
@@ -750,6 +778,40 @@ TEST_F(RunMachine, RunClosedMidQuestionLeavesNoStaleCounts) {
   Tick(2);
   run.Ok("");
   EXPECT_EQ(CurrentAnswer.AnswerTime, 2);
+}
+
+// Closed mid-question, the question is gone: OK or Esc in the next run's answer phase before
+// its first question records nothing (and reads no position before the first).
+TEST_F(RunMachine, RunClosedMidQuestionLeavesNoQuestionPending) {
+  for (const bool escape : {false, true}) {
+    SCOPED_TRACE(escape ? "Esc" : "OK");
+    store.LoadFromBytes(BuildUsersDat({{MakeUser("Иван"), {}}}));
+    store.ReadUser("Иван", CurrentUser);
+    SetsDone = 0;
+    run.Start();
+    ToFirstQuestion();
+    Tick(2);
+    run.Hide();
+    EXPECT_FALSE(run.AnswerPending);
+    run.Start();
+    Display();
+    run.Continue();  // the answer box is up, its first question not yet
+    if (escape)
+      run.Escape();
+    else
+      run.Ok("кот");
+    Tick();
+    ASSERT_TRUE(run.AnswerPending);
+    run.Ok("кот");
+    Tick();
+    ASSERT_TRUE(run.ResultsPause);
+    // Two blocks, one per run; only the second run's own answer is in them.
+    EXPECT_EQ(store.Bytes(),
+              BuildUsersDat({{MakeUser("Иван"),
+                              {{MakeHeader(1, kStarted), {}},
+                               {MakeHeader(1, kStarted), {MakeAnswer(1, "кот", true, 0, 100)}}}}}));
+    run.Hide();
+  }
 }
 
 // --- item labels ------------------------------------------------------------------------------

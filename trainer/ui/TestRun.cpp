@@ -188,6 +188,9 @@ void TTestRun::Hide() {
   screen_.FreeItemLabels();
   LabelCount = 0;
   SetTimer(false);
+  // A question left open by a window closed mid-answer is gone with it: OK or Esc in the
+  // next run before its first question must not record an answer for it.
+  AnswerPending = false;
 }
 
 // --- the tick and the advance --------------------------------------------------------
