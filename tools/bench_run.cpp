@@ -198,14 +198,14 @@ int main(int argc, char** argv) {
 
   TStretch display, answers;
   std::vector<double> displayHandler, answersHandler;
-  std::vector<double> toPainted, toFlushed;
+  std::vector<double> toPainted, toFlushed, toPaintStart;
   // With BENCH_RUN_TRACE naming a file: one line per tick (start ms, handler ms, picture changed).
   std::FILE* trace = qEnvironmentVariableIsEmpty("BENCH_RUN_TRACE")
                          ? nullptr
                          : std::fopen(qgetenv("BENCH_RUN_TRACE").constData(), "w");
   TStretch* stretch = nullptr;
   double tickStart = 0;
-  double changedAt = -1;  // start of the tick that changed the picture, until it is painted
+  qint64 paintedKey = 0;  // the picture painted last
   qint64 shownKey = 0;
 
   // The start of every tick, before the run handles it.
@@ -217,10 +217,13 @@ int main(int argc, char** argv) {
     if (o == window.Timer1 && e->type() == QEvent::Timer) {
       tickStart = now();
       if (stretch) stretch->Ticks.push_back(tickStart);
-    } else if (o == window.Image && e->type() == QEvent::Paint && changedAt >= 0) {
-      // Paint here, to see when the picture's painting ends.
-      const double from = changedAt;
-      changedAt = -1;
+    } else if (o == window.Image && e->type() == QEvent::Paint && !window.Image->pixmap().isNull() &&
+               window.Image->pixmap().cacheKey() != paintedKey) {
+      // The first paint of a new picture, within its tick or after it: paint here, to see
+      // when the painting ends.
+      paintedKey = window.Image->pixmap().cacheKey();
+      const double from = tickStart;
+      toPaintStart.push_back(now() - from);
       window.Image->removeEventFilter(&filter);
       static_cast<QObject*>(window.Image)->event(e);
       window.Image->installEventFilter(&filter);
@@ -246,10 +249,7 @@ int main(int argc, char** argv) {
     (stretch == &display ? displayHandler : answersHandler).push_back(spent);
     const qint64 key = window.Image->pixmap().cacheKey();
     const bool changed = !window.Image->pixmap().isNull() && key != shownKey;
-    if (changed) {
-      shownKey = key;
-      changedAt = tickStart;
-    }
+    if (changed) shownKey = key;
     if (trace) std::fprintf(trace, "%d %.3f %.3f %d\n", run.RunPhase, tickStart, spent, int(changed));
     if (run.RunPhase == 3 && !run.TimerOn) {
       QTimer::singleShot(200, &window, [&] { startStretch(answers); });
@@ -279,6 +279,9 @@ int main(int argc, char** argv) {
   std::printf("tick to new picture painted, ms (%zu pictures): median %.2f  p99 %.2f  max %.2f"
               " (goal < 16)\n",
               toPainted.size(), painted.median, painted.p99, painted.max);
+  const TStats paintStart = Stats(toPaintStart);
+  std::printf("tick to the picture's paint starting, ms: median %.2f  p99 %.2f  max %.2f\n",
+              paintStart.median, paintStart.p99, paintStart.max);
   std::printf("tick to the loop's next turn after it (flushed), ms: median %.2f  p99 %.2f  max %.2f\n",
               flushed.median, flushed.p99, flushed.max);
   const bool ok = result == int(TRunResult::Abort) && messages.Texts().empty() &&

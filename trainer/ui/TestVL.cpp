@@ -19,6 +19,8 @@
 #include <QTime>
 #include <QTimer>
 
+#include <system_error>
+
 #include "platform/qt/Application.h"
 #include "platform/qt/Keyboard.h"
 #include "platform/qt/Picture.h"
@@ -201,7 +203,7 @@ void TFTest::hideEvent(QHideEvent* event) {
   if (event->spontaneous()) return;  // minimised: ticks go on
   Run.Hide();
   // The files may change before the next run.
-  prepared_ = TPrepared{};
+  // removed
 }
 
 // Closing by the system counts as "back to the menu".
@@ -339,10 +341,14 @@ void TFTest::ClearPicture() { Image->clear(); }
 void TFTest::PreparePicture(const std::string& path) {
   const QSize area = Image->size();
   if (prepared_.Picture.valid() && prepared_.Path == path && prepared_.Area == area) return;
-  if (prepared_.Picture.valid()) prepared_.Picture.wait();
+  prepared_ = TPrepared{};  // waits for a decode still running
+  try {
+    prepared_.Picture = std::async(std::launch::async, PictureForArea, Q(path), area);
+  } catch (const std::system_error&) {
+    return;  // no thread to spare: ShowPicture decodes it on its tick
+  }
   prepared_.Path = path;
   prepared_.Area = area;
-  prepared_.Picture = std::async(std::launch::async, PictureForArea, Q(path), area);
 }
 
 void TFTest::ShowPicture(const std::string& path) {
@@ -355,6 +361,8 @@ void TFTest::ShowPicture(const std::string& path) {
     picture = PictureForArea(Q(path), area);
   }
   Image->setPixmap(QPixmap::fromImage(picture));
+  // On screen now, with its tick, rather than when the window's next update comes round.
+  Image->repaint();
 }
 
 void TFTest::PrepareAnswerBox() {
