@@ -116,7 +116,9 @@ TEST_F(RunWindow, TwoSetExerciseEndsWithBothSetsInTheStore) {
         const int item = run.AskOrder[run.PicPos - 2];
         // Item 1 right, item 2 wrong.
         TypeText(window.EOtvet, item == 1 ? "Кот" : "дым");
-        if (item == 1) EXPECT_EQ(window.Image->pixmap().size(), QSize(320, 240));  // 2.jpg
+        if (item == 1) {
+          EXPECT_EQ(window.Image->pixmap().size(), QSize(320, 240));  // 2.jpg
+        }
         take("question");
         QTest::keyClick(window.EOtvet, Qt::Key_Return);
       } else {
@@ -217,6 +219,41 @@ TEST_F(RunWindow, UndecodablePictureEndsTheRunWithOneMessage) {
   TExerciseHeader header;
   store.ReadExerciseHeader(header);
   EXPECT_EQ(header.AnswerCount, 0);
+}
+
+// The next picture is made ready ahead of its tick. A run broken off while that goes on
+// leaves nothing behind: the next run shows the file as it is by then.
+TEST_F(RunWindow, PictureChangedBetweenRunsIsShownAsItIsNow) {
+  const std::string folder =
+      WriteSetFolder(temp, "Картинки/Упражнение1/Набор1", 1, SimpleSetLines(1, {"кот"}));
+  WriteJpeg(folder + "1.jpg", 1600, 1200, 220, 30, 30);
+  ASSERT_TRUE(LoadSet(folder));
+  TFTest window;
+  window.SetTickInterval(5);
+  QTimer::singleShot(0, &window, [&] { QTest::mouseClick(window.Bback, Qt::LeftButton); });
+  EXPECT_EQ(window.exec(), int(TRunResult::Cancel));
+
+  WriteJpeg(folder + "1.jpg", 1600, 1200, 30, 30, 220);
+  QColor shown;
+  QTimer driver;
+  driver.setInterval(1);
+  QObject::connect(&driver, &QTimer::timeout, [&] {
+    if (window.Run.RunPhase == 1) {
+      QTest::keyClick(&window, Qt::Key_Space);
+    } else if (window.Run.RunPhase == 2 && !window.Image->pixmap().isNull()) {
+      const QImage picture = window.Image->pixmap().toImage();
+      shown = picture.pixelColor(picture.width() / 2, picture.height() / 2);
+      window.done(int(TRunResult::Cancel));
+    }
+  });
+  driver.start();
+  QTimer::singleShot(30000, &window, [&] { window.done(99); });
+  EXPECT_EQ(window.exec(), int(TRunResult::Cancel));
+  driver.stop();
+  ASSERT_TRUE(shown.isValid());
+  EXPECT_GT(shown.blue(), 180) << shown.name().toStdString();
+  EXPECT_LT(shown.red(), 80) << shown.name().toStdString();
+  EXPECT_TRUE(messages.Texts().empty());
 }
 
 }  // namespace

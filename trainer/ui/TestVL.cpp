@@ -203,7 +203,7 @@ void TFTest::hideEvent(QHideEvent* event) {
   if (event->spontaneous()) return;  // minimised: ticks go on
   Run.Hide();
   // The files may change before the next run.
-  // removed
+  prepared_ = TPrepared{};
 }
 
 // Closing by the system counts as "back to the menu".
