@@ -849,4 +849,32 @@ TEST_F(RunMachine, DisplayHighlightsOnlyTheCurrentPictureLabel) {
   EXPECT_EQ(screen.Labels[1].Color, kColorAqua);
 }
 
+// In the answers the question on screen has its label aqua; a label takes its answer's
+// colour when the next question comes, and keeps it.
+TEST_F(RunMachine, AnswerLabelsTakeTheirColourWhenTheNextQuestionComes) {
+  LoadItems(3);
+  run.Start();
+  ToFirstQuestion();
+  auto labels = [&] {
+    std::vector<std::pair<uint32_t, bool>> now;
+    for (const TLabel& l : screen.Labels) now.push_back({l.Color, l.Opaque});
+    return now;
+  };
+  using V = std::vector<std::pair<uint32_t, bool>>;
+  EXPECT_EQ(labels(), (V{{kColorAqua, true}, {kColorAqua, false}, {kColorAqua, false}}));
+  run.Ok(Word(Asked()));
+  EXPECT_EQ(labels(), (V{{kColorAqua, true}, {kColorAqua, false}, {kColorAqua, false}}))
+      << "nothing changes before the next tick";
+  Tick();
+  EXPECT_EQ(labels(), (V{{kColorLime, true}, {kColorAqua, true}, {kColorAqua, false}}));
+  run.Skip();
+  Tick();
+  EXPECT_EQ(labels(), (V{{kColorLime, true}, {kColorRed, true}, {kColorAqua, true}}));
+  run.Ok("не то");
+  Tick();
+  ASSERT_TRUE(run.ResultsPause);
+  EXPECT_EQ(labels(), (V{{kColorLime, true}, {kColorRed, true}, {kColorRed, true}}));
+  for (int k = 1; k <= 3; ++k) EXPECT_EQ(screen.Labels[k - 1].Caption, "Ответ №" + std::to_string(k));
+}
+
 }  // namespace

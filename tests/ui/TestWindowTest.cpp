@@ -82,12 +82,25 @@ TEST_F(RunWindow, TwoSetExerciseEndsWithBothSetsInTheStore) {
 
   int set = 1;
   bool bigPictureChecked = false;
+  bool labelsChecked = false;
   QTimer driver;
   driver.setInterval(1);
   QObject::connect(&driver, &QTimer::timeout, [&] {
     if (!window.isVisible()) return;
     if (run.ResultsPause) {
       take("results-" + std::to_string(set));
+      if (set == 1 && !labelsChecked) {
+        // Item 1 was answered right, item 2 wrong; each answer's label shows its colour.
+        labelsChecked = true;
+        ASSERT_EQ(window.PicLabels.size(), 2);
+        for (int k = 1; k <= 2; ++k) {
+          QLabel* label = window.PicLabels[k - 1];
+          EXPECT_EQ(label->text(), "Ответ №" + QString::number(k));
+          EXPECT_TRUE(label->autoFillBackground()) << k;
+          const QColor expected = run.AskOrder[k - 1] == 1 ? QColor(0, 255, 0) : QColor(255, 0, 0);
+          EXPECT_EQ(label->palette().color(QPalette::Window), expected) << k;
+        }
+      }
       if (set++ == 1)
         QTest::keyClick(&window, Qt::Key_A);  // any key goes on
       else
@@ -134,6 +147,7 @@ TEST_F(RunWindow, TwoSetExerciseEndsWithBothSetsInTheStore) {
 
   EXPECT_EQ(result, int(TRunResult::Abort));
   EXPECT_TRUE(bigPictureChecked);
+  EXPECT_TRUE(labelsChecked);
   EXPECT_EQ(SetsDone, 2);
   EXPECT_TRUE(window.PicLabels.isEmpty());
   EXPECT_FALSE(window.Timer1->isActive());
