@@ -814,6 +814,39 @@ TEST_F(RunMachine, RunClosedMidQuestionLeavesNoQuestionPending) {
   }
 }
 
+// However the last run ended, the next one's first notice offers "back" again.
+TEST_F(RunMachine, BackIsOfferedInTheFirstNoticeAfterARunClosedMidSet) {
+  const struct {
+    const char* name;
+    std::function<void(RunMachine&)> toClose;
+  } cases[] = {
+      {"closed in the display", [](RunMachine& t) { t.run.Continue(); t.Tick(3); }},
+      {"closed in a question", [](RunMachine& t) { t.ToFirstQuestion(); }},
+      {"picture failed",
+       [](RunMachine& t) {
+         t.screen.Broken.insert("/prog/Картинки/Упражнение1/Набор1/d1.jpg");
+         t.run.Continue();
+         t.Tick();
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    screen = TFakeScreen{};
+    SetsDone = 0;
+    run.Start();
+    c.toClose(*this);
+    EXPECT_FALSE(screen.BackEnabled);
+    run.Hide();
+    screen.Broken.clear();
+    screen.Closed.reset();
+    run.Start();
+    EXPECT_TRUE(screen.BackEnabled);
+    run.Back();
+    EXPECT_EQ(screen.Closed, TRunResult::Cancel);
+    run.Hide();
+  }
+}
+
 // --- item labels ------------------------------------------------------------------------------
 
 TEST_F(RunMachine, ItemLabelRowsFitThePanelBetweenSixteenAndThirtyPixels) {

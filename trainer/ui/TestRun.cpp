@@ -191,6 +191,9 @@ void TTestRun::Hide() {
   // A question left open by a window closed mid-answer is gone with it: OK or Esc in the
   // next run before its first question must not record an answer for it.
   AnswerPending = false;
+  // A run closed mid-set (by the system, or after a picture failed) left "back" disabled;
+  // the next run's first notice offers it again.
+  screen_.EnableBack(true);
 }
 
 // --- the tick and the advance --------------------------------------------------------
