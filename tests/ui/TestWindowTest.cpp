@@ -200,6 +200,7 @@ TEST_F(RunWindow, EscMinimisesAndBackLeavesWithoutRecording) {
   QTimer::singleShot(0, &window, [&] {
     QTest::keyClick(&window, Qt::Key_Escape);
     minimised = window.isMinimized();
+    QTest::mouseClick(window.Image, Qt::RightButton);  // only a left click goes on
     EXPECT_EQ(window.Run.RunPhase, 1);
     EXPECT_EQ(window.PicLabels.size(), 2);
     window.setWindowState(Qt::WindowFullScreen);

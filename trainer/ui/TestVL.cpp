@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -236,7 +237,9 @@ void TFTest::keyPressEvent(QKeyEvent* event) {
 
 bool TFTest::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonPress && watched == Image) {
-    Guarded([this] { Run.PictureClick(); });
+    // A click is the left button's; the others do nothing here.
+    if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+      Guarded([this] { Run.PictureClick(); });
     return true;
   }
   // With key preview on, keys typed into the controls reach the window first.
