@@ -32,13 +32,10 @@ int main(int argc, char** argv) {
 
   TScopedRecordingSink messages;
   TUserFile store;
-  store.LoadFromBytes(LabStore());
-  UserFile = &store;
+  SignInFirstLabUser(store);
+  LoadUserResults();
   std::vector<std::string> names;
   store.GetUserNames(names);
-  CurrentUserName = names.front();
-  store.ReadUser(names.front(), CurrentUser);
-  LoadUserResults();
 
   TFmResult frame;
   FmResult = &frame;

@@ -154,12 +154,7 @@ int main(int argc, char** argv) {
 
   TScopedRecordingSink messages;
   TUserFile store;
-  store.LoadFromBytes(LabStore());
-  UserFile = &store;
-  std::vector<std::string> names;
-  store.GetUserNames(names);
-  CurrentUserName = names.front();
-  store.ReadUser(names.front(), CurrentUser);
+  SignInFirstLabUser(store);
   CurrentExercise = 1;
   SetsDone = 0;
   SetFolderCount = 1;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "trainer/data/FileVL.h"
+#include "trainer/data/VarVL.h"
 
 namespace bench {
 
@@ -79,6 +80,17 @@ inline std::string LabStore() {
     }
   }
   return store.Bytes();
+}
+
+// Loads the lab-scale store into `store`, makes it the program's store and signs in its
+// first user, the one whose results sit in front of everything else.
+inline void SignInFirstLabUser(TUserFile& store) {
+  store.LoadFromBytes(LabStore());
+  UserFile = &store;
+  std::vector<std::string> names;
+  store.GetUserNames(names);
+  CurrentUserName = names.front();
+  store.ReadUser(names.front(), CurrentUser);
 }
 
 }  // namespace bench
