@@ -233,7 +233,8 @@ TEST_F(MainWindowTest, SignInChecksThePasswordExactly) {
       {"user, trailing blank", true, "Анна", "abc ", false},
       {"user, empty", true, "Анна", "", false},
       {"user without password, empty", true, "Борис", "", true},
-      {"stored cut to 20, all typed", true, "Вера", "123456789012345678901234", false},
+      // All that was typed when the user was made: compared as the field holds it.
+      {"stored cut to 20, all typed", true, "Вера", "123456789012345678901234", true},
       {"stored cut to 20, first 20", true, "Вера", "12345678901234567890", true},
       {"no protection, wrong user password", false, "Анна", "wrong", true},
       {"no protection, admin empty", false, "Администратор", "", true},

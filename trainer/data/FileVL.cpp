@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/core/Bytes.h"
+#include "platform/core/Cp1251.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Files.h"
 #include "platform/core/Messages.h"
@@ -348,13 +349,6 @@ private:
 
 int32_t Raised(int32_t count) {
   return count == std::numeric_limits<int32_t>::max() ? count : count + 1;
-}
-
-// The text a field of this capacity gives back after storing `text` in it.
-std::string StoredText(const std::string& text, int capacity) {
-  std::vector<uint8_t> field(static_cast<std::size_t>(capacity) + 1);
-  PutShortString(field.data(), capacity, text);
-  return GetShortString(field.data(), capacity);
 }
 
 }  // namespace

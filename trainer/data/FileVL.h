@@ -14,6 +14,7 @@
 
 struct TUserRecord {
   static constexpr int Size = 280;
+  static constexpr int NameCapacity = 30, PasswordCapacity = 20;
   std::string Name;      // 0: capacity 30, the lookup key (exact match)
   std::string Password;  // 31: capacity 20, plain text
   int32_t Age = 0;       // 52
