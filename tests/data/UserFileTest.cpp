@@ -364,6 +364,40 @@ TEST(UserFile, SkipExercisesMovesOverBlocksUpToAThousand) {
   EXPECT_EQ(sink.Texts().size(), 2u);
 }
 
+TEST(UserFile, ADirectSkipOfMoreThanAThousandBlocksIsReportedAtEveryCall) {
+  // Мало has two blocks; Много claims 1001, which every scan meets.
+  std::vector<TFixtureUser> users = {{MakeUser("Мало"), {Block(1, 1), Block(1, 0)}},
+                                     {MakeUser("Много"), {}}};
+  std::string bytes = BuildUsersDat(users);
+  PutInt32At(bytes, static_cast<std::size_t>(U + H + A + H + 56), 1001);
+  TScopedRecordingSink sink;
+  TUserFile f;
+  f.LoadFromBytes(bytes);
+  const std::vector<std::string> one{kDamaged};
+  for (int call = 1; call <= 3; ++call) {
+    f.SetPosition(U);
+    f.SkipExercises(1001);
+    EXPECT_EQ(f.Position(), U);
+    EXPECT_EQ(sink.Texts(), std::vector<std::string>(static_cast<std::size_t>(call), kDamaged));
+  }
+  // Scans over the stored count still report it once for the loaded store, before or after
+  // a direct call, and a direct call within the limit says nothing.
+  sink.Clear();
+  f.LoadFromBytes(bytes);
+  f.FindUser("Нет такого");
+  f.FindUser("Нет такого");
+  EXPECT_EQ(sink.Texts(), one);
+  f.SetPosition(U);
+  f.SkipExercises(1001);
+  EXPECT_EQ(sink.Texts().size(), 2u);
+  Names(f);
+  EXPECT_EQ(sink.Texts().size(), 2u);
+  f.SetPosition(U);
+  f.SkipExercises(2);
+  EXPECT_EQ(f.Position(), U + H + A + H);
+  EXPECT_EQ(sink.Texts().size(), 2u);
+}
+
 TEST(UserFile, AddExerciseInsertsBehindTheUsersLastBlock) {
   for (int who = 0; who < 3; ++who) {
     std::vector<TFixtureUser> users = ThreeUsers();

@@ -600,8 +600,17 @@ bool TUserFile::ReadNextUser(TUserRecord& user) {
   return true;
 }
 
-// Expects the cursor on an exercise header.
-void TUserFile::SkipExercises(int32_t count) { impl_->SkipExerciseBlocks(count); }
+// Expects the cursor on an exercise header. An absurd count given by a caller is told at
+// every call; the once-per-store rule is for the scans, which meet the same stored count
+// again and again.
+void TUserFile::SkipExercises(int32_t count) {
+  if (count > kMaxBlocksToSkip) {
+    impl_->damageReported = true;
+    ShowMessage(kDamaged);
+    return;
+  }
+  impl_->SkipExerciseBlocks(count);
+}
 
 // Cursor after: on the new header, behind the user's last block.
 void TUserFile::AddExercise(TUserRecord& user, const TExerciseHeader& header) {

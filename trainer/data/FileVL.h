@@ -81,7 +81,8 @@ public:
   // (FileVL.cpp). On a damaged store nothing is read or written outside the bytes: a user
   // record or header cut off by the end is not there (scans and skips stop at the end),
   // negative counts skip nothing, and "Файл с данными пользователей поврежден!" is shown
-  // once per loaded content for a block count above 1000. ReadExerciseHeader and ReadAnswer
+  // once per loaded content when a scan meets a block count above 1000 (SkipExercises called
+  // with such a count shows it at every call). ReadExerciseHeader and ReadAnswer
   // raise EError with that text when no whole record is left at the cursor (record and
   // cursor unchanged); AddAnswer with no whole header at the cursor writes nothing;
   // CorrectAnswer returns false for a position outside the named block.
