@@ -781,6 +781,61 @@ void ChangeAndDelete(TUserFile& f) {
 
 }  // namespace
 
+TEST(UserFileDamage, TheWholeStoreCheckReportsDamageAnywhereOnce) {
+  // Whole stores pass without a word, the empty one too.
+  std::vector<TFixtureUser> users = ThreeUsers();
+  for (const std::string& bytes : {std::string(), BuildUsersDat(users)}) {
+    TScopedRecordingSink sink;
+    TUserFile f;
+    f.LoadFromBytes(bytes);
+    EXPECT_TRUE(f.CheckStore());
+    EXPECT_TRUE(sink.Texts().empty());
+  }
+
+  std::vector<TDamageCase> cases = DamageCases();
+  const std::string good = BuildUsersDat(users);
+  // A piece cut out of Анна's answers: every record behind it is misread.
+  cases.push_back({"piece cut out inside a user", [=] {
+                     std::string b = good;
+                     b.erase(static_cast<std::size_t>(U + H + A + 30), 70);
+                     return b;
+                   }, {}});
+  cases.push_back({"no pictures per set", [=] {
+                     std::string b = good;
+                     PutInt32At(b, static_cast<std::size_t>(kAnnaSize + U + 4), 0);
+                     return b;
+                   }, {}});
+  for (const TDamageCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string bytes = c.build();
+    TScopedRecordingSink sink;
+    TUserFile f;
+    f.LoadFromBytes(bytes);
+    f.SetPosition(U);
+    EXPECT_FALSE(f.CheckStore());
+    EXPECT_EQ(sink.Texts(), std::vector<std::string>{kDamaged});
+    EXPECT_EQ(f.Position(), U);
+    EXPECT_TRUE(f.Bytes() == bytes);
+    // Once per loaded store: neither the check again nor the scans repeat it.
+    EXPECT_FALSE(f.CheckStore());
+    Exercise(f);
+    EXPECT_EQ(sink.Texts(), std::vector<std::string>{kDamaged});
+  }
+}
+
+TEST(UserFileDamage, ALabScaleStoreCutInsideOneUserIsFoundByTheCheck) {
+  const std::string whole = LabScaleUsersDat();
+  for (const std::string& bytes : {whole, CutLabScaleUsersDat(100)}) {
+    const bool cut = bytes.size() != whole.size();
+    SCOPED_TRACE(cut ? "cut" : "whole");
+    TScopedRecordingSink sink;
+    TUserFile f;
+    f.LoadFromBytes(bytes);
+    EXPECT_EQ(f.CheckStore(), !cut);
+    EXPECT_EQ(sink.Texts().size(), cut ? 1u : 0u);
+  }
+}
+
 TEST(UserFileDamage, ChangesStayInsideTheBytes) {
   for (const TDamageCase& c : DamageCases()) {
     SCOPED_TRACE(c.what);

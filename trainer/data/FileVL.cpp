@@ -36,9 +36,9 @@ constexpr int kAnswerDouble = 0, kAnswerStimulus = 31, kAnswerTime = 64, kAnswer
               kAnswerItemNo = 72, kAnswerText = 76, kAnswerCorrect = 107;
 
 constexpr int kNameCapacity = 30;
-constexpr int32_t kMaxBlocksToSkip = 1000;
+constexpr int32_t kMaxBlocksToSkip = kMaxExerciseBlocks;
 
-const char* const kDamaged = "Файл с данными пользователей поврежден!";
+const char* const kDamaged = kStoreDamagedText;
 
 }  // namespace
 
@@ -382,6 +382,27 @@ struct TUserFile::TImpl {
     ShowMessage(kDamaged);
   }
 
+  // Whether the store holds whole users and blocks exactly to its end (see CheckStore).
+  bool Whole() const {
+    const int64_t size = data.Size();
+    int64_t at = 0;
+    while (at < size) {
+      if (!Fits(at, TUserRecord::Size)) return false;
+      const int32_t blocks = Int32At(at + kUserExerciseCount);
+      if (blocks < 0 || blocks > kMaxBlocksToSkip) return false;
+      at += TUserRecord::Size;
+      for (int32_t k = 0; k < blocks; ++k) {
+        if (!Fits(at, TExerciseHeader::Size)) return false;
+        const int32_t answers = Int32At(at + kHeaderAnswerCount);
+        if (answers < 0 || Int32At(at + kHeaderPicturesPerSet) < 1) return false;
+        at += TExerciseHeader::Size;
+        if (answers > (size - at) / TAnswerRecord::Size) return false;
+        at += int64_t{answers} * TAnswerRecord::Size;
+      }
+    }
+    return true;
+  }
+
   // From the cursor, over `count` exercise blocks.
   void SkipExerciseBlocks(int32_t count) {
     if (count > kMaxBlocksToSkip) {
@@ -583,6 +604,13 @@ void TUserFile::DeleteUser(const std::string& name) {
 }
 
 void TUserFile::Rewind() { impl_->pos = 0; }
+
+// Cursor after: unchanged.
+bool TUserFile::CheckStore() {
+  if (impl_->Whole()) return true;
+  impl_->ReportDamage();
+  return false;
+}
 
 // Expects the cursor on a user record; leaves it on the next one (or the end).
 bool TUserFile::ReadNextUser(TUserRecord& user) {

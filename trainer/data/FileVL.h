@@ -46,6 +46,11 @@ struct TAnswerRecord {
   bool Correct = false;         // 107
 };
 
+// The store's damage message, and the most exercise blocks a user may have: a larger count is
+// damage.
+inline constexpr const char* kStoreDamagedText = "Файл с данными пользователей поврежден!";
+inline constexpr int32_t kMaxExerciseBlocks = 1000;
+
 // Records to and from their fixed bytes (buffer of exactly Size bytes). Encoding writes
 // every byte of the record; padding and reserved bytes are zero.
 void EncodeUser(const TUserRecord& r, uint8_t* out);
@@ -93,6 +98,11 @@ public:
   void WriteUser(const TUserRecord& user, const std::string& lookupName = "");
   void DeleteUser(const std::string& name);
   void Rewind();
+  // Walks the whole store over its stored counts, reading only the counts of each record and
+  // header, and tells whether it is made of whole users and blocks exactly to its end (block
+  // counts from 0 to 1000, answer counts from 0, at least one picture per set). A damaged
+  // store is reported as the scans report it, once per loaded content. The cursor stays.
+  bool CheckStore();
   bool ReadNextUser(TUserRecord& user);
   void SkipExercises(int32_t count);
   void AddExercise(TUserRecord& user, const TExerciseHeader& header);
