@@ -285,6 +285,9 @@ void TMainForm::FormCreate() {
       storeUnread_ = false;
     });
   }
+  // Damage anywhere in the store is told now, once, rather than first when the damaged
+  // user signs in. The check walks the counts only: it costs next to nothing.
+  if (!storeUnread_) UserFile->CheckStore();
 
   std::vector<std::string> names;
   Guarded([&] { UserFile->GetUserNames(names); });
