@@ -35,7 +35,7 @@ constexpr int kHeaderAnswerCount = 0, kHeaderPicturesPerSet = 4, kHeaderStarted 
 constexpr int kAnswerDouble = 0, kAnswerStimulus = 31, kAnswerTime = 64, kAnswerShowTime = 68,
               kAnswerItemNo = 72, kAnswerText = 76, kAnswerCorrect = 107;
 
-constexpr int kNameCapacity = 30;
+constexpr int kNameCapacity = TUserRecord::NameCapacity;
 constexpr int32_t kMaxBlocksToSkip = kMaxExerciseBlocks;
 
 const char* const kDamaged = kStoreDamagedText;
