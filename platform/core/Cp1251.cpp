@@ -131,3 +131,11 @@ std::string Utf8Left(std::string_view text, std::size_t n) {
   }
   return std::string(text);
 }
+
+std::string StoredText(std::string_view text, std::size_t capacity) {
+  return Utf8Left(Cp1251ToUtf8(Utf8ToCp1251(text)), capacity);
+}
+
+bool SameWhenStored(std::string_view typed, std::string_view stored, std::size_t capacity) {
+  return StoredText(typed, capacity) == StoredText(stored, capacity);
+}

@@ -19,3 +19,11 @@ std::size_t Utf8Length(std::string_view text);
 
 // The first n characters of a UTF-8 text.
 std::string Utf8Left(std::string_view text, std::size_t n);
+
+// The text that a field of `capacity` characters gives back after `text` was stored in it:
+// every character cp1251 cannot hold is "?", and only the first `capacity` characters stay.
+std::string StoredText(std::string_view text, std::size_t capacity);
+
+// Whether a typed text stands for a stored one: both compared as a field of `capacity`
+// characters holds them, so what the person typed when the text was stored matches again.
+bool SameWhenStored(std::string_view typed, std::string_view stored, std::size_t capacity);

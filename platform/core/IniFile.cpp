@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr std::size_t kMaxValue = 2047;
+constexpr std::size_t kMaxValue = kIniValueCapacity;
 
 // Lower case of one cp1251 letter: Latin, the Russian alphabet and the other Cyrillic letters.
 unsigned char LowerCp1251(unsigned char c) {

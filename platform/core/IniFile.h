@@ -5,7 +5,11 @@
 // and are written "1"/"0". A new key is appended at the end of its section, a new section at
 // the end of the file. Every write goes to disk at once (atomic whole-file write); a write
 // the system refuses throws EInOutError "Unable to write to <path>".
+#include <cstddef>
 #include <string>
+
+// The longest value a read gives back, in characters; the rest of a longer one is ignored.
+inline constexpr std::size_t kIniValueCapacity = 2047;
 
 class TIniFile {
 public:

@@ -61,34 +61,50 @@ TEST(LoadUserResults, CopiesEveryBlockInStoredOrderAndLeavesTheListsForAUserWith
   ResetSharedState();
 }
 
-// The export reads user after user; a failure on the way must not mix users' results.
-TEST(LoadUserResults, AStoreCutShortLeavesTheListsOfTheUserBefore) {
+// The menu and the export read user after user; a failed read must leave no results at all,
+// never those of the user read before (the windows would show them under this user's name).
+TEST(LoadUserResults, AFailedReadLeavesTheListsEmpty) {
   TFixtureUser vera{MakeUser("Вера"), {Block(5, 3, "c")}};
   TFixtureUser anna{MakeUser("Анна"), {Block(10, 20, "a"), Block(7, 7, "b")}};
-  std::string bytes = BuildUsersDat({vera, anna});
-  bytes.resize(bytes.size() - 50);  // into Анна's last answer
-  TUserFile store;
-  store.LoadFromBytes(bytes);
-  ResetSharedState();
-  UserFile = &store;
-  TScopedRecordingSink messages;
-
-  auto expectVera = [] {
-    ASSERT_EQ(ExerciseHeaders.size(), 1u);
-    ASSERT_EQ(ExerciseAnswers.size(), 1u);
-    ASSERT_EQ(ExerciseAnswers[0].size(), 3u);
-    for (int32_t j = 0; j < 3; ++j)
-      EXPECT_EQ(ExerciseAnswers[0][j].AnswerText, "c" + std::to_string(j + 1));
+  TFixtureUser boris{MakeUser("Борис"), {}};
+  for (int k = 0; k < 1001; ++k) boris.Blocks.push_back(Block(1, 0, "d"));
+  struct TCase {
+    const char* What;
+    std::string Bytes;
   };
-  store.ReadUser("Вера", CurrentUser);
-  LoadUserResults();
-  expectVera();
-  store.ReadUser("Анна", CurrentUser);
-  EXPECT_THROW(LoadUserResults(), EError);
-  expectVera();
-  // Read again after the failure: nothing of Анна's partial read comes along.
-  store.ReadUser("Вера", CurrentUser);
-  LoadUserResults();
-  expectVera();
+  std::string cut = BuildUsersDat({vera, anna});
+  cut.resize(cut.size() - 50);  // into Анна's last answer
+  // Анна claims 1001 blocks; Борис's 1001 whole blocks follow her two, so the bytes are there.
+  std::string claims = BuildUsersDat({vera, anna, boris});
+  PutInt32At(claims, TUserRecord::Size + TExerciseHeader::Size + 3 * TAnswerRecord::Size + 56,
+             1001);
+  const TCase cases[] = {{"store cut short", cut}, {"over 1000 blocks", claims}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TUserFile store;
+    store.LoadFromBytes(c.Bytes);
+    ResetSharedState();
+    UserFile = &store;
+    TScopedRecordingSink messages;
+
+    auto expectVera = [] {
+      ASSERT_EQ(ExerciseHeaders.size(), 1u);
+      ASSERT_EQ(ExerciseAnswers.size(), 1u);
+      ASSERT_EQ(ExerciseAnswers[0].size(), 3u);
+      for (int32_t j = 0; j < 3; ++j)
+        EXPECT_EQ(ExerciseAnswers[0][j].AnswerText, "c" + std::to_string(j + 1));
+    };
+    store.ReadUser("Вера", CurrentUser);
+    LoadUserResults();
+    expectVera();
+    store.ReadUser("Анна", CurrentUser);
+    EXPECT_THROW(LoadUserResults(), EError);
+    EXPECT_TRUE(ExerciseHeaders.empty());
+    EXPECT_TRUE(ExerciseAnswers.empty());
+    // Read again after the failure: nothing of Анна's partial read comes along.
+    store.ReadUser("Вера", CurrentUser);
+    LoadUserResults();
+    expectVera();
+  }
   ResetSharedState();
 }

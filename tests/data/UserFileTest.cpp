@@ -364,6 +364,40 @@ TEST(UserFile, SkipExercisesMovesOverBlocksUpToAThousand) {
   EXPECT_EQ(sink.Texts().size(), 2u);
 }
 
+TEST(UserFile, ADirectSkipOfMoreThanAThousandBlocksIsReportedAtEveryCall) {
+  // Мало has two blocks; Много claims 1001, which every scan meets.
+  std::vector<TFixtureUser> users = {{MakeUser("Мало"), {Block(1, 1), Block(1, 0)}},
+                                     {MakeUser("Много"), {}}};
+  std::string bytes = BuildUsersDat(users);
+  PutInt32At(bytes, static_cast<std::size_t>(U + H + A + H + 56), 1001);
+  TScopedRecordingSink sink;
+  TUserFile f;
+  f.LoadFromBytes(bytes);
+  const std::vector<std::string> one{kDamaged};
+  for (int call = 1; call <= 3; ++call) {
+    f.SetPosition(U);
+    f.SkipExercises(1001);
+    EXPECT_EQ(f.Position(), U);
+    EXPECT_EQ(sink.Texts(), std::vector<std::string>(static_cast<std::size_t>(call), kDamaged));
+  }
+  // Scans over the stored count still report it once for the loaded store, before or after
+  // a direct call, and a direct call within the limit says nothing.
+  sink.Clear();
+  f.LoadFromBytes(bytes);
+  f.FindUser("Нет такого");
+  f.FindUser("Нет такого");
+  EXPECT_EQ(sink.Texts(), one);
+  f.SetPosition(U);
+  f.SkipExercises(1001);
+  EXPECT_EQ(sink.Texts().size(), 2u);
+  Names(f);
+  EXPECT_EQ(sink.Texts().size(), 2u);
+  f.SetPosition(U);
+  f.SkipExercises(2);
+  EXPECT_EQ(f.Position(), U + H + A + H);
+  EXPECT_EQ(sink.Texts().size(), 2u);
+}
+
 TEST(UserFile, AddExerciseInsertsBehindTheUsersLastBlock) {
   for (int who = 0; who < 3; ++who) {
     std::vector<TFixtureUser> users = ThreeUsers();
@@ -746,6 +780,61 @@ void ChangeAndDelete(TUserFile& f) {
 }
 
 }  // namespace
+
+TEST(UserFileDamage, TheWholeStoreCheckReportsDamageAnywhereOnce) {
+  // Whole stores pass without a word, the empty one too.
+  std::vector<TFixtureUser> users = ThreeUsers();
+  for (const std::string& bytes : {std::string(), BuildUsersDat(users)}) {
+    TScopedRecordingSink sink;
+    TUserFile f;
+    f.LoadFromBytes(bytes);
+    EXPECT_TRUE(f.CheckStore());
+    EXPECT_TRUE(sink.Texts().empty());
+  }
+
+  std::vector<TDamageCase> cases = DamageCases();
+  const std::string good = BuildUsersDat(users);
+  // A piece cut out of Анна's answers: every record behind it is misread.
+  cases.push_back({"piece cut out inside a user", [=] {
+                     std::string b = good;
+                     b.erase(static_cast<std::size_t>(U + H + A + 30), 70);
+                     return b;
+                   }, {}});
+  cases.push_back({"no pictures per set", [=] {
+                     std::string b = good;
+                     PutInt32At(b, static_cast<std::size_t>(kAnnaSize + U + 4), 0);
+                     return b;
+                   }, {}});
+  for (const TDamageCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string bytes = c.build();
+    TScopedRecordingSink sink;
+    TUserFile f;
+    f.LoadFromBytes(bytes);
+    f.SetPosition(U);
+    EXPECT_FALSE(f.CheckStore());
+    EXPECT_EQ(sink.Texts(), std::vector<std::string>{kDamaged});
+    EXPECT_EQ(f.Position(), U);
+    EXPECT_TRUE(f.Bytes() == bytes);
+    // Once per loaded store: neither the check again nor the scans repeat it.
+    EXPECT_FALSE(f.CheckStore());
+    Exercise(f);
+    EXPECT_EQ(sink.Texts(), std::vector<std::string>{kDamaged});
+  }
+}
+
+TEST(UserFileDamage, ALabScaleStoreCutInsideOneUserIsFoundByTheCheck) {
+  const std::string whole = LabScaleUsersDat();
+  for (const std::string& bytes : {whole, CutLabScaleUsersDat(100)}) {
+    const bool cut = bytes.size() != whole.size();
+    SCOPED_TRACE(cut ? "cut" : "whole");
+    TScopedRecordingSink sink;
+    TUserFile f;
+    f.LoadFromBytes(bytes);
+    EXPECT_EQ(f.CheckStore(), !cut);
+    EXPECT_EQ(sink.Texts().size(), cut ? 1u : 0u);
+  }
+}
 
 TEST(UserFileDamage, ChangesStayInsideTheBytes) {
   for (const TDamageCase& c : DamageCases()) {

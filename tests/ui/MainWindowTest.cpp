@@ -233,7 +233,8 @@ TEST_F(MainWindowTest, SignInChecksThePasswordExactly) {
       {"user, trailing blank", true, "Анна", "abc ", false},
       {"user, empty", true, "Анна", "", false},
       {"user without password, empty", true, "Борис", "", true},
-      {"stored cut to 20, all typed", true, "Вера", "123456789012345678901234", false},
+      // All that was typed when the user was made: compared as the field holds it.
+      {"stored cut to 20, all typed", true, "Вера", "123456789012345678901234", true},
       {"stored cut to 20, first 20", true, "Вера", "12345678901234567890", true},
       {"no protection, wrong user password", false, "Анна", "wrong", true},
       {"no protection, admin empty", false, "Администратор", "", true},
@@ -430,6 +431,41 @@ TEST_F(MainWindowTest, AnUnreadableStoreIsReportedAndNeverOverwritten) {
   main.reset();
   std::error_code ec;
   EXPECT_TRUE(std::filesystem::is_symlink(temp / "Users.dat", ec));
+}
+
+TEST_F(MainWindowTest, AStoreDamagedAnywhereIsReportedOnceAtStart) {
+  const std::string kDamaged = "Файл с данными пользователей поврежден!";
+  std::string claims = BuildUsersDat({{MakeUser("Анна"), {}}, {MakeUser("Борис"), {}}});
+  PutInt32At(claims, TUserRecord::Size + 56, 1001);  // Борис claims 1001 blocks
+  struct TCase {
+    const char* What;
+    std::string Bytes;
+    bool Damaged;
+    int Users;
+  };
+  const TCase cases[] = {
+      {"whole lab-scale store", LabScaleUsersDat(), false, 200},
+      {"lab-scale store cut inside user 100", CutLabScaleUsersDat(100), true, 100},
+      {"a user claims 1001 blocks", claims, true, 2},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    temp.WriteFile("Users.dat", c.Bytes);
+    sink.Clear();
+    Start(false);
+    EXPECT_EQ(sink.Texts(), c.Damaged ? std::vector<std::string>{kDamaged}
+                                      : std::vector<std::string>{});
+    EXPECT_EQ(List()->count(), 2 + c.Users);
+    // Signing in a whole user afterwards says nothing more.
+    FmAdmin->CPasword->setChecked(false);
+    const QString first = List()->item(2)->text();
+    sink.Clear();
+    Choose(first);
+    QTest::keyClick(main->EPasword, Qt::Key_Return);
+    EXPECT_FALSE(FmMenu->isHidden());
+    EXPECT_FALSE(Shown(kDamaged));
+    main.reset();
+  }
 }
 
 // Pictures of the main window, each tab of the administrator frame and the about window,

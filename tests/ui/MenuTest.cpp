@@ -19,6 +19,7 @@
 #include "fixtures/UsersFixture.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Messages.h"
+#include "platform/qt/Application.h"
 #include "trainer/data/VarVL.h"
 #include "trainer/ui/HelpVL.h"
 #include "trainer/ui/MainVL.h"
@@ -197,6 +198,51 @@ TEST_F(MenuTest, DamagedHeaderIsReportedAndTheExerciseCountsAsFinished) {
   EXPECT_EQ(SetsDone, 0);
   EXPECT_FALSE(Shown(FmMenu->sPanel1));
   EXPECT_TRUE(FmMenu->BTest->isEnabled());
+}
+
+TEST_F(MenuTest, AUserWhoseResultsCannotBeReadIsOfferedNothingThatNeedsThem) {
+  // The lab-scale store cut inside user 100's records, with exercise folders up to 31, so
+  // that the whole users before it may go on to a 31st exercise.
+  for (int e = 3; e <= 31; ++e) temp.MakeDir("Картинки/Упражнение" + std::to_string(e));
+  UserFile->LoadFromBytes(CutLabScaleUsersDat(100));
+  // Signed in as the main window does it: a failure goes to the default handler.
+  auto signIn = [this](const std::string& name) {
+    sink.Clear();
+    Guarded([&] { SignIn(name); });
+  };
+  signIn("Пользователь 99");
+  ASSERT_TRUE(sink.Texts().empty());
+  ASSERT_TRUE(FmMenu->BResult->isEnabled());
+  ASSERT_TRUE(FmMenu->BTest->isEnabled());
+  ASSERT_EQ(FmMenu->LTab->text(), "31");
+  ASSERT_EQ(ExerciseHeaders.size(), 30u);
+
+  signIn("Пользователь 100");
+  EXPECT_EQ(sink.Texts(), std::vector<std::string>{kDamagedStoreMessage});
+  EXPECT_EQ(CurrentUser.Name, "Пользователь 100");
+  EXPECT_EQ(FmMenu->LName->text(), "Пользователь 100");
+  EXPECT_TRUE(ExerciseHeaders.empty());
+  EXPECT_TRUE(ExerciseAnswers.empty());
+  EXPECT_FALSE(FmMenu->BResult->isEnabled());
+  EXPECT_FALSE(FmMenu->BTest->isEnabled());
+  EXPECT_FALSE(Shown(FmMenu->sPanel1));
+  EXPECT_TRUE(FmMenu->sButton1->isEnabled());
+
+  // The warm-up needs no results: it runs, and the menu after it is the same.
+  CloseRunWhenShown();
+  sink.Clear();
+  QTest::mouseClick(FmMenu->sButton1, Qt::LeftButton);
+  EXPECT_TRUE(runShown);
+  EXPECT_EQ(sink.Texts(), std::vector<std::string>{kDamagedStoreMessage});
+  EXPECT_FALSE(FmMenu->BResult->isEnabled());
+  EXPECT_FALSE(FmMenu->BTest->isEnabled());
+
+  // Whole users are offered everything again.
+  signIn("Пользователь 1");
+  EXPECT_TRUE(sink.Texts().empty());
+  EXPECT_TRUE(FmMenu->BResult->isEnabled());
+  EXPECT_TRUE(FmMenu->BTest->isEnabled());
+  EXPECT_EQ(ExerciseHeaders.size(), 30u);
 }
 
 TEST_F(MenuTest, HelpButtonFollowsTheHelpFileAndAnUnknownUserStopsTheRefresh) {

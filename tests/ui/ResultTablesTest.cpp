@@ -260,6 +260,48 @@ TEST_F(ResultTablesTest, ExportWritesEveryUserAndRestoresTheCurrentOne) {
   EXPECT_EQ(ExerciseHeaders[0].Started, "03.12.2026 8:00:00");
 }
 
+TEST_F(ResultTablesTest, ExportWritesEveryUserThatCanBeReadAndMarksTheOneThatCannot) {
+  // Петров's only block ends in the middle of its second answer: the store is cut there.
+  std::string bytes = BuildUsersDat(
+      {{MakeUser("Иванов"), {{MakeHeader(1, "01.12.2026 9:00:00"), {MakeAnswer(1, "кот", true, 20, 30)}}}},
+       {MakeUser("Пустой"), {}},
+       {MakeUser("Петров"), {{MakeHeader(2), {MakeAnswer(1, "ёж", true), MakeAnswer(2, "уж", true)}}}}});
+  bytes.resize(bytes.size() - TAnswerRecord::Size / 2);
+  TUserFile store;
+  store.LoadFromBytes(bytes);
+  UserFile = &store;
+  store.ReadUser("Иванов", CurrentUser);
+  LoadUserResults();
+
+  std::vector<std::string> unread;
+  const std::string text = AllUsersResultsText(&unread);
+  const std::string expected =
+      "   Пользователь Иванов\r\n"
+      "Упражнение №1\t      Дата:01.12.2026 9:00:00\r\n"
+      "   Набор №1\r\n"
+      "Картинка: \tСтимул: \tВремя показа\tВремя ответа\tОтвет\r\n"
+      "d1.jpg\ts1.jpg\t3,00\t2,00\tкот\tВерно\r\n"
+      "_________________________________________________________\r\n"
+      "\r\n"
+      "   Пользователь Пустой\r\n"
+      "_________________________________________________________\r\n"
+      "\r\n"
+      "   Пользователь Петров\r\n"
+      "Данные пользователя Петров не удалось прочитать: файл с данными пользователей поврежден!\r\n"
+      "_________________________________________________________\r\n"
+      "\r\n";
+  EXPECT_EQ(Cp1251ToUtf8(text), expected);
+  EXPECT_EQ(unread, std::vector<std::string>{"Петров"});
+  std::vector<std::string> unreadToo;
+  EXPECT_EQ(TextFileBytes(AllUsersResults(&unreadToo)), text);
+  EXPECT_EQ(unreadToo, unread);
+
+  // The current user's results are read back, whole.
+  EXPECT_EQ(CurrentUser.Name, "Иванов");
+  ASSERT_EQ(ExerciseAnswers.size(), 1u);
+  EXPECT_EQ(ExerciseAnswers[0][0].AnswerText, "кот");
+}
+
 TEST_F(ResultTablesTest, ExportOfTwoUsersSharingANameRepeatsTheFirstOnesResults) {
   TUserFile store;
   store.LoadFromBytes(BuildUsersDat(

@@ -336,6 +336,48 @@ TEST_F(ResultViewTest, UnwritableExportIsReportedWithTheCurrentUserRestored) {
   EXPECT_THROW(frame.N6Click(), EInOutError);
 }
 
+TEST_F(ResultViewTest, ExportOfALabStoreCutInsideOneUserWritesTheOthersAndNamesIt) {
+  store.LoadFromBytes(CutLabScaleUsersDat(100));
+  store.ReadUser("Пользователь 1", CurrentUser);
+  LoadUserResults();
+  frame.FillTree();
+  frame.show();
+  sink.Files = {File("Итог")};
+  QTest::mouseClick(frame.sButton1, Qt::LeftButton);
+
+  const std::string text = Cp1251ToUtf8(ReadWholeFile(File("Итог.xls")));
+  size_t users = 0;
+  for (size_t at = text.find("   Пользователь "); at != std::string::npos;
+       at = text.find("   Пользователь ", at + 1))
+    ++users;
+  EXPECT_EQ(users, 100u);
+  // The 99 whole users with all their answers; user 100 marked in place of its results.
+  EXPECT_NE(text.find("   Пользователь Пользователь 99\r\nУпражнение №1\t"), std::string::npos);
+  const std::string marked =
+      "   Пользователь Пользователь 100\r\n"
+      "Данные пользователя Пользователь 100 не удалось прочитать: файл с данными пользователей "
+      "поврежден!\r\n" + std::string(57, '_') + "\r\n\r\n";
+  ASSERT_GE(text.size(), marked.size());
+  EXPECT_EQ(text.substr(text.size() - marked.size()), marked);
+  size_t answers = 0;
+  for (size_t at = text.find("\tкошка\t"); at != std::string::npos; at = text.find("\tкошка\t", at + 1))
+    ++answers;
+  EXPECT_EQ(answers, 99u * 30 * 100);
+
+  // Said once, after the file is written, naming the user and the file.
+  ASSERT_EQ(sink.Shown.size(), 2u);
+  EXPECT_EQ(sink.Shown[1].Kind, "box");
+  EXPECT_EQ(sink.Shown[1].Text,
+            "Данные пользователя Пользователь 100 не удалось прочитать: файл с данными "
+            "пользователей поврежден! Результаты остальных пользователей сохранены в файле " +
+                File("Итог.xls") + ".");
+  EXPECT_EQ(sink.Shown[1].Caption, "Внимание!");
+  EXPECT_EQ(sink.Shown[1].Icon, TMsgIcon::Warning);
+  // The view goes on with the user shown before.
+  EXPECT_EQ(CurrentUser.Name, "Пользователь 1");
+  EXPECT_EQ(ExerciseHeaders.size(), 30u);
+}
+
 // Pictures of the frame on each kind of node, when VL_SHOTS names a folder.
 TEST_F(ResultViewTest, Screenshots) {
   const char* dir = std::getenv("VL_SHOTS");

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/core/Bytes.h"
+#include "platform/core/Cp1251.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Files.h"
 #include "platform/core/Messages.h"
@@ -34,10 +35,10 @@ constexpr int kHeaderAnswerCount = 0, kHeaderPicturesPerSet = 4, kHeaderStarted 
 constexpr int kAnswerDouble = 0, kAnswerStimulus = 31, kAnswerTime = 64, kAnswerShowTime = 68,
               kAnswerItemNo = 72, kAnswerText = 76, kAnswerCorrect = 107;
 
-constexpr int kNameCapacity = 30;
-constexpr int32_t kMaxBlocksToSkip = 1000;
+constexpr int kNameCapacity = TUserRecord::NameCapacity;
+constexpr int32_t kMaxBlocksToSkip = kMaxExerciseBlocks;
 
-const char* const kDamaged = "Файл с данными пользователей поврежден!";
+const char* const kDamaged = kStoreDamagedText;
 
 }  // namespace
 
@@ -350,13 +351,6 @@ int32_t Raised(int32_t count) {
   return count == std::numeric_limits<int32_t>::max() ? count : count + 1;
 }
 
-// The text a field of this capacity gives back after storing `text` in it.
-std::string StoredText(const std::string& text, int capacity) {
-  std::vector<uint8_t> field(static_cast<std::size_t>(capacity) + 1);
-  PutShortString(field.data(), capacity, text);
-  return GetShortString(field.data(), capacity);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -386,6 +380,27 @@ struct TUserFile::TImpl {
     if (damageReported) return;
     damageReported = true;
     ShowMessage(kDamaged);
+  }
+
+  // Whether the store holds whole users and blocks exactly to its end (see CheckStore).
+  bool Whole() const {
+    const int64_t size = data.Size();
+    int64_t at = 0;
+    while (at < size) {
+      if (!Fits(at, TUserRecord::Size)) return false;
+      const int32_t blocks = Int32At(at + kUserExerciseCount);
+      if (blocks < 0 || blocks > kMaxBlocksToSkip) return false;
+      at += TUserRecord::Size;
+      for (int32_t k = 0; k < blocks; ++k) {
+        if (!Fits(at, TExerciseHeader::Size)) return false;
+        const int32_t answers = Int32At(at + kHeaderAnswerCount);
+        if (answers < 0 || Int32At(at + kHeaderPicturesPerSet) < 1) return false;
+        at += TExerciseHeader::Size;
+        if (answers > (size - at) / TAnswerRecord::Size) return false;
+        at += int64_t{answers} * TAnswerRecord::Size;
+      }
+    }
+    return true;
   }
 
   // From the cursor, over `count` exercise blocks.
@@ -590,6 +605,13 @@ void TUserFile::DeleteUser(const std::string& name) {
 
 void TUserFile::Rewind() { impl_->pos = 0; }
 
+// Cursor after: unchanged.
+bool TUserFile::CheckStore() {
+  if (impl_->Whole()) return true;
+  impl_->ReportDamage();
+  return false;
+}
+
 // Expects the cursor on a user record; leaves it on the next one (or the end).
 bool TUserFile::ReadNextUser(TUserRecord& user) {
   TImpl& s = *impl_;
@@ -606,8 +628,17 @@ bool TUserFile::ReadNextUser(TUserRecord& user) {
   return true;
 }
 
-// Expects the cursor on an exercise header.
-void TUserFile::SkipExercises(int32_t count) { impl_->SkipExerciseBlocks(count); }
+// Expects the cursor on an exercise header. An absurd count given by a caller is told at
+// every call; the once-per-store rule is for the scans, which meet the same stored count
+// again and again.
+void TUserFile::SkipExercises(int32_t count) {
+  if (count > kMaxBlocksToSkip) {
+    impl_->damageReported = true;
+    ShowMessage(kDamaged);
+    return;
+  }
+  impl_->SkipExerciseBlocks(count);
+}
 
 // Cursor after: on the new header, behind the user's last block.
 void TUserFile::AddExercise(TUserRecord& user, const TExerciseHeader& header) {

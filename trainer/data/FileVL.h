@@ -14,6 +14,7 @@
 
 struct TUserRecord {
   static constexpr int Size = 280;
+  static constexpr int NameCapacity = 30, PasswordCapacity = 20;
   std::string Name;      // 0: capacity 30, the lookup key (exact match)
   std::string Password;  // 31: capacity 20, plain text
   int32_t Age = 0;       // 52
@@ -44,6 +45,11 @@ struct TAnswerRecord {
   std::string AnswerText;       // 76: capacity 30, empty when skipped
   bool Correct = false;         // 107
 };
+
+// The store's damage message, and the most exercise blocks a user may have: a larger count is
+// damage.
+inline constexpr const char* kStoreDamagedText = "Файл с данными пользователей поврежден!";
+inline constexpr int32_t kMaxExerciseBlocks = 1000;
 
 // Records to and from their fixed bytes (buffer of exactly Size bytes). Encoding writes
 // every byte of the record; padding and reserved bytes are zero.
@@ -80,7 +86,8 @@ public:
   // (FileVL.cpp). On a damaged store nothing is read or written outside the bytes: a user
   // record or header cut off by the end is not there (scans and skips stop at the end),
   // negative counts skip nothing, and "Файл с данными пользователей поврежден!" is shown
-  // once per loaded content for a block count above 1000. ReadExerciseHeader and ReadAnswer
+  // once per loaded content when a scan meets a block count above 1000 (SkipExercises called
+  // with such a count shows it at every call). ReadExerciseHeader and ReadAnswer
   // raise EError with that text when no whole record is left at the cursor (record and
   // cursor unchanged); AddAnswer with no whole header at the cursor writes nothing;
   // CorrectAnswer returns false for a position outside the named block.
@@ -91,6 +98,11 @@ public:
   void WriteUser(const TUserRecord& user, const std::string& lookupName = "");
   void DeleteUser(const std::string& name);
   void Rewind();
+  // Walks the whole store over its stored counts, reading only the counts of each record and
+  // header, and tells whether it is made of whole users and blocks exactly to its end (block
+  // counts from 0 to 1000, answer counts from 0, at least one picture per set). A damaged
+  // store is reported as the scans report it, once per loaded content. The cursor stays.
+  bool CheckStore();
   bool ReadNextUser(TUserRecord& user);
   void SkipExercises(int32_t count);
   void AddExercise(TUserRecord& user, const TExerciseHeader& header);

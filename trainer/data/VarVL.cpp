@@ -60,26 +60,41 @@ void ResetSharedState() {
 void LoadUserResults() {
   const int32_t count = CurrentUser.ExerciseCount;
   if (count <= 0 || !UserFile) return;
-  // Built aside and swapped in, so a store that ends early (an exception from the reads)
-  // leaves the lists of the user read before, and a damaged count cannot make us reserve
-  // memory for blocks that are not there. The lists aside are the ones swapped out last
-  // time, refilled in place: going through every user (the export) then reuses the same
-  // memory instead of freeing and faulting in a user's worth of records each time.
+  // A read that fails leaves no results at all: the lists of the user read before would
+  // otherwise be shown and exported under this user's name. A count the store cannot skip
+  // is damage too, or the blocks read would be the next users' bytes.
+  const auto fail = [] {
+    ExerciseHeaders.clear();
+    ExerciseAnswers.clear();
+  };
+  if (count > kMaxExerciseBlocks) {
+    fail();
+    throw EError(kStoreDamagedText);
+  }
+  // Built aside and swapped in, so a damaged count cannot make us reserve memory for blocks
+  // that are not there. The lists aside are the ones swapped out last time, refilled in
+  // place: going through every user (the export) then reuses the same memory instead of
+  // freeing and faulting in a user's worth of records each time.
   static std::vector<TExerciseHeader> headers;
   static std::vector<std::vector<TAnswerRecord>> answers;
   headers.clear();
   size_t rows = 0;
-  for (int32_t k = 0; k < count; ++k) {
-    TExerciseHeader header;
-    UserFile->ReadExerciseHeader(header);
-    if (rows == answers.size()) answers.emplace_back();
-    std::vector<TAnswerRecord>& row = answers[rows++];
-    row.clear();
-    for (int32_t j = 0; j < header.AnswerCount; ++j) {
-      row.emplace_back();
-      UserFile->ReadAnswer(row.back());
+  try {
+    for (int32_t k = 0; k < count; ++k) {
+      TExerciseHeader header;
+      UserFile->ReadExerciseHeader(header);
+      if (rows == answers.size()) answers.emplace_back();
+      std::vector<TAnswerRecord>& row = answers[rows++];
+      row.clear();
+      for (int32_t j = 0; j < header.AnswerCount; ++j) {
+        row.emplace_back();
+        UserFile->ReadAnswer(row.back());
+      }
+      headers.push_back(std::move(header));
     }
-    headers.push_back(std::move(header));
+  } catch (...) {
+    fail();
+    throw;
   }
   answers.resize(rows);
   std::swap(ExerciseHeaders, headers);

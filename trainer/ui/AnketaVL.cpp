@@ -42,9 +42,7 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 // A text as the store will hold it: cp1251 characters only (others become "?", exactly as
 // the file gets them), at most `n` of them. The list entry and the stored name then agree.
-std::string Fit(const QString& text, std::size_t n) {
-  return Utf8Left(Cp1251ToUtf8(Utf8ToCp1251(text.toStdString())), n);
-}
+std::string Fit(const QString& text, std::size_t n) { return StoredText(text.toStdString(), n); }
 
 // Reads an integer the way the platform's StrToInt does: leading blanks, a sign, decimal
 // digits or a hexadecimal number after "$" or "0x"; anything else is a conversion error.

@@ -16,6 +16,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "platform/core/Cp1251.h"
+#include "platform/core/IniFile.h"
 #include "platform/core/Messages.h"
 #include "platform/qt/Keyboard.h"
 #include "platform/qt/Picture.h"
@@ -359,7 +361,9 @@ bool AskAdministratorPassword(QWidget* parent, const QString& expected) {
   layout->addWidget(box);
   layout->addWidget(buttons);
   if (ask.exec() != QDialog::Accepted) return false;
-  if (box->text() == expected) return true;
+  // Compared as Config.ini holds the password, as at the administrator's sign-in.
+  if (SameWhenStored(box->text().toStdString(), expected.toStdString(), kIniValueCapacity))
+    return true;
   MessageBox("Вспоминайте пароль! Или обратитесь к администратору!", "Внимание!",
              TMsgIcon::Warning, TMsgButtons::Ok);
   return false;

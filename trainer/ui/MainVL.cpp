@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/core/Cp1251.h"
 #include "platform/core/Files.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/Messages.h"
@@ -284,6 +285,9 @@ void TMainForm::FormCreate() {
       storeUnread_ = false;
     });
   }
+  // Damage anywhere in the store is told now, once, rather than first when the damaged
+  // user signs in. The check walks the counts only: it costs next to nothing.
+  if (!storeUnread_) UserFile->CheckStore();
 
   std::vector<std::string> names;
   Guarded([&] { UserFile->GetUserNames(names); });
@@ -357,8 +361,9 @@ void TMainForm::SelectUser(const QString& entry) {
   if (protection) EPasword->setFocus();
 }
 
-bool TMainForm::CheckPassword(const QString& expected) {
-  if (EPasword->text() == expected) return true;
+bool TMainForm::CheckPassword(const QString& expected, std::size_t capacity) {
+  if (SameWhenStored(EPasword->text().toStdString(), expected.toStdString(), capacity))
+    return true;
   if (!PasswordProtection()) return true;
   MessageBox(kPasswordMessage, "Внимание!", TMsgIcon::Warning, TMsgButtons::Ok);
   return false;
@@ -375,7 +380,8 @@ void TMainForm::SignIn(bool administrator) {
       TFAnketa::EditMode = false;
     }
   } cleanUp{EPasword};
-  if (!CheckPassword(expected)) return;
+  if (!CheckPassword(expected, administrator ? kIniValueCapacity : TUserRecord::PasswordCapacity))
+    return;
   if (TFAnketa::EditMode) {
     if (FAnketa) FAnketa->exec();
   } else if (administrator) {

@@ -2,9 +2,11 @@
 #include <QImage>
 #include <QWidget>
 
+#include <cstddef>
 #include <string>
 
 #include "platform/qt/Skins.h"
+#include "trainer/data/FileVL.h"
 
 class QLabel;
 class QListWidget;
@@ -25,7 +27,10 @@ public:
   explicit TMainForm(const std::string& programFolder, QWidget* parent = nullptr);
   ~TMainForm() override;
 
-  bool CheckPassword(const QString& expected);
+  // The typed password against a stored one, both as a field of `capacity` characters holds
+  // them (the user record's password field, or Config.ini's value for the administrator).
+  bool CheckPassword(const QString& expected,
+                     std::size_t capacity = TUserRecord::PasswordCapacity);
   void SelectUser(const QString& entry);
   void SignIn(bool administrator);
 

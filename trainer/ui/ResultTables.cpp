@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "platform/core/Cp1251.h"
+#include "platform/core/Errors.h"
 #include "trainer/data/VarVL.h"
 
 namespace {
@@ -259,10 +260,32 @@ void AppendUserResults(std::vector<std::string>& lines, const std::string& liste
 
 namespace {
 
+const char* const kUnreadText = " не удалось прочитать: файл с данными пользователей поврежден!";
+
+}  // namespace
+
+void AppendUnreadUser(std::vector<std::string>& lines, const std::string& listedName) {
+  lines.push_back("   Пользователь " + listedName);
+  lines.push_back("Данные пользователя " + listedName + kUnreadText);
+  lines.push_back(std::string(57, '_'));
+  lines.push_back("");
+}
+
+std::string UnreadUsersMessage(const std::vector<std::string>& unread, const std::string& file) {
+  std::string names;
+  for (const std::string& name : unread) names += (names.empty() ? "" : ", ") + name;
+  return (unread.size() == 1 ? "Данные пользователя " : "Данные пользователей ") + names +
+         kUnreadText + " Результаты остальных пользователей сохранены в файле " + file + ".";
+}
+
+namespace {
+
 // Calls each(name) with every user of UserFile read into CurrentUser and its results loaded,
-// in store order; the current user is read back at the end, also when the store fails.
-template <class Each>
-void ForEachUsersResults(Each each) {
+// in store order, or unread(name) for a user whose results the store cannot give (one
+// damaged user spoils no one else's lines); the current user is read back at the end, also
+// when the store fails.
+template <class Each, class Unread>
+void ForEachUsersResults(Each each, Unread unread) {
   const std::string current = CurrentUser.Name;
   auto restore = [&] {
     UserFile->ReadUser(current, CurrentUser);
@@ -272,9 +295,17 @@ void ForEachUsersResults(Each each) {
     std::vector<std::string> names;
     UserFile->GetUserNames(names);
     for (const auto& name : names) {
-      UserFile->ReadUser(name, CurrentUser);
-      LoadUserResults();
-      each(name);
+      bool read = false;
+      try {
+        UserFile->ReadUser(name, CurrentUser);
+        LoadUserResults();
+        read = true;
+      } catch (const EError&) {
+      }
+      if (read)
+        each(name);
+      else
+        unread(name);
     }
   } catch (...) {
     // The store's own failure goes on to the default handler, but the windows behind it
@@ -290,14 +321,18 @@ void ForEachUsersResults(Each each) {
 
 }  // namespace
 
-std::vector<std::string> AllUsersResults() {
+std::vector<std::string> AllUsersResults(std::vector<std::string>* unread) {
   std::vector<std::string> lines;
-  ForEachUsersResults([&](const std::string& name) { AppendUserResults(lines, name); });
+  ForEachUsersResults([&](const std::string& name) { AppendUserResults(lines, name); },
+                      [&](const std::string& name) {
+                        AppendUnreadUser(lines, name);
+                        if (unread) unread->push_back(name);
+                      });
   return lines;
 }
 
 // User by user, so that the lines of only one user are held at a time.
-std::string AllUsersResultsText() {
+std::string AllUsersResultsText(std::vector<std::string>* unread) {
   std::string bytes;
   // The text is mostly shorter than the store; growing it step by step would copy it and
   // fault in fresh memory at every step. Untouched room costs nothing.
@@ -310,6 +345,11 @@ std::string AllUsersResultsText() {
       AppendUtf8AsCp1251(bytes, line);
       bytes += "\r\n";
     }
+  }, [&](const std::string& name) {
+    std::vector<std::string> marked;
+    AppendUnreadUser(marked, name);
+    bytes += TextFileBytes(marked);
+    if (unread) unread->push_back(name);
   });
   return bytes;
 }

@@ -74,11 +74,18 @@ std::string TextFileBytes(const std::vector<std::string>& lines);
 
 // The export lines of the user held in CurrentUser / ExerciseHeaders / ExerciseAnswers.
 void AppendUserResults(std::vector<std::string>& lines, const std::string& listedName);
-// The export lines of every user of UserFile, in store order. The current user is read back
-// at the end (also when the store fails on the way), so the loaded results are as before.
-std::vector<std::string> AllUsersResults();
+// The export lines of a user whose results could not be read: the user line, a line saying
+// so, the underscores and the empty line.
+void AppendUnreadUser(std::vector<std::string>& lines, const std::string& listedName);
+// The export lines of every user of UserFile, in store order. A user whose results cannot be
+// read is marked in its place (AppendUnreadUser) and its name added to `unread`. The current
+// user is read back at the end (also when the store fails on the way), so the loaded
+// results are as before.
+std::vector<std::string> AllUsersResults(std::vector<std::string>* unread = nullptr);
 // The same as the export file holds it: TextFileBytes(AllUsersResults()), made user by user.
-std::string AllUsersResultsText();
+std::string AllUsersResultsText(std::vector<std::string>* unread = nullptr);
+// What the export says after writing `file` when the named users could not be read.
+std::string UnreadUsersMessage(const std::vector<std::string>& unread, const std::string& file);
 
 // File names from the name the save dialog returned.
 std::string ExportFileName(const std::string& chosen);      // ".xls" when it has no extension

@@ -24,6 +24,7 @@
 #include <map>
 
 #include "platform/core/Files.h"
+#include "platform/core/Messages.h"
 #include "trainer/data/VarVL.h"
 #include "trainer/ui/AdminVL.h"
 #include "trainer/ui/EditVL.h"
@@ -361,10 +362,13 @@ void TFmResult::sButton1Click() {
   const auto chosen = Messages().SaveFileName(sSaveDialog1);
   if (!chosen) return;
   sSaveDialog1.FileName = *chosen;
-  const std::string text = AllUsersResultsText();
+  std::vector<std::string> unread;
+  const std::string text = AllUsersResultsText(&unread);
   const std::string file = ExportFileName(*chosen);
   sSaveDialog1.FileName = file;
   WriteFileAtomic(file, text);
+  if (!unread.empty())
+    MessageBox(UnreadUsersMessage(unread, file), "Внимание!", TMsgIcon::Warning, TMsgButtons::Ok);
 }
 
 void TFmResult::N2Click() {

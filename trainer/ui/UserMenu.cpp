@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/core/Errors.h"
 #include "platform/core/Files.h"
 #include "platform/core/Messages.h"
 #include "platform/qt/Application.h"
@@ -170,7 +171,12 @@ void TFmMenu::RefreshMenu() {
   UserFile->ReadUser(CurrentUserName, CurrentUser);
   LName->setText(QString::fromStdString(CurrentUser.Name));
   LTab->setText(QString::number(CurrentUser.ExerciseCount));
-  LoadUserResults();
+  try {
+    LoadUserResults();
+  } catch (const EError& e) {
+    ShowUnreadResults(e.what());
+    return;
+  }
 
   const int32_t e = CurrentUser.ExerciseCount;
   const TExerciseHeader* last =
@@ -216,6 +222,20 @@ void TFmMenu::RefreshMenu() {
     }
   };
   ComputeMenu(e, last, sources);
+}
+
+void TFmMenu::ShowUnreadResults(const std::string& message) {
+  // Nothing that needs the user's results is offered: the results view would have none to
+  // show, and a run would add to blocks that cannot be read. The warm-up needs none.
+  BResult->setEnabled(false);
+  BTest->setEnabled(false);
+  sPanel1->hide();
+  CurrentExercise = 0;
+  SetsDone = 0;
+  SetFolderCount = 0;
+  LP->setText(QStringLiteral("0"));
+  LNab->setText(QStringLiteral("0"));
+  ShowMessage(message);
 }
 
 void TFmMenu::BTestClick() {

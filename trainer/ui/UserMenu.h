@@ -1,6 +1,8 @@
 #pragma once
 #include <QWidget>
 
+#include <string>
+
 class QLabel;
 class QPushButton;
 class QGroupBox;
@@ -38,6 +40,10 @@ public:
   QLabel* sLabel8 = nullptr;
   QLabel* LP = nullptr;
   QPushButton* Bback = nullptr;
+
+private:
+  // The menu of a user whose results could not be read, then the store's message.
+  void ShowUnreadResults(const std::string& message);
 };
 
 extern TFmMenu* FmMenu;
