@@ -2,6 +2,12 @@
 // Whole-file reads and writes. A whole file is saved by writing a temporary file beside the
 // target, flushing it to disk and renaming it over the target, so an interrupted save leaves
 // the old file or the new one, never a torn one. Paths are UTF-8.
+//
+// A save follows symbolic links and writes the file they lead to (the temporary file goes
+// beside that file). The new file keeps the old one's permission bits, owner and group. A
+// file this user may not write is refused. Where the folder takes no new file, or the owner
+// could not be kept, a file this user may write is written in place, flushed and synced.
+// The temporary file ("<target>.tmp~") is locked while it is written.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -20,6 +26,9 @@ void WriteFileAtomic(const std::string& path, std::string_view bytes);
 void ReadFileInPieces(const std::string& path,
                       const std::function<void(std::string_view)>& take);
 void WriteFileAtomicPieces(const std::string& path, const std::vector<std::string_view>& pieces);
+
+// Whether this user may write the file (asked of the system, with the effective ids).
+bool MayWriteFile(const std::string& path);
 
 bool FileExists(const std::string& path);       // a file (or a link to one)
 bool DirectoryExists(const std::string& path);  // a folder
