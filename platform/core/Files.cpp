@@ -17,6 +17,7 @@ std::string SystemErrorText(int errorNumber) {
     case ENOENT: return "файл или папка не найдены";
     case ENOSPC: return "нет места на диске";
     case EDQUOT: return "превышена квота диска";
+    case EFBIG: return "файл превышает допустимый размер";
     case EROFS: return "диск только для чтения";
     case EISDIR: return "это папка";
     case ENOTDIR: return "путь не является папкой";
@@ -262,6 +263,10 @@ void WriteFileAtomicPieces(const std::string& path, const std::vector<std::strin
     ::close(dfd);
   }
   ::close(fd);  // the content is on disk already (fsync above)
+}
+
+void RemoveStaleTemporary(const std::string& path) {
+  RemoveUnlessWritten(FollowLinks(path) + ".tmp~", 0);
 }
 
 bool MayWriteFile(const std::string& path) {

@@ -27,6 +27,10 @@ void ReadFileInPieces(const std::string& path,
                       const std::function<void(std::string_view)>& take);
 void WriteFileAtomicPieces(const std::string& path, const std::vector<std::string_view>& pieces);
 
+// Removes the temporary file that an interrupted save of `path` left beside the file, unless
+// a save (of this or another process) is writing it at this moment. Never fails.
+void RemoveStaleTemporary(const std::string& path);
+
 // Whether this user may write the file (asked of the system, with the effective ids).
 bool MayWriteFile(const std::string& path);
 
