@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -265,8 +267,69 @@ void WriteFileAtomicPieces(const std::string& path, const std::vector<std::strin
   ::close(fd);  // the content is on disk already (fsync above)
 }
 
+bool WriteNewFilePieces(const std::string& path, const std::vector<std::string_view>& pieces,
+                        int mode) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        static_cast<mode_t>(mode));
+  if (fd < 0) {
+    if (errno == EEXIST) return false;
+    Fail("Не удалось записать файл", path, errno);
+  }
+  auto fail = [&](int err) {
+    ::unlink(path.c_str());
+    ::close(fd);
+    Fail("Не удалось записать файл", path, err);
+  };
+  for (std::string_view bytes : pieces) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        fail(errno);
+      }
+      done += static_cast<std::size_t>(n);
+    }
+  }
+  if (::fsync(fd) != 0) fail(errno);
+  if (::close(fd) != 0) {
+    const int err = errno;
+    ::unlink(path.c_str());
+    Fail("Не удалось записать файл", path, err);
+  }
+  const int dfd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  return true;
+}
+
 void RemoveStaleTemporary(const std::string& path) {
   RemoveUnlessWritten(FollowLinks(path) + ".tmp~", 0);
+}
+
+int SaveObstacle(const std::string& path, std::int64_t bytes) {
+  const std::string target = FollowLinks(path);
+  const std::string folder = FolderOf(target);
+  struct stat st {};
+  if (::stat(target.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return EISDIR;
+    // The file itself may be written: the save goes through, in place if need be.
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return errno;
+  } else {
+    if (errno != ENOENT) return errno;
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return errno;
+  }
+  struct statvfs vfs {};
+  if (::statvfs(folder.c_str(), &vfs) == 0 &&
+      static_cast<long double>(vfs.f_bavail) * vfs.f_frsize < static_cast<long double>(bytes))
+    return ENOSPC;
+  rlimit limit {};
+  if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+      static_cast<long double>(limit.rlim_cur) < static_cast<long double>(bytes))
+    return EFBIG;
+  return 0;
 }
 
 bool MayWriteFile(const std::string& path) {

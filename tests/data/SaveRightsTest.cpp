@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <grp.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -307,6 +308,84 @@ TEST_F(SaveRights, LinkToAPipeIsRefused) {
             "Не удалось записать файл " + link + ": это не обычный файл");
   EXPECT_TRUE(S_ISFIFO(StatOf(pipe).st_mode));
   EXPECT_TRUE(Leftovers(temp.Path()).empty());
+}
+
+// What the start-up check finds before anything is written, in the cases a save would meet.
+TEST_F(SaveRights, StartUpCheckSaysWhyASaveWouldFail) {
+  struct TCase {
+    const char* Name;
+    uid_t FolderOwner;
+    int UsersOwner;  // -1: no Users.dat
+    std::int64_t Bytes;
+    rlim_t SizeLimit;  // 0: none
+    int Expected;
+  };
+  const std::int64_t store = 2000;
+  const TCase cases[] = {
+      {"user's folder, no store yet", kNobody, -1, store, 0, 0},
+      {"user's folder and store", kNobody, kNobody, store, 0, 0},
+      {"root's folder, no store yet", 0, -1, store, 0, EACCES},
+      {"root's folder, the user's store", 0, kNobody, store, 0, 0},
+      {"root's store in the user's folder", kNobody, 0, store, 0, EACCES},
+      {"more than the disk holds", kNobody, kNobody, std::int64_t{1} << 60, 0, ENOSPC},
+      {"file-size limit below the store", kNobody, kNobody, store, 1024, EFBIG},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string folder = Folder(temp, "prog", c.FolderOwner, 0755);
+    const std::string users = folder + "Users.dat";
+    if (c.UsersOwner >= 0)
+      FileIn(folder, "Users.dat", StoreOf(1), static_cast<uid_t>(c.UsersOwner),
+             c.UsersOwner ? kNoGroup : 0, 0644);
+    EXPECT_EQ(AsNobody([&]() -> std::string {
+                if (c.SizeLimit) {
+                  const rlimit limit{c.SizeLimit, c.SizeLimit};
+                  ::setrlimit(RLIMIT_FSIZE, &limit);
+                }
+                const int found = SaveObstacle(users, c.Bytes);
+                return found == c.Expected ? "" : "found " + SystemErrorText(found);
+              }),
+              "");
+    fs::remove_all(folder);
+  }
+}
+
+// The store that could not be saved goes to a new file named after the moment, in the first
+// folder that takes it (the program folder, else the home folder), never over a file.
+TEST_F(SaveRights, RescueCopyGoesToTheFirstFolderThatTakesItAndNeverOverAFile) {
+  const std::string program = Folder(temp, "prog", 0, 0755);
+  const std::string home = Folder(temp, "home", kNobody, 0700);
+  const std::string taken = home + "Users-2026-12-14-11-44-24.dat";
+  FileIn(home, "Users-2026-12-14-11-44-24.dat", "someone's", kNobody, kNoGroup, 0644);
+  const std::string stored = StoreOf(3);
+  const std::time_t when = 1797248664;  // 2026-12-14 11:44:24 UTC
+
+  EXPECT_EQ(AsNobody([&]() -> std::string {
+              ::setenv("TZ", "UTC", 1);
+              ::tzset();
+              TUserFile store;
+              store.LoadFromBytes(stored);
+              const std::string copy = store.SaveRescueCopy({program, home}, when);
+              if (copy != home + "Users-2026-12-14-11-44-24-2.dat") return "copy at " + copy;
+              const std::string error =
+                  ErrorOf([&] { store.SaveRescueCopy({program, program + "нет/"}, when); });
+              if (error.find("Не удалось записать файл " + program + "нет/Users-2026-12-14-11-44-24.dat") != 0)
+                return "no folder takes it: \"" + error + "\"";
+              return "";
+            }),
+            "");
+  EXPECT_EQ(ReadWholeFile(taken), "someone's");
+  const std::string copy = home + "Users-2026-12-14-11-44-24-2.dat";
+  TUserFile loaded;
+  loaded.LoadFromFile(copy);
+  EXPECT_TRUE(loaded.Bytes() == stored);
+  std::vector<std::string> names;
+  loaded.GetUserNames(names);
+  EXPECT_EQ(names, (std::vector<std::string>{"Пользователь 0", "Пользователь 1", "Пользователь 2"}));
+  // It holds the passwords in plain text, as Users.dat does: for this user's eyes only.
+  EXPECT_EQ(StatOf(copy).st_mode & 07777, 0600u);
+  EXPECT_EQ(StatOf(copy).st_uid, kNobody);
+  EXPECT_TRUE(fs::is_empty(program));
 }
 
 }  // namespace
