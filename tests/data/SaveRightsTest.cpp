@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <grp.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -148,6 +149,20 @@ TEST_F(SaveRights, FolderOfRootWithTheUsersOwnFilesIsWrittenInPlace) {
               store.LoadFromBytes(smaller);
               store.SaveToFile(users);
               if (ReadWholeFile(users) != smaller) return "the smaller store was not written whole";
+              // Too little room for the larger store (a file-size limit here): the write in
+              // place is refused before it touches the file.
+              ::signal(SIGXFSZ, SIG_IGN);
+              const rlimit limit{1000, 1000};
+              ::setrlimit(RLIMIT_FSIZE, &limit);
+              const std::string refused = ErrorOf([&] {
+                store.LoadFromBytes(bigger);
+                store.SaveToFile(users);
+              });
+              if (refused != "Не удалось записать файл " + users + ": файл превышает допустимый размер")
+                return "past the limit: \"" + refused + "\"";
+              if (ReadWholeFile(users) != smaller) return "a refused write changed the file";
+              const rlimit none{RLIM_INFINITY, RLIM_INFINITY};
+              ::setrlimit(RLIMIT_FSIZE, &none);
               TIniFile config(ini);
               config.WriteBool("Меню", "Анкета", true);
               config.WriteString("Меню", "Фон", "фон.jpg");
