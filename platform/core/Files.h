@@ -2,6 +2,13 @@
 // Whole-file reads and writes. A whole file is saved by writing a temporary file beside the
 // target, flushing it to disk and renaming it over the target, so an interrupted save leaves
 // the old file or the new one, never a torn one. Paths are UTF-8.
+//
+// A save follows symbolic links and writes the file they lead to (the temporary file goes
+// beside that file). The new file keeps the old one's permission bits, owner and group. A
+// file this user may not write is refused. Where the folder takes no new file, or the owner
+// could not be kept, a file this user may write is written in place, flushed and synced.
+// The temporary file ("<target>.tmp~") is locked while it is written.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -20,6 +27,24 @@ void WriteFileAtomic(const std::string& path, std::string_view bytes);
 void ReadFileInPieces(const std::string& path,
                       const std::function<void(std::string_view)>& take);
 void WriteFileAtomicPieces(const std::string& path, const std::vector<std::string_view>& pieces);
+
+// Writes a new file, flushed and synced, never over an existing one: false when a file of
+// that name is there already. A failed write leaves no file behind. `mode` as for open().
+// Throws EInOutError naming the file and the reason.
+bool WriteNewFilePieces(const std::string& path, const std::vector<std::string_view>& pieces,
+                        int mode = 0644);
+
+// Removes the temporary file that an interrupted save of `path` left beside the file, unless
+// a save (of this or another process) is writing it at this moment. Never fails.
+void RemoveStaleTemporary(const std::string& path);
+
+// Whether a save of `bytes` bytes to `path` can be expected to go through, found before
+// anything is written: 0, or the reason as an error number for SystemErrorText (EACCES,
+// EROFS, ENOSPC for too little free room, EFBIG for a file-size limit below `bytes`, ...).
+int SaveObstacle(const std::string& path, std::int64_t bytes);
+
+// Whether this user may write the file (asked of the system, with the effective ids).
+bool MayWriteFile(const std::string& path);
 
 bool FileExists(const std::string& path);       // a file (or a link to one)
 bool DirectoryExists(const std::string& path);  // a folder

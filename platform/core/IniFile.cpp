@@ -205,8 +205,9 @@ void TIniFile::WriteString(const std::string& section, const std::string& key,
   std::string bytes;
   struct stat st {};
   if (::stat(path_.c_str(), &st) == 0) {
-    // A read-only file is refused even where the folder would let it be replaced.
-    if ((st.st_mode & 0222) == 0) throw EInOutError(refused);
+    // A file this user may not write is refused even where the folder would let it be
+    // replaced: the system says so, whatever the mode bits.
+    if (!MayWriteFile(path_)) throw EInOutError(refused);
     try {
       bytes = ReadWholeFile(path_);
     } catch (const EError&) {

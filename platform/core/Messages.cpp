@@ -31,6 +31,7 @@ TMsgResult TRecordingSink::MessageBox(const std::string& text, const std::string
     Answers.pop_front();
     return r;
   }
+  if (buttons == TMsgButtons::RetryCancel) return TMsgResult::Cancel;
   return buttons == TMsgButtons::YesNo || buttons == TMsgButtons::YesNoCancel ? TMsgResult::Yes
                                                                               : TMsgResult::Ok;
 }

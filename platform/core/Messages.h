@@ -9,8 +9,8 @@
 #include <vector>
 
 enum class TMsgIcon { None, Warning, Information, Error, Question };
-enum class TMsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
-enum class TMsgResult { Ok, Cancel, Yes, No };
+enum class TMsgButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
+enum class TMsgResult { Ok, Cancel, Yes, No, Retry };
 
 struct TFileDialog {
   std::string Title;
@@ -57,7 +57,8 @@ public:
     TMsgButtons Buttons = TMsgButtons::Ok;
   };
   std::vector<TShown> Shown;
-  std::deque<TMsgResult> Answers;              // next answers of MessageBox; Ok / Yes when empty
+  // Next answers of MessageBox; when empty Ok / Yes, and Cancel to "try again?".
+  std::deque<TMsgResult> Answers;
   std::deque<std::optional<std::string>> Files;  // next answers of the file dialogs
 
   void ShowMessage(const std::string& text) override;

@@ -11,7 +11,11 @@
 
 #include "platform/core/Messages.h"
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  // A write past the file-size limit would end the program by SIGXFSZ, in the middle of a
+  // save and without a word; ignored, the write fails with EFBIG and the save reports it.
+  ::signal(SIGXFSZ, SIG_IGN);
+}
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
   try {

@@ -1,7 +1,8 @@
 #pragma once
 // The application object: a QApplication whose event dispatch is the default error handler.
 // An exception that leaves an event handler is shown in a message window with its text,
-// and the program goes on; no exception crosses the Qt event loop.
+// and the program goes on; no exception crosses the Qt event loop. Both programs run on it,
+// and it ignores SIGXFSZ for them: a save past the file-size limit fails with its reason.
 #include <QApplication>
 
 class TApplication : public QApplication {

@@ -105,6 +105,10 @@ TMsgResult TQtMessageSink::MessageBox(const std::string& text, const std::string
       add("Нет", QMessageBox::NoRole, TMsgResult::No);
       add("Отмена", QMessageBox::RejectRole, TMsgResult::Cancel);
       break;
+    case TMsgButtons::RetryCancel:
+      add("Повторить", QMessageBox::AcceptRole, TMsgResult::Retry);
+      add("Отмена", QMessageBox::RejectRole, TMsgResult::Cancel);
+      break;
   }
   box.setDefaultButton(choices.front().Button);
   // Closing the window answers as the last button: Cancel, or No where there is no Cancel.

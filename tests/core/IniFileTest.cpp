@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <functional>
 
 #include "fixtures/TempFolder.h"
 #include "platform/core/Cp1251.h"
@@ -16,6 +20,32 @@ std::string IniBytes(std::initializer_list<std::string> lines) {
   std::string out;
   for (const auto& l : lines) out += Utf8ToCp1251(l) + "\r\n";
   return out;
+}
+
+// Runs `action` in a child process as the user nobody when this process is root (root may
+// write any file and into any folder), else as this user; returns what the child reports.
+std::string AsOrdinaryUser(const std::function<std::string()>& action) {
+  int fds[2];
+  if (::pipe(fds) != 0) return "no pipe";
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(fds[0]);
+    std::string report;
+    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 ||
+                             ::setuid(65534) != 0))
+      report = "cannot become nobody";
+    else
+      report = action();
+    [[maybe_unused]] ssize_t n = ::write(fds[1], report.data(), report.size());
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  std::string report;
+  char buf[256];
+  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) report.append(buf, n);
+  ::close(fds[0]);
+  ::waitpid(child, nullptr, 0);
+  return report;
 }
 
 }  // namespace
@@ -184,23 +214,31 @@ TEST(IniFile, RefusedWriteReportsThePathAndLeavesTheOldFileWhole) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.readOnlyFolder && geteuid() == 0) continue;  // root writes into any folder
     TTempFolder dir;
+    ::chmod(dir.Path().c_str(), 0755);
     const std::string folder = dir.MakeDir("prog");
     const std::string path = c.missingFolder ? folder + "нет/Config.ini" : folder + "Config.ini";
     const std::string old = IniBytes({"[Меню]", "Анкета=1"});
     if (!c.missingFolder) dir.WriteFile("prog/Config.ini", old);
-    if (c.readOnlyFile) ::chmod(path.c_str(), 0444);
+    // A read-only file in a folder that would let it be replaced.
+    if (c.readOnlyFile) {
+      ::chmod(path.c_str(), 0444);
+      ::chmod(folder.c_str(), 0777);
+    }
     if (c.readOnlyFolder) ::chmod(folder.c_str(), 0555);
     if (c.blockedTemporary) dir.MakeDir("prog/Config.ini.tmp~");
 
     TIniFile ini(path);
-    try {
-      ini.WriteBool("Меню", "Анкета", false);
-      ADD_FAILURE() << "no error";
-    } catch (const EInOutError& e) {
-      EXPECT_EQ(std::string(e.what()), "Unable to write to " + path);
-    }
+    const auto write = [&]() -> std::string {
+      try {
+        ini.WriteBool("Меню", "Анкета", false);
+      } catch (const EInOutError& e) {
+        return e.what();
+      }
+      return "no error";
+    };
+    const bool rights = c.readOnlyFile || c.readOnlyFolder;
+    EXPECT_EQ(rights ? AsOrdinaryUser(write) : write(), "Unable to write to " + path);
     if (!c.missingFolder) {
       EXPECT_EQ(ReadWholeFile(path), old);
       EXPECT_TRUE(ini.ReadBool("Меню", "Анкета", false));

@@ -184,4 +184,109 @@ TEST(RefusedSave, FullDiskGivesAnErrorAndKeepsTheOldFile) {
   EXPECT_FALSE(FileExists(users + ".tmp~"));
 }
 
+// The temporary file of a save that was killed stays beside the target; the clean-up removes
+// it, but never the temporary file of a save another process is making at that moment.
+TEST(StaleTemporary, LeftByAKilledSaveIsRemovedOneBeingWrittenStays) {
+  TTempFolder folder;
+  const std::string path = folder / "Набор.txt";
+  const std::string temp = path + ".tmp~";
+  WriteFileAtomic(path, "old");
+  // A large content in many pieces, so that the save can be caught in the middle.
+  const std::string block(65536, 'n');
+  const std::vector<std::string_view> pieces(1024, block);
+  const off_t total = static_cast<off_t>(block.size() * pieces.size());
+  const auto startSave = [&] {
+    const pid_t child = fork();
+    if (child == 0) {
+      try {
+        WriteFileAtomicPieces(path, pieces);
+      } catch (...) {
+        _exit(1);
+      }
+      _exit(0);
+    }
+    return child;
+  };
+  // Waits until the child has written part of its temporary file; false when it got done.
+  const auto caughtInTheMiddle = [&](pid_t child) {
+    for (;;) {
+      struct stat st {};
+      if (::stat(temp.c_str(), &st) == 0 && st.st_size > 0 && st.st_size < total) return true;
+      if (waitpid(child, nullptr, WNOHANG) == child) return false;
+    }
+  };
+
+  // Killed: the temporary file stays until the clean-up.
+  bool tried = false;
+  for (int round = 0; round < 5 && !tried; ++round) {
+    const pid_t child = startSave();
+    if (!caughtInTheMiddle(child)) continue;
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    tried = true;
+    ASSERT_TRUE(FileExists(temp));
+    RemoveStaleTemporary(path);
+    EXPECT_FALSE(FileExists(temp));
+    EXPECT_EQ(ReadWholeFile(path), "old");
+  }
+  ASSERT_TRUE(tried) << "no save was caught in the middle";
+
+  // Stopped in the middle of its write: the clean-up leaves the file alone, and the save
+  // goes on to its end when the process continues.
+  tried = false;
+  for (int round = 0; round < 5 && !tried; ++round) {
+    const pid_t child = startSave();
+    if (!caughtInTheMiddle(child)) continue;
+    kill(child, SIGSTOP);
+    int status = 0;
+    waitpid(child, &status, WUNTRACED);
+    if (!FileExists(temp)) {  // stopped only after its rename
+      kill(child, SIGCONT);
+      waitpid(child, nullptr, 0);
+      WriteFileAtomic(path, "old");
+      continue;
+    }
+    tried = true;
+    RemoveStaleTemporary(path);
+    EXPECT_TRUE(FileExists(temp));
+    kill(child, SIGCONT);
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, total);
+    EXPECT_FALSE(FileExists(temp));
+  }
+  ASSERT_TRUE(tried) << "no save was caught in the middle";
+
+  // Two saves at once (two programs writing the same set): the later one waits for the
+  // earlier one, and each leaves a whole file; the one that ends last wins.
+  tried = false;
+  for (int round = 0; round < 5 && !tried; ++round) {
+    const pid_t child = startSave();
+    if (!caughtInTheMiddle(child)) continue;
+    kill(child, SIGSTOP);
+    waitpid(child, nullptr, WUNTRACED);
+    if (!FileExists(temp)) {
+      kill(child, SIGCONT);
+      waitpid(child, nullptr, 0);
+      continue;
+    }
+    tried = true;
+    std::thread resume([child] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      kill(child, SIGCONT);
+    });
+    WriteFileAtomic(path, "mine");
+    resume.join();
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::string now = ReadWholeFile(path);
+    EXPECT_TRUE(now == "mine") << "a file of " << now.size() << " bytes";
+    EXPECT_FALSE(FileExists(temp));
+  }
+  ASSERT_TRUE(tried) << "no save was caught in the middle";
+}
+
 }  // namespace

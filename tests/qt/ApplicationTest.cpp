@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <csignal>
 #include <stdexcept>
 
@@ -8,7 +10,9 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
+#include "fixtures/TempFolder.h"
 #include "platform/core/Errors.h"
+#include "platform/core/Files.h"
 #include "platform/core/Messages.h"
 #include "platform/qt/Application.h"
 
@@ -55,3 +59,25 @@ TEST(Application, TermIntAndHupEndTheRunLikeAnOrdinaryExit) {
   }
 }
 
+
+// Under a file-size limit a save fails with a reason the person is shown, and the program
+// goes on; the old file stays whole and no temporary file is left.
+TEST(Application, AWritePastTheFileSizeLimitFailsWithAReasonAndTheProgramGoesOn) {
+  TTempFolder folder;
+  const std::string path = folder.WriteFile("Users.dat", "old");
+  rlimit saved {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit limit = saved;
+  limit.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  std::string error;
+  try {
+    WriteFileAtomic(path, std::string(100000, 'x'));
+  } catch (const EInOutError& e) {
+    error = e.what();
+  }
+  setrlimit(RLIMIT_FSIZE, &saved);
+  EXPECT_EQ(error, "Не удалось записать файл " + path + ": файл превышает допустимый размер");
+  EXPECT_EQ(ReadWholeFile(path), "old");
+  EXPECT_FALSE(FileExists(path + ".tmp~"));
+}

@@ -68,6 +68,10 @@ TEST(MessageWindows, BoxShowsCaptionIconRussianButtonsAndReportsTheAnswer) {
        QMessageBox::Warning, "Нет", TMsgResult::No},
       {TMsgButtons::YesNoCancel, TMsgIcon::Warning, {"Да", "Нет", "Отмена"},
        QMessageBox::Warning, "", TMsgResult::Cancel},
+      {TMsgButtons::RetryCancel, TMsgIcon::Error, {"Отмена", "Повторить"},
+       QMessageBox::Critical, "Повторить", TMsgResult::Retry},
+      {TMsgButtons::RetryCancel, TMsgIcon::Error, {"Отмена", "Повторить"},
+       QMessageBox::Critical, "", TMsgResult::Cancel},
   };
   TQtMessageSink sink;
   for (const auto& c : cases) {

@@ -16,6 +16,8 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -388,6 +390,47 @@ TEST_F(AdminFrameTest, MissingOrDamagedBackgroundLeavesTheWindowAsDesigned) {
     EXPECT_EQ(FmAdmin->CBFon->currentText(), "");
     EXPECT_EQ(FmAdmin->TMax->value(), 4);  // the rest still loads
     EXPECT_EQ(sink.Shown.size(), c.Damaged ? 1u : 0u);
+    main.reset();
+    sink.Clear();
+  }
+}
+
+// "Фон" is a plain file name in the program folder. Anything else is a missing background:
+// no file outside the folder is opened, at start or when the frame is shown again.
+TEST_F(AdminFrameTest, BackgroundNameThatIsNotAPlainFileOfTheFolderIsIgnored) {
+  TTempFolder outside;
+  const std::string picture = outside / "фон.jpg";
+  WriteJpeg(picture, 40, 30, 200, 10, 10);
+  WriteJpeg(temp / "Картинки/фон.jpg", 40, 30, 200, 10, 10);
+  ASSERT_EQ(::symlink(picture.c_str(), (temp / "ссылка.jpg").c_str()), 0);
+  const std::string outsideName = outside.Path().substr(outside.Path().rfind('/', outside.Path().size() - 2) + 1);
+  const std::string names[] = {
+      "../../../../etc/passwd",
+      "../" + outsideName + "фон.jpg",
+      "../../../.." + picture,
+      picture,
+      "Картинки/фон.jpg",
+      "Картинки\\фон.jpg",
+      "ссылка.jpg",
+      ".",
+      "..",
+  };
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    WriteConfig({"[Меню]", "Фон=" + name});
+    Start();
+    for (const char* moment : {"start", "administrator sign-in"}) {
+      SCOPED_TRACE(moment);
+      if (std::string(moment) != "start") {
+        FmAdmin->show();
+        FmAdmin->LoadSettings();
+      }
+      EXPECT_EQ(main->BAbout->text(), "О программе..");
+      EXPECT_EQ(main->Label1->text(), "Как Вас зовут?");
+      EXPECT_EQ(FmAdmin->CBFon->currentText(), "");
+      EXPECT_NE(main->Image1->pixmap().toImage().size(), QSize(40, 30));
+      EXPECT_TRUE(sink.Shown.empty()) << sink.Shown.front().Text;
+    }
     main.reset();
     sink.Clear();
   }

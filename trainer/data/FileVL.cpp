@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <future>
 #include <limits>
 #include <mutex>
@@ -552,6 +553,29 @@ void TUserFile::LoadFromFile(const std::string& path) {
 
 void TUserFile::SaveToFile(const std::string& path) const {
   WriteFileAtomicPieces(path, impl_->data.Pieces());
+}
+
+std::string TUserFile::SaveRescueCopy(const std::vector<std::string>& folders,
+                                      std::time_t when) const {
+  std::tm local {};
+  localtime_r(&when, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H-%M-%S", &local);
+  std::string failure = "Не удалось записать файл: нет папки для записи";
+  for (const std::string& folder : folders) {
+    if (folder.empty()) continue;
+    const std::string base =
+        folder + (folder.back() == '/' ? "" : "/") + "Users-" + stamp;
+    try {
+      for (int n = 1; n <= 1000; ++n) {
+        const std::string path = base + (n == 1 ? "" : "-" + std::to_string(n)) + ".dat";
+        if (WriteNewFilePieces(path, impl_->data.Pieces(), 0600)) return path;
+      }
+    } catch (const EInOutError& e) {
+      failure = e.what();
+    }
+  }
+  throw EInOutError(failure);
 }
 
 void TUserFile::LoadFromBytes(const std::string& bytes) {

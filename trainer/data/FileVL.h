@@ -8,6 +8,7 @@
 //
 // Texts in the records are UTF-8 here and cp1251 in the file (platform/core/Bytes.h).
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,6 +73,12 @@ public:
   void LoadFromFile(const std::string& path);
   void SaveToFile(const std::string& path) const;
   void LoadFromBytes(const std::string& bytes);  // cursor 0
+  // Writes the whole store to a new file named after the moment `when` (local time),
+  // "Users-2026-12-14-11-44-24.dat", or "...-2.dat" and on when that name is taken, in the
+  // first of `folders` that takes it; never over an existing file. The copy may be read only
+  // by this user (it holds the passwords). Returns its path; throws the EInOutError of the
+  // last folder when none takes it.
+  std::string SaveRescueCopy(const std::vector<std::string>& folders, std::time_t when) const;
   // Starts reading the file at `path` on a worker thread, so that a program can read its
   // store while it builds its windows. The next LoadFromFile of the same path takes what was
   // read when the file is still the one read (same file, size and time of change); otherwise,

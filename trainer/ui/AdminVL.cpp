@@ -18,6 +18,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <sys/stat.h>
+
 #include <string>
 
 #include "platform/core/Errors.h"
@@ -325,10 +327,24 @@ void TFmAdmin::LoadSettings() {
   FillUsersGrid();
 }
 
+namespace {
+
+// A background is a plain file of the program folder, named without any path: a name that
+// leads elsewhere ("../../etc/passwd", an absolute path, a link) counts as missing, so that
+// Config.ini never has the program open a file outside its folder.
+bool IsPlainFileOfFolder(const std::string& folder, const std::string& name) {
+  if (name.empty() || IsDotOrDotDot(name) || name.find_first_of("/\\") != std::string::npos)
+    return false;
+  struct stat st {};
+  return ::lstat((folder + name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
 void TFmAdmin::ApplyBackground() {
   const std::string name = IniString(kMenu, "Фон", "");
   const std::string path = ProgramFolder + name;
-  if (name.empty() || !FileExists(path) || !MainForm) return;
+  if (!IsPlainFileOfFolder(ProgramFolder, name) || !MainForm) return;
   // The picture first: a failed load leaves the window, its button and its title as they are.
   MainForm->SetPicture(LoadPictureFor(Q(path), MainForm->Image1->size()));
   MainForm->BAbout->setText("О программе...");

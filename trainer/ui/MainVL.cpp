@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -19,10 +20,13 @@
 #include <QRadialGradient>
 #include <QScreen>
 
+#include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 #include "platform/core/Cp1251.h"
+#include "platform/core/Errors.h"
 #include "platform/core/Files.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/Messages.h"
@@ -272,6 +276,11 @@ void TMainForm::FormCreate() {
   sSkinManager1.SkinDirectory = Q(ProgramFolder + "Skins");
   if (DirectoryExists(ProgramFolder + "Skins/BlueIce")) sSkinManager1.SetSkinName("BlueIce");
 
+  // What saves interrupted in an earlier run left behind (up to the size of the store); a
+  // save another program is making at this moment keeps its file.
+  RemoveStaleTemporary(ProgramFolder + "Users.dat");
+  RemoveStaleTemporary(ProgramFolder + "Config.ini");
+
   delete UserFile;
   UserFile = new TUserFile;
   const std::string usersPath = ProgramFolder + "Users.dat";
@@ -288,6 +297,8 @@ void TMainForm::FormCreate() {
   // Damage anywhere in the store is told now, once, rather than first when the damaged
   // user signs in. The check walks the counts only: it costs next to nothing.
   if (!storeUnread_) UserFile->CheckStore();
+  // Said now rather than at exit, after a whole session.
+  if (!storeUnread_) WarnIfStoreCannotBeSaved();
 
   std::vector<std::string> names;
   Guarded([&] { UserFile->GetUserNames(names); });
@@ -311,12 +322,64 @@ void TMainForm::FormDestroy() {
   if (destroyed_) return;
   destroyed_ = true;
   // The only moment the store reaches the disk: always written, also when empty.
-  if (UserFile && !ProgramFolder.empty() && !storeUnread_)
-    Guarded([] { UserFile->SaveToFile(ProgramFolder + "Users.dat"); });
+  if (UserFile && !ProgramFolder.empty()) Guarded([this] { SaveStore(); });
   delete UserFile;
   UserFile = nullptr;
   delete IniFile;
   IniFile = nullptr;
+}
+
+void TMainForm::WarnIfStoreCannotBeSaved() {
+  // Room for the store and for what a few sessions add to it.
+  constexpr std::int64_t kSessionRoom = 64 * 1024;
+  const int reason = SaveObstacle(ProgramFolder + "Users.dat", UserFile->Size() + kSessionRoom);
+  if (reason == 0) return;
+  MessageBox("Данные пользователей не удастся сохранить в папке " + ProgramFolder + ": " +
+                 SystemErrorText(reason) + ".\nОбратитесь к администратору.",
+             "Внимание!", TMsgIcon::Warning, TMsgButtons::Ok);
+}
+
+void TMainForm::SaveStore() {
+  const std::string usersPath = ProgramFolder + "Users.dat";
+  for (;;) {
+    if (storeUnread_) {
+      // The file that could not be read still holds everyone's results: it is never written
+      // over. What this run added (the store started empty) goes to a copy of its own.
+      if (UserFile->Size() == 0) return;
+    } else {
+      std::string failure;
+      try {
+        UserFile->SaveToFile(usersPath);
+        return;
+      } catch (const EError& e) {
+        failure = e.what();
+      }
+      if (MessageBox(failure + "\nРезультаты этого сеанса ещё не сохранены. Повторить попытку?",
+                     "Внимание!", TMsgIcon::Error, TMsgButtons::RetryCancel) == TMsgResult::Retry)
+        continue;
+    }
+    // Given up: a copy in the program folder, else in the home folder, so nothing is lost.
+    std::string failure;
+    try {
+      const std::string copy = UserFile->SaveRescueCopy(
+          {ProgramFolder, QDir::homePath().toStdString()}, std::time(nullptr));
+      const std::string text =
+          storeUnread_
+              ? "Файл " + usersPath +
+                    " не удалось прочитать при запуске программы, поэтому он не перезаписан.\n"
+                    "Пользователи и результаты этого сеанса сохранены в файл " + copy
+              : "Файл " + usersPath + " записать не удалось.\n"
+                    "Все данные пользователей сохранены в файл " + copy;
+      MessageBox(text + "\nСообщите об этом администратору.", "Внимание!", TMsgIcon::Warning,
+                 TMsgButtons::Ok);
+      return;
+    } catch (const EError& e) {
+      failure = e.what();
+    }
+    if (MessageBox(failure + "\nРезультаты этого сеанса не сохранены. Повторить попытку?",
+                   "Внимание!", TMsgIcon::Error, TMsgButtons::RetryCancel) != TMsgResult::Retry)
+      return;
+  }
 }
 
 void TMainForm::ListNamesClick() {

@@ -85,6 +85,11 @@ private:
   void ShowPicture();
   // The selected entry; -1 when none.
   int Selected() const;
+  // Start-up: a store that could not be saved in the program folder is reported at once.
+  void WarnIfStoreCannotBeSaved();
+  // Exit: Users.dat written, tried again as often as the person asks; given up, or when the
+  // file could not be read at start, the store goes to a rescue copy that a message names.
+  void SaveStore();
 
   std::string folderOverride_;
   QImage picture_;
