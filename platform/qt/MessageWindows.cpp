@@ -7,7 +7,8 @@
 
 namespace {
 
-// Texts may break lines with a lone CR, as the old message windows did.
+// Texts break lines with CR LF or with a lone CR (messages built with CR alone); both show
+// as line breaks.
 QString ShownText(const std::string& text) {
   QString s = QString::fromStdString(text);
   s.replace(QLatin1String("\r\n"), QLatin1String("\n"));

@@ -46,8 +46,8 @@ std::string Fit(const QString& text, std::size_t n) {
   return Utf8Left(Cp1251ToUtf8(Utf8ToCp1251(text.toStdString())), n);
 }
 
-// Reads an integer the way the platform's StrToInt does: leading blanks, a sign, decimal
-// digits or a hexadecimal number after "$" or "0x"; anything else is a conversion error.
+// Reads an integer: leading blanks, a sign, decimal digits or a hexadecimal number after "$"
+// or "0x"; anything else is a conversion error.
 int32_t StrToInt(const QString& text) {
   const auto fail = [&text] {
     return EConvertError("'" + text.toStdString() + "' is not a valid integer value");
