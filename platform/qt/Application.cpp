@@ -7,11 +7,38 @@
 #include <csignal>
 #include <exception>
 
+#include <QLibraryInfo>
+#include <QLoggingCategory>
 #include <QSocketNotifier>
+#include <QTranslator>
 
 #include "platform/core/Messages.h"
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+namespace {
+
+// Qt's own texts (file dialogs, the folder chooser, standard buttons, the overwrite
+// question, the help view's menu) in Russian, whatever the system language: the programs
+// speak Russian only.
+void InstallRussianTranslations(QCoreApplication* app) {
+  const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  for (const char* catalogue : {"qtbase_ru", "qtwebengine_ru"}) {
+    auto* translator = new QTranslator(app);
+    if (translator->load(QString::fromLatin1(catalogue), folder))
+      QCoreApplication::installTranslator(translator);
+    else
+      delete translator;
+  }
+}
+
+}  // namespace
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  InstallRussianTranslations(this);
+  // The web engine reports its set-up on every first page (graphics, parameters) as debug
+  // and info lines; its warnings and errors still show. QT_LOGGING_RULES overrides this.
+  QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.debug=false\n"
+                                                  "qt.webenginecontext.info=false"));
+}
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
   try {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -126,8 +127,12 @@ std::optional<std::string> TQtMessageSink::OpenFileName(TFileDialog& dialog) {
 
 std::optional<std::string> TQtMessageSink::SelectFolder(const std::string& title,
                                                         const std::string& start) {
-  const QString folder = QFileDialog::getExistingDirectory(
-      DialogParent(), QString::fromStdString(title), QString::fromStdString(start));
+  // The chooser puts a start that is no folder (a prompt, a path typed half-way) into its
+  // name box as if it were one: such a start gives the current folder and an empty box.
+  QString from = QString::fromStdString(start);
+  if (!QFileInfo(from).isDir()) from.clear();
+  const QString folder =
+      QFileDialog::getExistingDirectory(DialogParent(), QString::fromStdString(title), from);
   if (folder.isEmpty()) return std::nullopt;
   return folder.toStdString();
 }

@@ -3,15 +3,23 @@
 #include <functional>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <QtTest/QTest>
 
 #include "fixtures/TempFolder.h"
+#include "platform/core/Files.h"
 #include "platform/qt/MessageWindows.h"
+
+// Texts in the failure messages as text.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << text.toStdString(); }
 
 namespace {
 
@@ -34,6 +42,14 @@ QStringList ButtonTexts(QMessageBox* box) {
   for (QAbstractButton* b : box->buttons()) texts << b->text();
   texts.sort();
   return texts;
+}
+
+// Types a name into a file dialog's name box, as a person would. (selectFile leaves the box
+// alone while it has the focus.)
+void TypeFileName(QFileDialog* dialog, const QString& name) {
+  auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+  ASSERT_NE(edit, nullptr);
+  edit->setText(name);
 }
 
 QAbstractButton* ButtonNamed(QMessageBox* box, const QString& text) {
@@ -135,7 +151,7 @@ TEST(MessageWindows, FileDialogsTakeFiltersAndReportTheChosenOne) {
     EXPECT_EQ(dialog->nameFilters().size(), 3);
     EXPECT_EQ(dialog->selectedNameFilter(), "Текстовые файлы (*.txt)");
     dialog->selectNameFilter("Все файлы (*.*)");
-    dialog->selectFile("Итог");
+    TypeFileName(dialog, "Итог");
     static_cast<QDialog*>(dialog)->accept();
   });
   const auto saved = sink.SaveFileName(save);
@@ -150,6 +166,93 @@ TEST(MessageWindows, FileDialogsTakeFiltersAndReportTheChosenOne) {
   WhenModal([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
   EXPECT_FALSE(sink.OpenFileName(open).has_value());
   EXPECT_EQ(open.FilterIndex, 0);
+}
+
+// Qt's own texts in its file dialogs: the labels, the buttons, the columns and the captions.
+QStringList DialogTexts(QFileDialog* dialog) {
+  QStringList texts{dialog->windowTitle()};
+  for (QLabel* label : dialog->findChildren<QLabel*>()) texts << label->text();
+  for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
+    if (!button->text().isEmpty()) texts << button->text().remove('&');  // mnemonics aside
+  for (QAbstractItemView* view : dialog->findChildren<QAbstractItemView*>())
+    if (QAbstractItemModel* model = view->model())
+      for (int c = 0; c < model->columnCount(); ++c)
+        texts << model->headerData(c, Qt::Horizontal).toString();
+  return texts;
+}
+
+TEST(MessageWindows, QtsOwnDialogTextsAreRussian) {
+  TTempFolder dir;
+  dir.WriteFile("Итог.txt", "старое");
+  TQtMessageSink sink;
+
+  // The save dialog without a title of its own, and its question before it replaces a file.
+  TFileDialog save;
+  save.Folder = dir.Path();
+  QStringList seen;
+  QString prompt;
+  QStringList promptButtons;
+  WhenModal([&](QWidget* w) {
+    auto* dialog = qobject_cast<QFileDialog*>(w);
+    ASSERT_NE(dialog, nullptr);
+    seen = DialogTexts(dialog);
+    TypeFileName(dialog, "Итог.txt");
+    // The question is modal over the dialog: answer it "No" and give up.
+    WhenModal([&, dialog](QWidget* q) {
+      auto* box = qobject_cast<QMessageBox*>(q);
+      if (!box) {
+        static_cast<QDialog*>(dialog)->reject();
+        return;
+      }
+      prompt = box->text();
+      promptButtons = ButtonTexts(box);
+      if (QAbstractButton* no = box->button(QMessageBox::No)) no->click();
+      if (box->isVisible()) box->done(0);
+      static_cast<QDialog*>(dialog)->reject();
+    });
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  EXPECT_FALSE(sink.SaveFileName(save).has_value());
+  EXPECT_EQ(ReadWholeFile(dir / "Итог.txt"), "старое");
+  EXPECT_EQ(prompt, "Итог.txt уже существует.\nЗаменить его?");
+  EXPECT_EQ(promptButtons, (QStringList{"&Да", "&Нет"}));
+  for (const char* english : {"Save As", "Look in:", "File name:", "Files of type:", "Name",
+                              "Size", "Type", "Date Modified", "Computer", "Cancel"})
+    EXPECT_FALSE(seen.contains(english)) << english << " in " << seen.join("|").toStdString();
+  for (const char* russian : {"Сохранить как", "Имя", "Размер", "Тип", "Дата изменения"})
+    EXPECT_TRUE(seen.contains(russian)) << russian << " not in " << seen.join("|").toStdString();
+
+  // The folder chooser: a start that names no folder (the set editor's prompt text) is not
+  // put into its "Directory:" field.
+  QString typed;
+  WhenModal([&](QWidget* w) {
+    auto* dialog = qobject_cast<QFileDialog*>(w);
+    ASSERT_NE(dialog, nullptr);
+    seen = DialogTexts(dialog);
+    for (QLineEdit* edit : dialog->findChildren<QLineEdit*>()) typed += edit->text();
+    static_cast<QDialog*>(dialog)->reject();
+  });
+  EXPECT_FALSE(
+      sink.SelectFolder("Выберите папку с картинками", "Укажите путь к папке с картинками набора")
+          .has_value());
+  EXPECT_EQ(typed, "");
+  for (const char* english : {"Look in:", "Directory:", "Files of type:", "Choose", "Cancel"})
+    EXPECT_FALSE(seen.contains(english)) << english << " in " << seen.join("|").toStdString();
+  EXPECT_TRUE(seen.contains("Выбрать")) << seen.join("|").toStdString();
+  EXPECT_TRUE(seen.contains("Отмена")) << seen.join("|").toStdString();
+}
+
+TEST(MessageWindows, StandardButtonsAreRussian) {
+  QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Yes |
+                       QDialogButtonBox::No | QDialogButtonBox::Save | QDialogButtonBox::Close);
+  const auto text = [&box](QDialogButtonBox::StandardButton which) {
+    return box.button(which)->text().remove('&');  // the mnemonic marks aside
+  };
+  EXPECT_EQ(text(QDialogButtonBox::Cancel), "Отмена");
+  EXPECT_EQ(text(QDialogButtonBox::Yes), "Да");
+  EXPECT_EQ(text(QDialogButtonBox::No), "Нет");
+  EXPECT_EQ(text(QDialogButtonBox::Save), "Сохранить");
+  EXPECT_EQ(text(QDialogButtonBox::Close), "Закрыть");
 }
 
 TEST(MessageWindows, InstalledSinkIsTheOneInUse) {
