@@ -240,6 +240,17 @@ TEST(MessageWindows, QtsOwnDialogTextsAreRussian) {
     EXPECT_FALSE(seen.contains(english)) << english << " in " << seen.join("|").toStdString();
   EXPECT_TRUE(seen.contains("Выбрать")) << seen.join("|").toStdString();
   EXPECT_TRUE(seen.contains("Отмена")) << seen.join("|").toStdString();
+
+  // A start that is a folder still opens the chooser there.
+  QString opened;
+  WhenModal([&](QWidget* w) {
+    auto* dialog = qobject_cast<QFileDialog*>(w);
+    ASSERT_NE(dialog, nullptr);
+    opened = dialog->directory().absolutePath();
+    static_cast<QDialog*>(dialog)->reject();
+  });
+  EXPECT_FALSE(sink.SelectFolder("Выберите папку с картинками", dir.Path()).has_value());
+  EXPECT_EQ(opened + "/", QString::fromStdString(dir.Path()));
 }
 
 TEST(MessageWindows, StandardButtonsAreRussian) {
