@@ -3,8 +3,12 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
 #include <QMessageBox>
 #include <QPushButton>
+
+#include "platform/qt/Regional.h"
 
 namespace {
 
@@ -36,8 +40,38 @@ QStringList QtStrings(const std::vector<std::string>& list) {
   return out;
 }
 
+// The file list of Qt's file dialogs writes sizes and dates in the system's regional
+// formats, which under C are English ("14 Dec 2026", "bytes"): here they are the regional
+// formats of Regional.h, with Russian words.
+class TRegionalFileList : public QIdentityProxyModel {
+public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+  QVariant data(const QModelIndex& index, int role) const override {
+    auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+    if (role == Qt::DisplayRole && files && index.isValid()) {
+      const QModelIndex source = mapToSource(index);
+      if (index.column() == 1 && !files->isDir(source)) {
+        const QLocale russian(QLocale::Russian, QLocale::Russia);
+        return russian.formattedDataSize(files->size(source))
+            .replace(russian.decimalPoint(), NumberLocale().decimalPoint());
+      }
+      if (index.column() == 3)
+        return TimeLocale().toString(files->lastModified(source), QLocale::ShortFormat);
+    }
+    return QIdentityProxyModel::data(index, role);
+  }
+};
+
+// Qt's own dialog, never the desktop's: only Qt's speaks Russian whatever the system
+// language.
+void UseQtDialog(QFileDialog& dialog) {
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setProxyModel(new TRegionalFileList(&dialog));
+}
+
 std::optional<std::string> RunFileDialog(TFileDialog& d, QFileDialog::AcceptMode mode) {
   QFileDialog dialog(DialogParent(), QString::fromStdString(d.Title));
+  UseQtDialog(dialog);
   dialog.setAcceptMode(mode);
   dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile
                                                      : QFileDialog::ExistingFile);
@@ -131,8 +165,12 @@ std::optional<std::string> TQtMessageSink::SelectFolder(const std::string& title
   // name box as if it were one: such a start gives the current folder and an empty box.
   QString from = QString::fromStdString(start);
   if (!QFileInfo(from).isDir()) from.clear();
-  const QString folder =
-      QFileDialog::getExistingDirectory(DialogParent(), QString::fromStdString(title), from);
+  QFileDialog dialog(DialogParent(), QString::fromStdString(title), from);
+  UseQtDialog(dialog);
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  const QString folder = dialog.selectedFiles().value(0);
   if (folder.isEmpty()) return std::nullopt;
   return folder.toStdString();
 }

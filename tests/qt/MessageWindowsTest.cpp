@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <functional>
+#include <string>
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -12,8 +17,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QTreeView>
 #include <QtTest/QTest>
 
+#include "fixtures/LocaleVariables.h"
 #include "fixtures/TempFolder.h"
 #include "platform/core/Files.h"
 #include "platform/qt/MessageWindows.h"
@@ -251,6 +258,52 @@ TEST(MessageWindows, QtsOwnDialogTextsAreRussian) {
   });
   EXPECT_FALSE(sink.SelectFolder("Выберите папку с картинками", dir.Path()).has_value());
   EXPECT_EQ(opened + "/", QString::fromStdString(dir.Path()));
+}
+
+// The cells of the row named `name` in a file dialog's list, once the folder is read.
+QStringList ListedRow(QFileDialog* dialog, const QString& name) {
+  auto* view = dialog->findChild<QTreeView*>();
+  if (!view) return {};
+  QAbstractItemModel* model = view->model();
+  QStringList cells;
+  (void)QTest::qWaitFor([&] {
+    for (int r = 0; r < model->rowCount(view->rootIndex()); ++r) {
+      if (model->index(r, 0, view->rootIndex()).data().toString() != name) continue;
+      for (int c = 0; c < model->columnCount(view->rootIndex()); ++c)
+        cells << model->index(r, c, view->rootIndex()).data().toString();
+      return true;
+    }
+    return false;
+  }, 5000);
+  return cells;
+}
+
+TEST(MessageWindows, FileListsShowRussianTypesAndRegionalSizesAndDates) {
+  TLocaleVariables variables;
+  variables.Use(nullptr, nullptr, nullptr, "C.UTF-8");  // no regional settings: Russian ones
+  TTempFolder dir;
+  dir.WriteFile("Итог.txt", std::string(1536, 'x'));
+  std::filesystem::create_directory(dir / "Набор1");
+  const QDateTime stamp(QDate(2026, 12, 14), QTime(9, 5));
+  for (const char* name : {"Итог.txt", "Набор1"}) {
+    const timespec times[2] = {{stamp.toSecsSinceEpoch(), 0}, {stamp.toSecsSinceEpoch(), 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (dir / name).c_str(), times, 0), 0);
+  }
+  TQtMessageSink sink;
+  QStringList folder, file;
+  TFileDialog open;
+  open.Folder = dir.Path();
+  WhenModal([&](QWidget* w) {
+    auto* dialog = qobject_cast<QFileDialog*>(w);
+    ASSERT_NE(dialog, nullptr);
+    folder = ListedRow(dialog, "Набор1");
+    file = ListedRow(dialog, "Итог.txt");
+    static_cast<QDialog*>(dialog)->reject();
+  });
+  EXPECT_FALSE(sink.OpenFileName(open).has_value());
+  // Name, size, type, date modified.
+  EXPECT_EQ(folder, (QStringList{"Набор1", "", "Папка", "14.12.2026 09:05"}));
+  EXPECT_EQ(file, (QStringList{"Итог.txt", "1,50 KiB", "Текстовый документ", "14.12.2026 09:05"}));
 }
 
 TEST(MessageWindows, StandardButtonsAreRussian) {

@@ -6,46 +6,15 @@
 #include <QDateTime>
 #include <QRegularExpression>
 
-#include <array>
-#include <cstdlib>
-#include <optional>
 #include <string>
 
+#include "fixtures/LocaleVariables.h"
 #include "platform/core/Cp1251.h"
 #include "platform/qt/Regional.h"
 #include "trainer/ui/ResultTables.h"
 #include "trainer/ui/TestVL.h"
 
 namespace {
-
-// The locale variables of the process, set for one case and put back afterwards.
-class TLocaleVariables {
-public:
-  TLocaleVariables() {
-    for (size_t i = 0; i < kNames.size(); ++i)
-      if (const char* v = std::getenv(kNames[i])) saved_[i] = v;
-  }
-  ~TLocaleVariables() {
-    for (size_t i = 0; i < kNames.size(); ++i) Set(kNames[i], saved_[i] ? saved_[i]->c_str() : nullptr);
-  }
-  // nullptr unsets the variable.
-  void Use(const char* all, const char* numeric, const char* time, const char* lang) {
-    Set("LC_ALL", all);
-    Set("LC_NUMERIC", numeric);
-    Set("LC_TIME", time);
-    Set("LANG", lang);
-  }
-
-private:
-  static void Set(const char* name, const char* value) {
-    if (value)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-  }
-  static constexpr std::array<const char*, 4> kNames = {"LC_ALL", "LC_NUMERIC", "LC_TIME", "LANG"};
-  std::array<std::optional<std::string>, 4> saved_;
-};
 
 TEST(RegionalFormats, SecondsTextAndStoredStartFollowTheSystemOrElseAreRussian) {
   struct Case {
