@@ -4,9 +4,12 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSplitter>
+#include <QTreeView>
 
 #include "platform/qt/Regional.h"
 
@@ -40,6 +43,21 @@ QStringList QtStrings(const std::vector<std::string>& list) {
   return out;
 }
 
+// A file size: bytes below a KiB ("1 байт", "3 байта", "12 байт"), else KiB, MiB, ... with
+// two decimals and the regional separator.
+QString SizeText(qint64 bytes) {
+  if (bytes < 1024) {
+    const qint64 ones = bytes % 10, tens = bytes % 100;
+    const char* word = ones == 1 && tens != 11                            ? "байт"
+                       : ones >= 2 && ones <= 4 && (tens < 12 || tens > 14) ? "байта"
+                                                                            : "байт";
+    return QString::number(bytes) + QLatin1Char(' ') + QString::fromUtf8(word);
+  }
+  const QLocale russian(QLocale::Russian, QLocale::Russia);
+  return russian.formattedDataSize(bytes).replace(russian.decimalPoint(),
+                                                   NumberLocale().decimalPoint());
+}
+
 // The file list of Qt's file dialogs writes sizes and dates in the system's regional
 // formats, which under C are English ("14 Dec 2026", "bytes"): here they are the regional
 // formats of Regional.h, with Russian words.
@@ -50,11 +68,7 @@ public:
     auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
     if (role == Qt::DisplayRole && files && index.isValid()) {
       const QModelIndex source = mapToSource(index);
-      if (index.column() == 1 && !files->isDir(source)) {
-        const QLocale russian(QLocale::Russian, QLocale::Russia);
-        return russian.formattedDataSize(files->size(source))
-            .replace(russian.decimalPoint(), NumberLocale().decimalPoint());
-      }
+      if (index.column() == 1 && !files->isDir(source)) return SizeText(files->size(source));
       if (index.column() == 3)
         return TimeLocale().toString(files->lastModified(source), QLocale::ShortFormat);
     }
@@ -67,6 +81,14 @@ public:
 void UseQtDialog(QFileDialog& dialog) {
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setProxyModel(new TRegionalFileList(&dialog));
+  // Room for the Russian headings and whole dates: the name takes what the other columns
+  // leave, and the places on the left show "Компьютер" whole.
+  dialog.resize(dialog.sizeHint().expandedTo(QSize(800, 480)));
+  if (auto* list = dialog.findChild<QTreeView*>()) {
+    list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+  }
+  if (auto* splitter = dialog.findChild<QSplitter*>()) splitter->setSizes({150, 650});
 }
 
 std::optional<std::string> RunFileDialog(TFileDialog& d, QFileDialog::AcceptMode mode) {

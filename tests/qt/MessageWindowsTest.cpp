@@ -283,6 +283,7 @@ TEST(MessageWindows, FileListsShowRussianTypesAndRegionalSizesAndDates) {
   variables.Use(nullptr, nullptr, nullptr, "C.UTF-8");  // no regional settings: Russian ones
   TTempFolder dir;
   dir.WriteFile("Итог.txt", std::string(1536, 'x'));
+  dir.WriteFile("Набор.txt", std::string(224, 'x'));
   std::filesystem::create_directory(dir / "Набор1");
   const QDateTime stamp(QDate(2026, 12, 14), QTime(9, 5));
   for (const char* name : {"Итог.txt", "Набор1"}) {
@@ -290,7 +291,7 @@ TEST(MessageWindows, FileListsShowRussianTypesAndRegionalSizesAndDates) {
     ASSERT_EQ(utimensat(AT_FDCWD, (dir / name).c_str(), times, 0), 0);
   }
   TQtMessageSink sink;
-  QStringList folder, file;
+  QStringList folder, file, small;
   TFileDialog open;
   open.Folder = dir.Path();
   WhenModal([&](QWidget* w) {
@@ -298,12 +299,14 @@ TEST(MessageWindows, FileListsShowRussianTypesAndRegionalSizesAndDates) {
     ASSERT_NE(dialog, nullptr);
     folder = ListedRow(dialog, "Набор1");
     file = ListedRow(dialog, "Итог.txt");
+    small = ListedRow(dialog, "Набор.txt");
     static_cast<QDialog*>(dialog)->reject();
   });
   EXPECT_FALSE(sink.OpenFileName(open).has_value());
   // Name, size, type, date modified.
   EXPECT_EQ(folder, (QStringList{"Набор1", "", "Папка", "14.12.2026 09:05"}));
   EXPECT_EQ(file, (QStringList{"Итог.txt", "1,50 KiB", "Текстовый документ", "14.12.2026 09:05"}));
+  EXPECT_EQ(small.value(1), "224 байта");
 }
 
 TEST(MessageWindows, StandardButtonsAreRussian) {
