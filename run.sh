@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the two programs, lays out a program folder (build/app/)
-# with the demo material, the skins and the help document, and starts the training program
-# there. What a user made in that folder (Users.dat, Config.ini, sets, pictures) is kept:
-# only our own programs are replaced.
+# with the demo material (sets and menu backgrounds), the skins and the help document, and
+# starts the training program there. What a user made in that folder (Users.dat, Config.ini,
+# sets, pictures) is kept: only our own programs are replaced.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/packages.sh

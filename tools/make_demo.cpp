@@ -1,7 +1,8 @@
 // tool: gui
-// Lays out the demo material and the help document in a program folder:
+// Lays out the demo material, the menu backgrounds and the help document in a program folder:
 //   make_demo <program folder> <help page (HTML)>
-// What is already there (a set with its Набор.txt, an Описание.mht) is left as it is.
+// What is already there (a set with its Набор.txt, a picture of the same name, an
+// Описание.mht) is left as it is.
 #include <QGuiApplication>
 #include <cstdio>
 #include <cstdlib>
@@ -20,8 +21,10 @@ int main(int argc, char** argv) {
   if (folder.empty() || folder.back() != '/') folder += '/';
   try {
     const int sets = WriteDemoMaterial(folder);
+    const int backgrounds = WriteMenuBackgrounds(folder);
     WriteHelpDocument(folder, ReadWholeFile(argv[2]));
-    std::printf("demo material: %d set(s) written to %s\n", sets, folder.c_str());
+    std::printf("demo material: %d set(s) and %d menu background(s) written to %s\n", sets,
+                backgrounds, folder.c_str());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "make_demo: %s\n", e.what());
     return 1;

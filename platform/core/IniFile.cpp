@@ -13,7 +13,7 @@
 #include "platform/core/Files.h"
 
 // The file is small and read at every call, so what another program (or a person with an
-// editor) changed in between is always seen, as with the Windows profile functions.
+// editor) changed in between is always seen; nothing is cached between calls.
 // Everything below works on the cp1251 bytes of the file; names and values are converted
 // at the edges.
 

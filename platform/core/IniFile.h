@@ -1,5 +1,5 @@
 #pragma once
-// Config.ini: a Windows INI file in cp1251 with CR LF. Section and key names match without
+// Config.ini: an INI file in cp1251 with CR LF. Section and key names match without
 // regard to letter case; a value is the text after the first "=", trimmed. Integers read in
 // decimal or, with "$", "0x" or "0X", in hexadecimal; Booleans as integers (non-zero is true)
 // and are written "1"/"0". A new key is appended at the end of its section, a new section at

@@ -7,11 +7,58 @@
 #include <csignal>
 #include <exception>
 
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QLoggingCategory>
 #include <QSocketNotifier>
+#include <QTranslator>
 
 #include "platform/core/Messages.h"
 
+namespace {
+
+// Texts of Qt's file dialogs that its Russian catalogue lacks: the kinds of entries that
+// are no file of a known type.
+class TCatalogueGaps : public QTranslator {
+public:
+  using QTranslator::QTranslator;
+  bool isEmpty() const override { return false; }
+  QString translate(const char* context, const char* source, const char*, int) const override {
+    if (qstrcmp(context, "QAbstractFileIconProvider") != 0) return {};
+    static const std::pair<const char*, const char*> kTexts[] = {
+        {"Folder", "Папка"}, {"Drive", "Диск"}, {"Shortcut", "Ярлык"}, {"Unknown", "Неизвестный"}};
+    for (const auto& [english, russian] : kTexts)
+      if (qstrcmp(source, english) == 0) return QString::fromUtf8(russian);
+    return {};
+  }
+};
+
+// Qt's own texts (file dialogs, the folder chooser, standard buttons, the overwrite
+// question, the help view's menu) in Russian, whatever the system language: the programs
+// speak Russian only.
+void InstallRussianTranslations(QCoreApplication* app) {
+  QCoreApplication::installTranslator(new TCatalogueGaps(app));
+  // Texts Qt draws from its locale data, such as the names of file types in the file
+  // dialogs, in Russian too. (Regional formats of numbers, dates and times: Regional.h.)
+  QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+  const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  for (const char* catalogue : {"qtbase_ru", "qtwebengine_ru"}) {
+    auto* translator = new QTranslator(app);
+    if (translator->load(QString::fromLatin1(catalogue), folder))
+      QCoreApplication::installTranslator(translator);
+    else
+      delete translator;
+  }
+}
+
+}  // namespace
+
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  InstallRussianTranslations(this);
+  // The web engine reports its set-up on every first page (graphics, parameters) as debug
+  // and info lines; its warnings and errors still show. QT_LOGGING_RULES overrides this.
+  QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.debug=false\n"
+                                                  "qt.webenginecontext.info=false"));
   // A write past the file-size limit would end the program by SIGXFSZ, in the middle of a
   // save and without a word; ignored, the write fails with EFBIG and the save reports it.
   ::signal(SIGXFSZ, SIG_IGN);

@@ -2,12 +2,21 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSplitter>
+#include <QTreeView>
+
+#include "platform/qt/Regional.h"
 
 namespace {
 
-// Texts may break lines with a lone CR, as the old message windows did.
+// Texts break lines with CR LF or with a lone CR (messages built with CR alone); both show
+// as line breaks.
 QString ShownText(const std::string& text) {
   QString s = QString::fromStdString(text);
   s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -34,8 +43,57 @@ QStringList QtStrings(const std::vector<std::string>& list) {
   return out;
 }
 
+// A file size: bytes below a KiB ("1 байт", "3 байта", "12 байт"), else KiB, MiB, ... with
+// two decimals and the regional separator.
+QString SizeText(qint64 bytes) {
+  if (bytes < 1024) {
+    const qint64 ones = bytes % 10, tens = bytes % 100;
+    const char* word = ones == 1 && tens != 11                            ? "байт"
+                       : ones >= 2 && ones <= 4 && (tens < 12 || tens > 14) ? "байта"
+                                                                            : "байт";
+    return QString::number(bytes) + QLatin1Char(' ') + QString::fromUtf8(word);
+  }
+  const QLocale russian(QLocale::Russian, QLocale::Russia);
+  return russian.formattedDataSize(bytes).replace(russian.decimalPoint(),
+                                                   NumberLocale().decimalPoint());
+}
+
+// The file list of Qt's file dialogs writes sizes and dates in the system's regional
+// formats, which under C are English ("14 Dec 2026", "bytes"): here they are the regional
+// formats of Regional.h, with Russian words.
+class TRegionalFileList : public QIdentityProxyModel {
+public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+  QVariant data(const QModelIndex& index, int role) const override {
+    auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+    if (role == Qt::DisplayRole && files && index.isValid()) {
+      const QModelIndex source = mapToSource(index);
+      if (index.column() == 1 && !files->isDir(source)) return SizeText(files->size(source));
+      if (index.column() == 3)
+        return TimeLocale().toString(files->lastModified(source), QLocale::ShortFormat);
+    }
+    return QIdentityProxyModel::data(index, role);
+  }
+};
+
+// Qt's own dialog, never the desktop's: only Qt's speaks Russian whatever the system
+// language.
+void UseQtDialog(QFileDialog& dialog) {
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setProxyModel(new TRegionalFileList(&dialog));
+  // Room for the Russian headings and whole dates: the name takes what the other columns
+  // leave, and the places on the left show "Компьютер" whole.
+  dialog.resize(dialog.sizeHint().expandedTo(QSize(800, 480)));
+  if (auto* list = dialog.findChild<QTreeView*>()) {
+    list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+  }
+  if (auto* splitter = dialog.findChild<QSplitter*>()) splitter->setSizes({150, 650});
+}
+
 std::optional<std::string> RunFileDialog(TFileDialog& d, QFileDialog::AcceptMode mode) {
   QFileDialog dialog(DialogParent(), QString::fromStdString(d.Title));
+  UseQtDialog(dialog);
   dialog.setAcceptMode(mode);
   dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile
                                                      : QFileDialog::ExistingFile);
@@ -129,8 +187,16 @@ std::optional<std::string> TQtMessageSink::OpenFileName(TFileDialog& dialog) {
 
 std::optional<std::string> TQtMessageSink::SelectFolder(const std::string& title,
                                                         const std::string& start) {
-  const QString folder = QFileDialog::getExistingDirectory(
-      DialogParent(), QString::fromStdString(title), QString::fromStdString(start));
+  // The chooser puts a start that is no folder (a prompt, a path typed half-way) into its
+  // name box as if it were one: such a start gives the current folder and an empty box.
+  QString from = QString::fromStdString(start);
+  if (!QFileInfo(from).isDir()) from.clear();
+  QFileDialog dialog(DialogParent(), QString::fromStdString(title), from);
+  UseQtDialog(dialog);
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  const QString folder = dialog.selectedFiles().value(0);
   if (folder.isEmpty()) return std::nullopt;
   return folder.toStdString();
 }

@@ -1,17 +1,32 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <functional>
+#include <string>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
+#include <QTreeView>
 #include <QtTest/QTest>
 
+#include "fixtures/LocaleVariables.h"
 #include "fixtures/TempFolder.h"
+#include "platform/core/Files.h"
 #include "platform/qt/MessageWindows.h"
+
+// Texts in the failure messages as text.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << text.toStdString(); }
 
 namespace {
 
@@ -34,6 +49,14 @@ QStringList ButtonTexts(QMessageBox* box) {
   for (QAbstractButton* b : box->buttons()) texts << b->text();
   texts.sort();
   return texts;
+}
+
+// Types a name into a file dialog's name box, as a person would. (selectFile leaves the box
+// alone while it has the focus.)
+void TypeFileName(QFileDialog* dialog, const QString& name) {
+  auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+  ASSERT_NE(edit, nullptr);
+  edit->setText(name);
 }
 
 QAbstractButton* ButtonNamed(QMessageBox* box, const QString& text) {
@@ -139,7 +162,7 @@ TEST(MessageWindows, FileDialogsTakeFiltersAndReportTheChosenOne) {
     EXPECT_EQ(dialog->nameFilters().size(), 3);
     EXPECT_EQ(dialog->selectedNameFilter(), "Текстовые файлы (*.txt)");
     dialog->selectNameFilter("Все файлы (*.*)");
-    dialog->selectFile("Итог");
+    TypeFileName(dialog, "Итог");
     static_cast<QDialog*>(dialog)->accept();
   });
   const auto saved = sink.SaveFileName(save);
@@ -154,6 +177,153 @@ TEST(MessageWindows, FileDialogsTakeFiltersAndReportTheChosenOne) {
   WhenModal([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
   EXPECT_FALSE(sink.OpenFileName(open).has_value());
   EXPECT_EQ(open.FilterIndex, 0);
+}
+
+// Qt's own texts in its file dialogs: the labels, the buttons, the columns and the captions.
+QStringList DialogTexts(QFileDialog* dialog) {
+  QStringList texts{dialog->windowTitle()};
+  for (QLabel* label : dialog->findChildren<QLabel*>()) texts << label->text();
+  for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
+    if (!button->text().isEmpty()) texts << button->text().remove('&');  // mnemonics aside
+  for (QAbstractItemView* view : dialog->findChildren<QAbstractItemView*>())
+    if (QAbstractItemModel* model = view->model())
+      for (int c = 0; c < model->columnCount(); ++c)
+        texts << model->headerData(c, Qt::Horizontal).toString();
+  return texts;
+}
+
+TEST(MessageWindows, QtsOwnDialogTextsAreRussian) {
+  TTempFolder dir;
+  dir.WriteFile("Итог.txt", "старое");
+  TQtMessageSink sink;
+
+  // The save dialog without a title of its own, and its question before it replaces a file.
+  TFileDialog save;
+  save.Folder = dir.Path();
+  QStringList seen;
+  QString prompt;
+  QStringList promptButtons;
+  WhenModal([&](QWidget* w) {
+    auto* dialog = qobject_cast<QFileDialog*>(w);
+    ASSERT_NE(dialog, nullptr);
+    seen = DialogTexts(dialog);
+    TypeFileName(dialog, "Итог.txt");
+    // The question is modal over the dialog: answer it "No" and give up.
+    WhenModal([&, dialog](QWidget* q) {
+      auto* box = qobject_cast<QMessageBox*>(q);
+      if (!box) {
+        static_cast<QDialog*>(dialog)->reject();
+        return;
+      }
+      prompt = box->text();
+      promptButtons = ButtonTexts(box);
+      if (QAbstractButton* no = box->button(QMessageBox::No)) no->click();
+      if (box->isVisible()) box->done(0);
+      static_cast<QDialog*>(dialog)->reject();
+    });
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  EXPECT_FALSE(sink.SaveFileName(save).has_value());
+  EXPECT_EQ(ReadWholeFile(dir / "Итог.txt"), "старое");
+  EXPECT_EQ(prompt, "Итог.txt уже существует.\nЗаменить его?");
+  EXPECT_EQ(promptButtons, (QStringList{"&Да", "&Нет"}));
+  for (const char* english : {"Save As", "Look in:", "File name:", "Files of type:", "Name",
+                              "Size", "Type", "Date Modified", "Computer", "Cancel"})
+    EXPECT_FALSE(seen.contains(english)) << english << " in " << seen.join("|").toStdString();
+  for (const char* russian : {"Сохранить как", "Имя", "Размер", "Тип", "Дата изменения"})
+    EXPECT_TRUE(seen.contains(russian)) << russian << " not in " << seen.join("|").toStdString();
+
+  // The folder chooser: a start that names no folder (the set editor's prompt text) is not
+  // put into its "Directory:" field.
+  QString typed;
+  WhenModal([&](QWidget* w) {
+    auto* dialog = qobject_cast<QFileDialog*>(w);
+    ASSERT_NE(dialog, nullptr);
+    seen = DialogTexts(dialog);
+    for (QLineEdit* edit : dialog->findChildren<QLineEdit*>()) typed += edit->text();
+    static_cast<QDialog*>(dialog)->reject();
+  });
+  EXPECT_FALSE(
+      sink.SelectFolder("Выберите папку с картинками", "Укажите путь к папке с картинками набора")
+          .has_value());
+  EXPECT_EQ(typed, "");
+  for (const char* english : {"Look in:", "Directory:", "Files of type:", "Choose", "Cancel"})
+    EXPECT_FALSE(seen.contains(english)) << english << " in " << seen.join("|").toStdString();
+  EXPECT_TRUE(seen.contains("Выбрать")) << seen.join("|").toStdString();
+  EXPECT_TRUE(seen.contains("Отмена")) << seen.join("|").toStdString();
+
+  // A start that is a folder still opens the chooser there.
+  QString opened;
+  WhenModal([&](QWidget* w) {
+    auto* dialog = qobject_cast<QFileDialog*>(w);
+    ASSERT_NE(dialog, nullptr);
+    opened = dialog->directory().absolutePath();
+    static_cast<QDialog*>(dialog)->reject();
+  });
+  EXPECT_FALSE(sink.SelectFolder("Выберите папку с картинками", dir.Path()).has_value());
+  EXPECT_EQ(opened + "/", QString::fromStdString(dir.Path()));
+}
+
+// The cells of the row named `name` in a file dialog's list, once the folder is read.
+QStringList ListedRow(QFileDialog* dialog, const QString& name) {
+  auto* view = dialog->findChild<QTreeView*>();
+  if (!view) return {};
+  QAbstractItemModel* model = view->model();
+  QStringList cells;
+  (void)QTest::qWaitFor([&] {
+    for (int r = 0; r < model->rowCount(view->rootIndex()); ++r) {
+      if (model->index(r, 0, view->rootIndex()).data().toString() != name) continue;
+      for (int c = 0; c < model->columnCount(view->rootIndex()); ++c)
+        cells << model->index(r, c, view->rootIndex()).data().toString();
+      return true;
+    }
+    return false;
+  }, 5000);
+  return cells;
+}
+
+TEST(MessageWindows, FileListsShowRussianTypesAndRegionalSizesAndDates) {
+  TLocaleVariables variables;
+  variables.Use(nullptr, nullptr, nullptr, "C.UTF-8");  // no regional settings: Russian ones
+  TTempFolder dir;
+  dir.WriteFile("Итог.txt", std::string(1536, 'x'));
+  dir.WriteFile("Набор.txt", std::string(224, 'x'));
+  std::filesystem::create_directory(dir / "Набор1");
+  const QDateTime stamp(QDate(2026, 12, 14), QTime(9, 5));
+  for (const char* name : {"Итог.txt", "Набор1"}) {
+    const timespec times[2] = {{stamp.toSecsSinceEpoch(), 0}, {stamp.toSecsSinceEpoch(), 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (dir / name).c_str(), times, 0), 0);
+  }
+  TQtMessageSink sink;
+  QStringList folder, file, small;
+  TFileDialog open;
+  open.Folder = dir.Path();
+  WhenModal([&](QWidget* w) {
+    auto* dialog = qobject_cast<QFileDialog*>(w);
+    ASSERT_NE(dialog, nullptr);
+    folder = ListedRow(dialog, "Набор1");
+    file = ListedRow(dialog, "Итог.txt");
+    small = ListedRow(dialog, "Набор.txt");
+    static_cast<QDialog*>(dialog)->reject();
+  });
+  EXPECT_FALSE(sink.OpenFileName(open).has_value());
+  // Name, size, type, date modified.
+  EXPECT_EQ(folder, (QStringList{"Набор1", "", "Папка", "14.12.2026 09:05"}));
+  EXPECT_EQ(file, (QStringList{"Итог.txt", "1,50 KiB", "Текстовый документ", "14.12.2026 09:05"}));
+  EXPECT_EQ(small.value(1), "224 байта");
+}
+
+TEST(MessageWindows, StandardButtonsAreRussian) {
+  QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Yes |
+                       QDialogButtonBox::No | QDialogButtonBox::Save | QDialogButtonBox::Close);
+  const auto text = [&box](QDialogButtonBox::StandardButton which) {
+    return box.button(which)->text().remove('&');  // the mnemonic marks aside
+  };
+  EXPECT_EQ(text(QDialogButtonBox::Cancel), "Отмена");
+  EXPECT_EQ(text(QDialogButtonBox::Yes), "Да");
+  EXPECT_EQ(text(QDialogButtonBox::No), "Нет");
+  EXPECT_EQ(text(QDialogButtonBox::Save), "Сохранить");
+  EXPECT_EQ(text(QDialogButtonBox::Close), "Закрыть");
 }
 
 TEST(MessageWindows, InstalledSinkIsTheOneInUse) {

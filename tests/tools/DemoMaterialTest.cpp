@@ -2,16 +2,24 @@
 // every accepted word of an item is accepted for that item by the run's comparison.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QString>
 
+#include <filesystem>
+#include <memory>
+
 #include "fixtures/TempFolder.h"
+#include "platform/core/Cp1251.h"
 #include "platform/core/Files.h"
 #include "platform/core/Messages.h"
 #include "platform/qt/Picture.h"
 #include "tools/demo/DemoMaterial.h"
 #include "trainer/data/VarVL.h"
 #include "trainer/data/WordVL.h"
+#include "trainer/ui/AdminVL.h"
+#include "trainer/ui/MainVL.h"
 
 namespace {
 
@@ -86,6 +94,51 @@ TEST_F(DemoMaterial, HelpDocumentIsAnMhtmlPageWithItsPictures) {
   EXPECT_NE(mht.find("multipart/related"), std::string::npos);
   EXPECT_NE(mht.find("Content-ID: <double@vidolik>"), std::string::npos);
   EXPECT_NE(mht.find("Content-ID: <stimulus@vidolik>"), std::string::npos);
+}
+
+TEST_F(DemoMaterial, MenuBackgroundsAreOfferedToTheAdministratorAndShowWhenChosen) {
+  EXPECT_EQ(WriteMenuBackgrounds(folder.Path()), 3);
+  std::vector<QImage> pictures;
+  for (const std::string& name : MenuBackgroundNames()) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(Cp1251ToUtf8(Utf8ToCp1251(name)), name);  // Config.ini stores the name in cp1251
+    pictures.push_back(LoadPicture(QString::fromStdString(folder / name)));
+    // The size of the main window's picture area: shown as drawn, not shrunk.
+    EXPECT_EQ(pictures.back().size(), QSize(TMainForm::kClientWidth - TMainForm::kPanelWidth,
+                                            TMainForm::kClientHeight));
+  }
+  ASSERT_EQ(pictures.size(), 3u);
+  EXPECT_NE(pictures[0], pictures[1]);
+  EXPECT_NE(pictures[1], pictures[2]);
+
+  // First start: no Config.ini yet. The list offers the pictures; choosing one and OK puts
+  // it behind the menu.
+  auto main = std::make_unique<TMainForm>(folder.Path());
+  QStringList offered;
+  for (int i = 0; i < FmAdmin->CBFon->count(); ++i) offered << FmAdmin->CBFon->itemText(i);
+  for (const std::string& name : MenuBackgroundNames())
+    EXPECT_TRUE(offered.contains(QString::fromStdString(name))) << name;
+  const QImage designed = main->Image1->pixmap().toImage();
+  FmAdmin->CBFon->setCurrentText(QString::fromStdString(MenuBackgroundNames()[1]));
+  FmAdmin->sBitBtn2Click();
+  const QImage shown = main->Image1->pixmap().toImage();
+  EXPECT_NE(shown, designed);
+  EXPECT_EQ(shown.size(), pictures[1].size());
+  EXPECT_NE(Cp1251ToUtf8(ReadWholeFile(folder / "Config.ini"))
+                .find("Фон=" + MenuBackgroundNames()[1] + "\r\n"),
+            std::string::npos);
+  EXPECT_TRUE(messages.Shown.empty());
+  main.reset();
+}
+
+TEST_F(DemoMaterial, NeverOverwritesAPictureThatIsThere) {
+  const std::vector<std::string> names = MenuBackgroundNames();
+  WriteFileAtomic(folder / names[0], "mine");
+  std::filesystem::create_directory(folder / names[2]);
+  EXPECT_EQ(WriteMenuBackgrounds(folder.Path()), 1);
+  EXPECT_EQ(ReadWholeFile(folder / names[0]), "mine");
+  EXPECT_TRUE(std::filesystem::is_directory(folder / names[2]));
+  EXPECT_TRUE(FileExists(folder / names[1]));
 }
 
 }  // namespace

@@ -274,8 +274,9 @@ TEST_F(AdminFrameTest, EnterPressesOkAndEscPressesCancel) {
     QTest::keyClick(target, c.Key);
     EXPECT_TRUE(a.isHidden());
     EXPECT_EQ(FileExists(temp / "Config.ini"), c.Saved);
-    if (c.Saved && FileExists(temp / "Config.ini"))
+    if (c.Saved && FileExists(temp / "Config.ini")) {
       EXPECT_NE(Config().find("Фон=набранный.jpg\r\n"), std::string::npos);
+    }
     EXPECT_EQ(a.CBFon->count(), listed);  // a typed name never joins the list
     main.reset();
     std::remove((temp / "Config.ini").c_str());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -375,6 +376,27 @@ TEST_F(EditWindowTest, PasswordProtectionAsksForTheAdministratorsPassword) {
   EXPECT_TRUE(opened);
   EXPECT_EQ(edit->EditExercise, 1);  // opened on the user node: exercise 1, set 1
   EXPECT_EQ(Boxes().size(), 1u);
+}
+
+TEST_F(EditWindowTest, PasswordPromptSpeaksRussianAndCancelAsksNothingMore) {
+  QStringList buttons;
+  QTimer::singleShot(0, [&buttons] {
+    QWidget* ask = QApplication::activeModalWidget();
+    ASSERT_NE(ask, nullptr);
+    QPushButton* cancel = nullptr;
+    for (QPushButton* b : ask->findChildren<QPushButton*>()) {
+      buttons << b->text().remove('&');  // mnemonics aside
+      if (buttons.back() == "Отмена") cancel = b;
+    }
+    if (cancel)
+      cancel->click();
+    else
+      static_cast<QDialog*>(ask)->reject();  // never leave the test hanging
+  });
+  EXPECT_FALSE(AskAdministratorPassword(nullptr, "секрет"));
+  buttons.sort();
+  EXPECT_EQ(buttons, (QStringList{"OK", "Отмена"}));
+  EXPECT_TRUE(Boxes().empty());
 }
 
 TEST_F(EditWindowTest, Screenshot) {

@@ -94,6 +94,28 @@ TEST_F(HelpTest, ShowsTheHelpPageOverTheWholeWindowAndBackUncoversTheMenu) {
   EXPECT_TRUE(FmMenu->isVisible());
 }
 
+// What the process prints through Qt's message handler meanwhile.
+struct TPrinted {
+  static inline QStringList Lines;
+  static void Handler(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    Lines << QString("%1 %2: %3").arg(type).arg(context.category).arg(text);
+  }
+};
+
+TEST_F(HelpTest, OpeningTheHelpPrintsNoReportOfTheWebEnginesSetUp) {
+  TPrinted::Lines.clear();
+  const QtMessageHandler previous = qInstallMessageHandler(&TPrinted::Handler);
+  QSignalSpy loaded(FmHelp->WebBrowser1, &QWebEngineView::loadFinished);
+  QTest::mouseClick(FmMenu->BHelp, Qt::LeftButton);
+  const bool done = loaded.count() > 0 || loaded.wait(60000);
+  qInstallMessageHandler(previous);
+  ASSERT_TRUE(done);
+  for (const QString& line : TPrinted::Lines)
+    EXPECT_FALSE(line.startsWith(QString("%1 qt.webenginecontext").arg(QtDebugMsg)) ||
+                 line.startsWith(QString("%1 qt.webenginecontext").arg(QtInfoMsg)))
+        << line.toStdString();
+}
+
 TEST_F(HelpTest, HelpFileGoneSinceTheRefreshIsReportedAndNothingOpens) {
   ASSERT_TRUE(FmMenu->BHelp->isEnabled());
   std::filesystem::remove(temp / "Описание.mht");

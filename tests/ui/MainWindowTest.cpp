@@ -349,7 +349,9 @@ TEST_F(MainWindowTest, DeletingAUserAsksAndWithProtectionWantsTheUsersPassword) 
       EXPECT_FALSE(main->BoxPersona->isHidden());
     }
     EXPECT_EQ(Row("Анна") < List()->count(), !c.Deleted);
-    if (c.Deleted) EXPECT_EQ(List()->currentRow(), -1);
+    if (c.Deleted) {
+      EXPECT_EQ(List()->currentRow(), -1);
+    }
     EXPECT_EQ(UserFile->FindUser("Анна"), !c.Deleted);
 
     main.reset();

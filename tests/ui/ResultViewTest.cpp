@@ -221,22 +221,81 @@ TEST_F(ResultViewTest, FitsTheMainWindowOnEveryNode) {
   }
 }
 
+TEST_F(ResultViewTest, EachBarIsMarkedWithTheTextOfItsRow) {
+  frame.FillTree();
+  struct Case {
+    QTreeWidgetItem* node;
+    int column;  // the column the bar's value comes from
+  };
+  // User node: averages (311,00, 6,50 and 0,70); exercise nodes: correct answers, one with
+  // twelve sets of small marks; set nodes: answer times, a skipped one's 0,00 included.
+  const Case cases[] = {{Node(0), 4}, {Node(1), 5}, {Node(1, 1), 4}, {Node(1, 2), 4},
+                        {Node(2, 1), 4}, {Node(3), 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.node->text(0).toStdString());
+    Click(c.node);
+    const auto bars = Bars();
+    ASSERT_EQ(frame.BarMarks.size(), bars.size());
+    for (size_t i = 0; i < bars.size(); ++i) {
+      SCOPED_TRACE(i);
+      const QGraphicsSimpleTextItem* mark = frame.BarMarks[i];
+      EXPECT_EQ(mark->text(), frame.Cell(c.column, static_cast<int>(i) + 1));
+      // Over its own bar: centred on it, just above its top.
+      const QPointF top = frame.Chart1->mapToScene(
+          frame.Chart1->mapToPosition(QPointF(static_cast<qreal>(i), bars[i].Value), frame.Series1));
+      const QRectF box = mark->sceneBoundingRect();
+      EXPECT_NEAR(box.center().x(), top.x(), 1.0);
+      EXPECT_NEAR(box.bottom(), top.y() - 2, 1.0);
+    }
+  }
+  Click(Node(0));
+  EXPECT_EQ(frame.BarMarks[1]->text(), "6,50");  // not 6.5: the table's own text
+  EXPECT_EQ(frame.BarMarks[2]->text(), "0,70");
+}
+
+TEST_F(ResultViewTest, MarksOfManyBarsStayApartAndInsideThePlot) {
+  // Twenty blocks of rising averages up to 15,00: the marks no longer fit side by side.
+  std::vector<TFixtureBlock> blocks;
+  for (int k = 1; k <= 20; ++k)
+    blocks.push_back(
+        {MakeHeader(2), {MakeAnswer(1, "x", true, 7 * k + 10), MakeAnswer(2, "x", false, 7 * k)}});
+  store.LoadFromBytes(BuildUsersDat({{MakeUser("Гость"), blocks}}));
+  store.ReadUser("Гость", CurrentUser);
+  LoadUserResults();
+  frame.resize(716, 552);  // the main window's client area
+  frame.show();
+  frame.FillTree();
+  Click(Node(0));
+  QTest::qWait(20);
+  ASSERT_EQ(frame.BarMarks.size(), 20u);
+  const QRectF plot = frame.Chart1->mapRectToScene(frame.Chart1->plotArea());
+  for (size_t i = 0; i < frame.BarMarks.size(); ++i) {
+    SCOPED_TRACE(i);
+    const QRectF box = frame.BarMarks[i]->sceneBoundingRect();
+    EXPECT_EQ(frame.BarMarks[i]->text(), frame.Cell(4, static_cast<int>(i) + 1));
+    EXPECT_GE(box.top(), plot.top());
+    if (i > 0) {
+      EXPECT_FALSE(box.intersects(frame.BarMarks[i - 1]->sceneBoundingRect()));
+    }
+  }
+}
+
 TEST_F(ResultViewTest, CheckNilCountsSkippedAnswersAtOnce) {
   frame.FillTree();
   Click(Node(1, 1));
   EXPECT_EQ(frame.Cell(4, 2), "0,00");
   EXPECT_DOUBLE_EQ(Bars()[1].Value, 0);
   // A bar of height 0 still shows its value as its mark, over its own place on the axis.
-  ASSERT_EQ(frame.ZeroMarks.size(), 1u);
-  EXPECT_EQ(frame.ZeroMarks[0]->text(), "0");
+  ASSERT_EQ(frame.BarMarks.size(), 2u);
+  EXPECT_EQ(frame.BarMarks[1]->text(), "0,00");
   const QPointF foot = frame.Chart1->mapToPosition(QPointF(1, 0), frame.Series1);
-  EXPECT_NEAR(frame.ZeroMarks[0]->sceneBoundingRect().center().x(),
+  EXPECT_NEAR(frame.BarMarks[1]->sceneBoundingRect().center().x(),
               frame.Chart1->mapToScene(foot).x(), 1.0);
   QTest::mouseClick(frame.CheckNil, Qt::LeftButton);
   ASSERT_TRUE(frame.CheckNil->isChecked());
   EXPECT_EQ(frame.Cell(4, 2), "9,00");
   EXPECT_DOUBLE_EQ(Bars()[1].Value, 9);
-  EXPECT_TRUE(frame.ZeroMarks.empty());
+  EXPECT_EQ(frame.BarMarks[1]->text(), "9,00");
   EXPECT_EQ(SelSet, 1);
 
   int32_t first = 0;

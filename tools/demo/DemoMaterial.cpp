@@ -1,5 +1,6 @@
 #include "tools/demo/DemoMaterial.h"
 
+#include <cmath>
 #include <cstdio>
 #include <jpeglib.h>
 
@@ -9,6 +10,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <QString>
 #include <filesystem>
 #include <random>
@@ -186,4 +188,149 @@ void WriteHelpDocument(const std::string& programFolder, const std::string& html
            "Content-ID: <" + std::string(ids[i]) + ">\r\n\r\n" + Base64Lines(PngOf(pictures[i]));
   mht += "--" + boundary + "--\r\n";
   WriteFileAtomic(path, mht);
+}
+
+// ---------------------------------------------------------------- menu backgrounds
+
+namespace {
+
+QLinearGradient Vertical(double top, double bottom, std::initializer_list<QGradientStop> stops) {
+  QLinearGradient g(0, top, 0, bottom);
+  g.setStops(QGradientStops(stops));
+  return g;
+}
+
+// Dawn over still water: a sky from pale blue to peach, a low sun and its light on the water.
+QImage DrawDawn(int w, int h) {
+  QImage img(w, h, QImage::Format_RGB32);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  const double horizon = h * 0.62;
+  p.fillRect(QRectF(0, 0, w, horizon),
+             Vertical(0, horizon, {{0, QColor(0xc4, 0xd8, 0xee)}, {0.6, QColor(0xea, 0xdc, 0xe6)},
+                                  {1, QColor(0xf7, 0xd9, 0xc0)}}));
+  QRadialGradient sun(w * 0.62, horizon - h * 0.06, h * 0.16);
+  sun.setColorAt(0, QColor(255, 246, 222));
+  sun.setColorAt(0.25, QColor(255, 236, 200, 230));
+  sun.setColorAt(1, QColor(255, 230, 200, 0));
+  p.setPen(Qt::NoPen);
+  p.setBrush(sun);
+  p.drawEllipse(QPointF(w * 0.62, horizon - h * 0.06), h * 0.16, h * 0.16);
+  // Far hills, barely darker than the sky.
+  QPainterPath hills;
+  hills.moveTo(0, horizon);
+  hills.cubicTo(w * 0.25, horizon - h * 0.07, w * 0.45, horizon - h * 0.02, w * 0.7, horizon - h * 0.05);
+  hills.cubicTo(w * 0.85, horizon - h * 0.07, w * 0.95, horizon - h * 0.03, w, horizon - h * 0.04);
+  hills.lineTo(w, horizon);
+  hills.closeSubpath();
+  p.setBrush(QColor(0xb9, 0xb3, 0xc8));
+  p.drawPath(hills);
+  p.fillRect(QRectF(0, horizon, w, h - horizon),
+             Vertical(horizon, h, {{0, QColor(0xc9, 0xcf, 0xdc)}, {1, QColor(0x8f, 0xa8, 0xbd)}}));
+  // The sun's path on the water: short pale strokes, fewer and fainter further down.
+  std::mt19937 rng(7);
+  for (int i = 0; i < 70; ++i) {
+    const double y = horizon + 4 + (h - horizon - 8) * std::pow((rng() % 1000) / 1000.0, 1.6);
+    const double spread = 10 + (y - horizon) * 0.35;
+    const double x = w * 0.62 + (static_cast<int>(rng() % 2001) - 1000) / 1000.0 * spread;
+    const double len = 6 + (rng() % 18);
+    const int alpha = static_cast<int>(150 - 110 * (y - horizon) / (h - horizon));
+    p.setPen(QPen(QColor(255, 240, 215, alpha), 1.6, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(x - len / 2, y), QPointF(x + len / 2, y));
+  }
+  return img;
+}
+
+// A misty fir forest: rows of firs, each row a wall standing in the mist that gathers at its
+// foot, nearer rows darker.
+QImage DrawMistyForest(int w, int h) {
+  QImage img(w, h, QImage::Format_RGB32);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.fillRect(QRectF(0, 0, w, h), Vertical(0, h, {{0, QColor(0xe9, 0xef, 0xec)},
+                                                {1, QColor(0xd3, 0xdf, 0xd6)}}));
+  const QColor rows[] = {QColor(0xbf, 0xcf, 0xc4), QColor(0x9d, 0xb5, 0xa5),
+                         QColor(0x79, 0x98, 0x83), QColor(0x56, 0x77, 0x62)};
+  const QColor mist(236, 242, 238);
+  std::mt19937 rng(11);
+  p.setPen(Qt::NoPen);
+  for (int r = 0; r < 4; ++r) {
+    const double ground = h * (0.45 + 0.15 * r);
+    const double tall = h * (0.16 + 0.05 * r);
+    p.setBrush(rows[r]);
+    p.drawRect(QRectF(0, ground, w, h - ground));
+    for (double x = -10.0 + rng() % 12; x < w + 10; x += tall * 0.3 + rng() % 9) {
+      const double t = tall * (0.75 + (rng() % 50) / 100.0);
+      QPolygonF fir;  // three tiers
+      fir << QPointF(x, ground - t) << QPointF(x + t * 0.17, ground - t * 0.6)
+          << QPointF(x + t * 0.1, ground - t * 0.6) << QPointF(x + t * 0.24, ground - t * 0.25)
+          << QPointF(x + t * 0.16, ground - t * 0.25) << QPointF(x + t * 0.3, ground + 1)
+          << QPointF(x - t * 0.3, ground + 1) << QPointF(x - t * 0.16, ground - t * 0.25)
+          << QPointF(x - t * 0.24, ground - t * 0.25) << QPointF(x - t * 0.1, ground - t * 0.6)
+          << QPointF(x - t * 0.17, ground - t * 0.6);
+      p.drawPolygon(fir);
+    }
+    // The mist at the row's foot, thickening down to where the next row stands.
+    const double top = ground - tall * 0.5, bottom = r < 3 ? ground + h * 0.15 : h;
+    p.fillRect(QRectF(0, top, w, bottom - top),
+               Vertical(top, bottom, {{0, QColor(mist.red(), mist.green(), mist.blue(), 0)},
+                                      {1, QColor(mist.red(), mist.green(), mist.blue(), 150)}}));
+  }
+  return img;
+}
+
+// Soft clouds drifting in a pale summer sky.
+QImage DrawClouds(int w, int h) {
+  QImage img(w, h, QImage::Format_RGB32);
+  QPainter p(&img);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.fillRect(QRectF(0, 0, w, h), Vertical(0, h, {{0, QColor(0xa6, 0xc8, 0xe6)},
+                                                {1, QColor(0xe6, 0xf0, 0xf8)}}));
+  std::mt19937 rng(5);
+  p.setPen(Qt::NoPen);
+  for (int c = 0; c < 6; ++c) {
+    const double cx = (rng() % 1000) / 1000.0 * w;
+    const double cy = h * (0.08 + 0.14 * c) + (rng() % 30);
+    const double size = w * (0.16 + (rng() % 10) / 100.0);
+    for (int puff = 0; puff < 9; ++puff) {
+      const double px = cx + (static_cast<int>(rng() % 2001) - 1000) / 1000.0 * size * 1.3;
+      const double py = cy + (static_cast<int>(rng() % 2001) - 1000) / 1000.0 * size * 0.25;
+      const double r = size * (0.35 + (rng() % 40) / 100.0);
+      QRadialGradient soft(px, py, r);
+      soft.setColorAt(0, QColor(255, 255, 255, 170));
+      soft.setColorAt(0.6, QColor(255, 255, 255, 90));
+      soft.setColorAt(1, QColor(255, 255, 255, 0));
+      p.setBrush(soft);
+      p.drawEllipse(QPointF(px, py), r, r);
+    }
+  }
+  return img;
+}
+
+struct TBackground {
+  const char* Name;
+  QImage (*Draw)(int, int);
+};
+
+const TBackground kBackgrounds[] = {
+    {"Рассвет.jpg", DrawDawn}, {"Туманный лес.jpg", DrawMistyForest}, {"Облака.jpg", DrawClouds}};
+
+}  // namespace
+
+std::vector<std::string> MenuBackgroundNames() {
+  std::vector<std::string> names;
+  for (const TBackground& b : kBackgrounds) names.push_back(b.Name);
+  return names;
+}
+
+int WriteMenuBackgrounds(const std::string& programFolder, int width, int height) {
+  int written = 0;
+  for (const TBackground& b : kBackgrounds) {
+    const std::string path = programFolder + b.Name;
+    std::error_code error;
+    if (fs::exists(fs::symlink_status(path, error))) continue;  // whatever is there stays
+    WriteJpegFile(b.Draw(width, height), path);
+    ++written;
+  }
+  return written;
 }

@@ -32,3 +32,11 @@ int WriteDemoMaterial(const std::string& programFolder, int pictureWidth = 800,
 
 // Writes the help document Описание.mht (an MHTML page with its pictures) when it is missing.
 void WriteHelpDocument(const std::string& programFolder, const std::string& htmlTemplate);
+
+// The menu backgrounds: calm pictures in the program folder that the administrator can
+// choose in "Сменить фоновую картинку меню" (names as listed there, "*.jpg").
+std::vector<std::string> MenuBackgroundNames();
+// Draws them as JPEG files into programFolder ("/"-terminated), at the size of the main
+// window's picture area unless told otherwise; a file of the same name that is already
+// there is left as it is. Needs a QGuiApplication. Returns the number of pictures written.
+int WriteMenuBackgrounds(const std::string& programFolder, int width = 355, int height = 552);

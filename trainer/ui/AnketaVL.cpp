@@ -44,8 +44,8 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 // the file gets them), at most `n` of them. The list entry and the stored name then agree.
 std::string Fit(const QString& text, std::size_t n) { return StoredText(text.toStdString(), n); }
 
-// Reads an integer the way the platform's StrToInt does: leading blanks, a sign, decimal
-// digits or a hexadecimal number after "$" or "0x"; anything else is a conversion error.
+// Reads an integer: leading blanks, a sign, decimal digits or a hexadecimal number after "$"
+// or "0x"; anything else is a conversion error.
 int32_t StrToInt(const QString& text) {
   const auto fail = [&text] {
     return EConvertError("'" + text.toStdString() + "' is not a valid integer value");

@@ -1,13 +1,12 @@
 #include "trainer/ui/ResultTables.h"
 
-#include <QLocale>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 
 #include "platform/core/Cp1251.h"
 #include "platform/core/Errors.h"
+#include "platform/qt/Regional.h"
 #include "trainer/data/VarVL.h"
 
 namespace {
@@ -38,7 +37,7 @@ int32_t BlockCount() {
 
 std::string DecimalPoint() {
   if (!pinnedSeparator.empty()) return pinnedSeparator;
-  return QLocale::system().decimalPoint().toStdString();
+  return DecimalSeparator();
 }
 
 void SetDecimalPoint(const std::string& separator) { pinnedSeparator = separator; }
@@ -133,7 +132,7 @@ TResultView UserView(bool countEmpty) {
                       ExerciseHeaders[static_cast<size_t>(k - 1)].Started, time,
                       std::to_string(correct) + " (из " + std::to_string(RecordCount(k - 1)) +
                           ")"});
-    v.Bars.push_back({SecondsValue(time), name, kUserBarColour});
+    v.Bars.push_back({SecondsValue(time), name, kUserBarColour, time});
   }
   return v;
 }
@@ -152,7 +151,8 @@ TResultView ExerciseView(int32_t k, bool countEmpty) {
     const std::string name = "Набор " + std::to_string(j);
     v.Rows.push_back({std::to_string(j), name, std::to_string(p), SecondsText(shown),
                       SecondsText(average), std::to_string(correct)});
-    v.Bars.push_back({static_cast<double>(correct), name, SetBarColour(correct)});
+    v.Bars.push_back(
+        {static_cast<double>(correct), name, SetBarColour(correct), std::to_string(correct)});
     v.Title = kCorrectTitle;
   }
   v.SelExercise = k;
@@ -177,7 +177,7 @@ TResultView SetView(int32_t k, int32_t j, bool countEmpty) {
                         SecondsText(a.ShowTime), time, a.AnswerText,
                         a.Correct ? "Верно" : "Неверно"});
       v.Bars.push_back({SecondsValue(time), "Ответ " + std::to_string(r),
-                        a.Correct ? kRightBarColour : kWrongBarColour});
+                        a.Correct ? kRightBarColour : kWrongBarColour, time});
     }
   }
   v.SelExercise = k;

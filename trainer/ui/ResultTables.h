@@ -38,6 +38,7 @@ struct TResultBar {
   double Value = 0;
   std::string Label;
   uint32_t Colour = 0;
+  std::string Mark;  // shown over the bar: its row's text of the value ("6,50", not 6.5)
 };
 
 // What one tree node shows.

@@ -17,14 +17,17 @@
 #include <QPushButton>
 #include <QStackedBarSeries>
 #include <QTableWidget>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QValueAxis>
 
+#include <algorithm>
 #include <map>
 
 #include "platform/core/Files.h"
 #include "platform/core/Messages.h"
+#include "platform/qt/Regional.h"
 #include "trainer/data/VarVL.h"
 #include "trainer/ui/AdminVL.h"
 #include "trainer/ui/EditVL.h"
@@ -109,16 +112,27 @@ TFmResult::TFmResult(QWidget* parent) : QWidget(parent) {
   Chart1->legend()->hide();
   Chart1->setAnimationOptions(QChart::NoAnimation);
   Chart1->setMargins(QMargins(4, 2, 4, 2));
+  // The value axis writes its numbers as the table does, with the regional separator.
+  Chart1->setLocalizeNumbers(true);
+  Chart1->setLocale(NumberLocale());
   Series1 = new QStackedBarSeries();
-  Series1->setLabelsVisible(true);
-  Series1->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
   Series1->setBarWidth(0.6);
   Chart1->addSeries(Series1);
   auto* axisY = new QValueAxis();
-  axisY->setLabelFormat("%g");
+  axisY->setLabelFormat("%.6g");  // a precision, which localised numbers need
   Chart1->addAxis(axisY, Qt::AlignLeft);
   Series1->attachAxis(axisY);
-  connect(Chart1, &QChart::plotAreaChanged, this, [this] { PlaceZeroMarks(); });
+  // The chart reports a new plot area from inside its own layout, where the axis must not be
+  // changed: the marks follow at once, the axis once the layout is done.
+  connect(Chart1, &QChart::plotAreaChanged, this, [this] {
+    if (PlaceBarMarks() > 0 && !raisePending_) {
+      raisePending_ = true;
+      QTimer::singleShot(0, this, [this] {
+        raisePending_ = false;
+        RaiseForMarks();
+      });
+    }
+  });
   ChartView = new QChartView(Chart1, this);
   ChartView->setRenderHint(QPainter::Antialiasing);
   ChartView->setMinimumSize(489, 225);
@@ -222,6 +236,12 @@ void TFmResult::ShowView(const TResultView& view) {
 
   FitColumns();
 
+  // The old marks go first: the chart reports its changes below while the new bars are not
+  // all there yet.
+  for (auto* mark : BarMarks) delete mark;
+  BarMarks.clear();
+  markedValues_.clear();
+
   // One stacked set per colour: each bar stands in the set of its colour, zero elsewhere.
   Series1->clear();
   std::map<uint32_t, QBarSet*> sets;
@@ -235,12 +255,6 @@ void TFmResult::ShowView(const TResultView& view) {
       set = new QBarSet(QString::number(bar.Colour));
       set->setColor(WindowsColour(bar.Colour));
       set->setBorderColor(Qt::black);
-      set->setLabelColor(Qt::black);
-      if (n > 12) {  // many bars: smaller marks, so that neighbours do not run together
-        QFont marks = set->labelFont();
-        marks.setPointSize(7);
-        set->setLabelFont(marks);
-      }
       set->append(QList<qreal>(n, 0.0));
     }
     set->replace(i, bar.Value);
@@ -280,26 +294,63 @@ void TFmResult::ShowView(const TResultView& view) {
   }
   Chart1->setTitle(Q(view.Title));
 
-  for (auto* mark : ZeroMarks) delete mark;
-  ZeroMarks.clear();
-  zeroBars_.clear();
-  for (qsizetype i = 0; i < n; ++i)
-    if (view.Bars[static_cast<size_t>(i)].Value == 0) {
-      auto* mark = new QGraphicsSimpleTextItem("0", Chart1);
-      mark->setFont(Series1->barSets().isEmpty() ? mark->font()
-                                                 : Series1->barSets().first()->labelFont());
-      mark->setZValue(10);
-      ZeroMarks.push_back(mark);
-      zeroBars_.push_back(static_cast<int>(i));
+  for (const TResultBar& bar : view.Bars) {
+    auto* mark = new QGraphicsSimpleTextItem(Q(bar.Mark), Chart1);
+    if (n > 12) {  // many bars: smaller marks, so that neighbours do not run together
+      QFont small = mark->font();
+      small.setPointSize(7);
+      mark->setFont(small);
     }
-  PlaceZeroMarks();
+    mark->setZValue(10);
+    BarMarks.push_back(mark);
+    markedValues_.push_back(bar.Value);
+  }
+  RaiseForMarks();
 }
 
-void TFmResult::PlaceZeroMarks() {
-  for (size_t m = 0; m < ZeroMarks.size(); ++m) {
-    const QPointF foot = Chart1->mapToPosition(QPointF(zeroBars_[m], 0), Series1);
-    const QRectF box = ZeroMarks[m]->boundingRect();
-    ZeroMarks[m]->setPos(foot.x() - box.width() / 2, foot.y() - box.height() - 2);
+// Each mark centred just above the top of its bar: side by side while every mark fits
+// over its own bar, else upright (reading upwards). The result is the value axis's maximum
+// at which the highest mark stays inside the plot (0 when nothing needs room).
+double TFmResult::PlaceBarMarks() {
+  if (BarMarks.empty()) return 0;
+  const qreal spacing =
+      BarMarks.size() > 1 ? Chart1->mapToPosition(QPointF(1, 0), Series1).x() -
+                                Chart1->mapToPosition(QPointF(0, 0), Series1).x()
+                          : Chart1->plotArea().width();
+  qreal widest = 0, tallest = 0;
+  for (const auto* mark : BarMarks) {
+    widest = std::max(widest, mark->boundingRect().width());
+    tallest = std::max(tallest, mark->boundingRect().height());
+  }
+  const bool upright = widest + 2 > spacing;
+  for (size_t m = 0; m < BarMarks.size(); ++m) {
+    const QPointF top =
+        Chart1->mapToPosition(QPointF(static_cast<qreal>(m), markedValues_[m]), Series1);
+    const QRectF box = BarMarks[m]->boundingRect();
+    BarMarks[m]->setRotation(upright ? -90 : 0);
+    if (upright)
+      BarMarks[m]->setPos(top.x() - box.height() / 2, top.y() - 2);
+    else
+      BarMarks[m]->setPos(top.x() - box.width() / 2, top.y() - box.height() - 2);
+  }
+  const qreal highest = *std::max_element(markedValues_.begin(), markedValues_.end());
+  const qreal height = Chart1->plotArea().height();
+  const qreal room = (upright ? widest : tallest) + 4;
+  if (highest <= 0 || height <= room) return 0;
+  return highest * height / (height - room);
+}
+
+// Places the marks and raises the value axis where the highest one would stand above the
+// plot; the raised axis moves the bars, so the marks are placed again.
+void TFmResult::RaiseForMarks() {
+  QValueAxis* axisY = nullptr;
+  for (QAbstractAxis* axis : Series1->attachedAxes())
+    if (auto* values = qobject_cast<QValueAxis*>(axis)) axisY = values;
+  for (int pass = 0; pass < 3; ++pass) {
+    const double needed = PlaceBarMarks();
+    if (!axisY || axisY->max() >= needed) break;
+    axisY->setRange(0, needed);
+    axisY->applyNiceNumbers();
   }
 }
 

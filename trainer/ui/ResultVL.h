@@ -64,8 +64,9 @@ public:
   TFileDialog sSaveDialog1;
   std::string sSaveDialog1DefaultExt = "txt";
 
-  // Marks of the bars of height 0, which the series itself leaves unlabelled.
-  std::vector<QGraphicsSimpleTextItem*> ZeroMarks;
+  // One mark over each bar, with the text of the bar's row in the table: the series' own
+  // labels would write its value as a number (6.5 for "6,50") and leave a bar of 0 bare.
+  std::vector<QGraphicsSimpleTextItem*> BarMarks;
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -73,8 +74,10 @@ protected:
 private:
   void ShowView(const TResultView& view);
   void FitColumns();
-  void PlaceZeroMarks();
-  std::vector<int> zeroBars_;
+  double PlaceBarMarks();
+  void RaiseForMarks();
+  std::vector<double> markedValues_;
+  bool raisePending_ = false;
 };
 
 extern TFmResult* FmResult;

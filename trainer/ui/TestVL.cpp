@@ -9,7 +9,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
@@ -25,6 +24,7 @@
 #include "platform/qt/Application.h"
 #include "platform/qt/Keyboard.h"
 #include "platform/qt/Picture.h"
+#include "platform/qt/Regional.h"
 #include "trainer/ui/AdminVL.h"
 
 TFTest* FTest = nullptr;
@@ -43,15 +43,9 @@ QColor FromWindowsColor(uint32_t c) {
   return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
 }
 
-// The system's short date and long time, as a new exercise block records its start.
-std::string DateTimeText() {
-  const QLocale locale = QLocale::system();
-  QString timeFormat = locale.timeFormat(QLocale::LongFormat);
-  timeFormat.remove(QLatin1Char('t'));  // no time zone: the field holds 20 characters
-  return (locale.toString(QDate::currentDate(), QLocale::ShortFormat) + " " +
-          QTime::currentTime().toString(timeFormat.trimmed()))
-      .toStdString();
-}
+// The regional short date and long time, as a new exercise block records its start in
+// the header's field of 20 characters.
+std::string StartedText() { return StoredDateTimeText(QDateTime::currentDateTime(), 20); }
 
 // A picture as the picture area shows it: at most the area's size, in the format the
 // screen paints without converting.
@@ -158,7 +152,7 @@ void TFTest::FormCreate() {
 
   Run.Env.TMax = [] { return FmAdmin && FmAdmin->TMax ? FmAdmin->TMax->value() : 0; };
   Run.Env.TMin = [] { return FmAdmin && FmAdmin->TMin ? FmAdmin->TMin->value() : 0; };
-  Run.Env.Now = DateTimeText;
+  Run.Env.Now = StartedText;
 
   // The client area is the whole screen.
   if (QScreen* screen = QGuiApplication::primaryScreen()) setGeometry(screen->geometry());
