@@ -21,6 +21,19 @@ void qt_gl_set_global_share_context(QOpenGLContext* context);
 TFmHelp* FmHelp = nullptr;
 std::string TFmHelp::ViewModule;
 
+namespace {
+
+QOpenGLContext* shareContext = nullptr;
+
+// Runs as the application object goes, after every window.
+void DeleteShareContext() {
+  qt_gl_set_global_share_context(nullptr);
+  delete shareContext;
+  shareContext = nullptr;
+}
+
+}  // namespace
+
 TFmHelp::TFmHelp(QWidget* parent) : QWidget(parent) {
   setObjectName("FmHelp");
   setAutoFillBackground(true);
@@ -53,9 +66,10 @@ void TFmHelp::MakeBrowser() {
   // program that links it makes that context as it starts. Loaded later, it must find it
   // made before it is loaded.
   if (!QOpenGLContext::globalShareContext()) {
-    auto* context = new QOpenGLContext(QCoreApplication::instance());
-    context->create();
-    qt_gl_set_global_share_context(context);
+    shareContext = new QOpenGLContext;
+    shareContext->create();
+    qt_gl_set_global_share_context(shareContext);
+    qAddPostRoutine(DeleteShareContext);
   }
   QLibrary library(QString::fromStdString(module));
   const auto make = reinterpret_cast<THelpViewFactory>(library.resolve("VidolikHelpView"));
