@@ -14,6 +14,8 @@ cmake --build build -j "$(nproc)" --target Vidolik editor make_demo
 
 mkdir -p "$app/Skins"
 install -m 755 build/trainer/Vidolik "$app/Vidolik"
+# The help's web view, loaded by the program from its own folder when the help is shown.
+install -m 644 build/trainer/libVidolikHelp.so "$app/libVidolikHelp.so"
 install -m 755 "build/editor/Редактор" "$app/Редактор"
 for skin in skins/*/; do
   name=$(basename "$skin")

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the benchmarks (optimised, into build-bench/ unless BENCH_BUILD names another folder)
 # and runs them all: the store, the export, the run window offscreen and on X, the start-up.
+# Each prints its own detail and one ROW line per figure of the summary; the table of all
+# of them (figure, value, goal, met) comes at the end.
 #   tools/bench.sh [seconds a picture is shown in the run benchmark, 1..20 (default 1)]
 # 20 makes the run's display phase 10 minutes long, for the drift over that time.
 set -euo pipefail
@@ -11,10 +13,52 @@ cmake --build "$build" -j "$(nproc)" --target bench_store bench_export bench_run
 [ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
 screen=(-s "-screen 0 1920x1080x24")
 
-echo "== machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "== store";              "$build/tools/bench_store"
-echo "== export";             "$build/tools/bench_export"
-echo "== run, offscreen";     env -u QT_QPA_PLATFORM "$build/tools/bench_run" "${1:-1}"
-echo "== run, X (Xvfb)";      QT_QPA_PLATFORM=xcb xvfb-run -a "${screen[@]}" "$build/tools/bench_run" "${1:-1}"
-echo "== start-up, X (Xvfb)"; xvfb-run -a "${screen[@]}" "$build/tools/bench_startup" "$build/trainer/Vidolik" 7 skins
-echo "== load after: $(cut -d' ' -f1-3 /proc/loadavg)"
+rows=$(mktemp)
+trap 'rm -f "$rows"' EXIT
+failed=()
+
+# bench <title> <prefix for its figures> <command...>: runs one benchmark, shows its output
+# and keeps its ROW lines (figures prefixed where one program runs in two settings). A
+# benchmark that fails is noted and the others still run.
+bench() {
+  local title=$1 prefix=$2
+  shift 2
+  echo "== $title"
+  local out
+  out=$(mktemp)
+  if ! "$@" | tee "$out"; then
+    failed+=("$title")
+  fi
+  awk -F'\t' -v prefix="$prefix" 'BEGIN { OFS = FS } $1 == "ROW" { $2 = prefix $2; print }' \
+    "$out" >> "$rows"
+  rm -f "$out"
+}
+
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+echo "== machine: $(nproc) cores, load $load_before"
+bench "store" "" "$build/tools/bench_store"
+bench "export" "" "$build/tools/bench_export"
+bench "run, offscreen" "offscreen: " env -u QT_QPA_PLATFORM "$build/tools/bench_run" "${1:-1}"
+bench "run, X (Xvfb)" "Xvfb: " env QT_QPA_PLATFORM=xcb xvfb-run -a "${screen[@]}" "$build/tools/bench_run" "${1:-1}"
+bench "start-up, X (Xvfb)" "" xvfb-run -a "${screen[@]}" "$build/tools/bench_startup" "$build/trainer/Vidolik" 11 skins
+load_after=$(cut -d' ' -f1-3 /proc/loadavg)
+
+echo
+echo "== summary ($(nproc) cores; load before $load_before, after $load_after)"
+awk -F'\t' '
+  { figure[NR] = $2; value[NR] = $3; goal[NR] = $4; met[NR] = $5
+    if (length($2) > w1) w1 = length($2)
+    if (length($3) > w2) w2 = length($3)
+    if (length($4) > w3) w3 = length($4) }
+  END {
+    if (w1 < 6) w1 = 6
+    if (w2 < 5) w2 = 5
+    if (w3 < 4) w3 = 4
+    fmt = "%-" w1 "s  %-" w2 "s  %-" w3 "s  %s\n"
+    printf fmt, "figure", "value", "goal", "met"
+    for (i = 1; i <= NR; ++i) printf fmt, figure[i], value[i], goal[i], met[i]
+  }' "$rows"
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "failed: ${failed[*]}"
+  exit 1
+fi

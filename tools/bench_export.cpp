@@ -1,65 +1,152 @@
 // tool: qt
-// Export of all users on the lab-scale store, as the results view's button does it: the
-// save dialog answered with a file name, every user's results gathered, the text converted
-// to cp1251 and written atomically. Medians of several runs, the parts timed apart too,
-// beside the floor of writing the same bytes.
-//   bench_export [runs] [folder for the files]
+// Export of all users on the lab-scale store, as a person meets it: a program folder with
+// the 65 MB Users.dat, the training program's main window built on it in a fresh process
+// (the store read as at start-up), its first user's results shown, and the button pressed:
+// the time from the press to the file synced (the save dialog answered at once). The first
+// press of each such session is what a person waits for; further presses in the same
+// process are shown beside it, and the parts of the work are timed apart, beside the floor
+// of writing the same bytes.
+//   bench_export [sessions (5)] [presses per session (4)] [folder for the files]
 #include <QApplication>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include "platform/core/Files.h"
 #include "platform/core/Messages.h"
 #include "tools/bench/LabStore.h"
+#include "tools/bench/Row.h"
 #include "trainer/data/FileVL.h"
 #include "trainer/data/VarVL.h"
+#include "trainer/ui/MainVL.h"
 #include "trainer/ui/ResultTables.h"
 #include "trainer/ui/ResultVL.h"
 
 using namespace bench;
 
+namespace {
+
+constexpr const char* kExportName = "Результат";
+
+long MinorFaults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
+// One session: the program's main window on `folder`, its first user signed in and the
+// results shown, then the button pressed `presses` times. Prints "press <ms> <faults>" for
+// each, the first one first.
+int Session(int argc, char** argv, const std::string& folder, int presses) {
+  TUserFile::PrefetchFile(folder + "Users.dat");  // as the program's main() does
+  QApplication app(argc, argv);
+  TScopedRecordingSink messages;
+  auto* main = new TMainForm(folder);
+  std::vector<std::string> names;
+  UserFile->GetUserNames(names);
+  CurrentUserName = names.front();
+  UserFile->ReadUser(CurrentUserName, CurrentUser);
+  LoadUserResults();
+  main->show();
+  FmResult->FillTree();
+  FmResult->show();
+  app.processEvents();
+
+  for (int p = 0; p < presses; ++p) {
+    messages.Files.push_back(folder + kExportName);
+    const long faults = MinorFaults();
+    const auto start = Clock::now();
+    FmResult->sButton1Click();
+    const double ms = Ms(Clock::now() - start);
+    std::printf("press %.2f %ld\n", ms, MinorFaults() - faults);
+    std::fflush(stdout);
+  }
+  int status = 0;
+  for (const auto& shown : messages.Shown) {
+    if (shown.Kind == "save") continue;
+    std::printf("unexpected %s: %s\n", shown.Kind.c_str(), shown.Text.c_str());
+    status = 1;
+  }
+  std::fflush(stdout);
+  // The store is not saved at the end: the program folder stays as the next session needs it.
+  std::_Exit(status);
+}
+
+struct TSessionTimes {
+  std::vector<double> First, Later, FirstFaults;
+  bool Failed = false;
+};
+
+void RunSession(const std::string& self, const std::string& folder, int presses, TSessionTimes& times) {
+  const std::string command = "'" + self + "' --session '" + folder + "' " + std::to_string(presses);
+  FILE* out = popen(command.c_str(), "r");
+  if (!out) {
+    times.Failed = true;
+    return;
+  }
+  char line[512];
+  int press = 0;
+  while (std::fgets(line, sizeof line, out)) {
+    double ms = 0;
+    long faults = 0;
+    if (std::sscanf(line, "press %lf %ld", &ms, &faults) == 2) {
+      if (press++ == 0) {
+        times.First.push_back(ms);
+        times.FirstFaults.push_back(double(faults));
+      } else {
+        times.Later.push_back(ms);
+      }
+    } else {
+      std::printf("session: %s", line);
+    }
+  }
+  if (pclose(out) != 0 || press != presses) times.Failed = true;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  const int runs = argc > 1 ? std::atoi(argv[1]) : 7;
-  const std::string folder = argc > 2 ? argv[2] : std::filesystem::temp_directory_path().string();
-  const std::string exportPath = folder + "/bench-export.xls";
+  if (argc > 3 && std::strcmp(argv[1], "--session") == 0)
+    return Session(argc, argv, argv[2], std::atoi(argv[3]));
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
+  const int sessions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  const int presses = argc > 2 ? std::max(2, std::atoi(argv[2])) : 4;
+  const std::string base = argc > 3 ? argv[3] : std::filesystem::temp_directory_path().string();
+  const std::string folder = base + "/bench-export-" + std::to_string(getpid()) + "/";
+  std::filesystem::create_directories(folder);
+  const std::string exportPath = folder + kExportName + ".xls";
+
+  QApplication app(argc, argv);
   TScopedRecordingSink messages;
   TUserFile store;
   SignInFirstLabUser(store);
   LoadUserResults();
+  WriteFileAtomic(folder + "Users.dat", store.Bytes());
   std::vector<std::string> names;
   store.GetUserNames(names);
 
-  TFmResult frame;
-  FmResult = &frame;
-
-  // The button, as a person presses it: first in this process, then again.
-  std::vector<double> wholeRuns;
-  std::vector<double> faults;
-  for (int r = 0; r < runs; ++r) {
-    messages.Files.push_back(exportPath);
-    rusage before{}, after{};
-    getrusage(RUSAGE_SELF, &before);
-    const auto start = Clock::now();
-    frame.sButton1Click();
-    wholeRuns.push_back(Ms(Clock::now() - start));
-    getrusage(RUSAGE_SELF, &after);
-    faults.push_back(double(after.ru_minflt - before.ru_minflt));
+  // Fresh processes, each pressing the button as a person would after signing in. Each
+  // session's first export creates the file anew.
+  std::error_code ignored;
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe", ignored).string();
+  TSessionTimes times;
+  for (int s = 0; s < sessions; ++s) {
+    std::filesystem::remove(exportPath, ignored);
+    RunSession(self, folder, presses, times);
   }
-  const TStats button = Stats(wholeRuns);
-  const double whole = button.median;
-  const auto size = std::filesystem::file_size(exportPath);
 
-  std::vector<std::string> lines;
-  const double gather = Median(runs, [&] { lines = AllUsersResults(); });
-  // The gathering's steps, each over all users.
+  // The parts of the work, in this process.
+  const int runs = 7;
+  std::string bytes;
+  const double text = Median(runs, [&] { bytes = AllUsersResultsText(); });
   const double find = Median(runs, [&] {
     for (const auto& name : names) store.ReadUser(name, CurrentUser);
   });
@@ -69,52 +156,48 @@ int main(int argc, char** argv) {
       LoadUserResults();
     }
   });
-  std::vector<std::string> oneUser;
-  const double append = Median(runs, [&] {
-    for (const auto& name : names) {
-      oneUser.clear();
-      AppendUserResults(oneUser, name);
-    }
-  });
-  std::string bytes;
-  const double convert = Median(runs, [&] { bytes = TextFileBytes(lines); });
-  std::string direct;
-  const double text = Median(runs, [&] { direct = AllUsersResultsText(); });
-  const double write = Median(runs, [&] { WriteFileAtomic(exportPath, bytes); });
-  const std::string check = ReadWholeFile(exportPath);
+  const double lines = Median(runs, [&] { (void)TextFileBytes(AllUsersResults()); });
+  const std::string floorPath = folder + "floor.xls";
+  const double write = Median(runs, [&] { WriteFileAtomic(floorPath, bytes); });
+  const std::string written = FileExists(exportPath) ? ReadWholeFile(exportPath) : std::string();
 
-  std::printf("lab store: %.1f MB, %zu users; export file %.1f MB, %zu lines; %d runs, medians in ms\n",
-              double(store.Size()) / 1e6, names.size(), double(size) / 1e6, lines.size(), runs);
-  std::printf("%-40s %10.1f   goal < 1000  %s\n", "export of all users (button)", whole,
-              whole < 1000 ? "met" : "MISSED");
-  std::printf("%-40s %10.1f   max %.1f, first %.1f; %.0f page faults\n", "  button runs", button.median,
-              button.max, wholeRuns.front(), Stats(faults).median);
-  std::printf("%-40s %10.1f\n", "  the file's text (AllUsersResultsText)", text);
-  std::printf("%-40s %10.1f\n", "  the same in two steps: lines", gather);
-  std::printf("%-40s %10.1f\n", "    find every user (ReadUser)", find);
-  std::printf("%-40s %10.1f\n", "    + read the results (LoadUserResults)", read);
-  std::printf("%-40s %10.1f\n", "    lines of one user, 200 times", append);
-  std::printf("%-40s %10.1f\n", "    then TextFileBytes", convert);
-  std::printf("%-40s %10.1f   (floor: the write itself)\n", "  write atomically", write);
-  std::printf("%-40s %10.2fx\n", "button / write floor", whole / write);
+  const TStats first = Stats(times.First);
+  const TStats later = Stats(times.Later);
+  std::printf("lab store: %.1f MB, %zu users; export file %.1f MB; %d sessions of %d presses; ms\n",
+              double(store.Size()) / 1e6, names.size(), double(bytes.size()) / 1e6, sessions,
+              presses);
+  std::printf("%-46s %10.1f   max %.1f; %.0f page faults\n", "first press of a session (median)",
+              first.median, first.max, Stats(times.FirstFaults).median);
+  std::printf("%-46s %10.1f   max %.1f\n", "later presses (median)", later.median, later.max);
+  std::printf("medians of %d runs in this process:\n", runs);
+  std::printf("%-46s %10.1f\n", "  the file's bytes (AllUsersResultsText)", text);
+  std::printf("%-46s %10.1f\n", "    find every user (ReadUser)", find);
+  std::printf("%-46s %10.1f\n", "    + read the results (LoadUserResults)", read);
+  std::printf("%-46s %10.1f\n", "  the same as lines, then TextFileBytes", lines);
+  std::printf("%-46s %10.1f   (floor: the write itself)\n", "  write atomically", write);
+  std::printf("%-46s %10.2fx\n", "first press / write floor", first.median / write);
 
-  FmResult = nullptr;
+  Row(Format("export: first press of a session (median of %d)", sessions),
+      Format("%.0f ms (max %.0f)", first.median, first.max), "< 1000 ms, every one",
+      !times.First.empty() && first.max < 1000);
+  Row("export: later presses in a session (median)",
+      Format("%.0f ms (max %.0f)", later.median, later.max), "< 1000 ms",
+      !times.Later.empty() && later.median < 1000);
+
   UserFile = nullptr;
-  std::filesystem::remove(exportPath);
-  // Only the save dialogs may have been shown.
-  bool shownOther = false;
+  int status = 0;
   for (const auto& shown : messages.Shown) {
-    if (shown.Kind == "save") continue;
     std::printf("unexpected %s: %s\n", shown.Kind.c_str(), shown.Text.c_str());
-    shownOther = true;
+    status = 1;
   }
-  if (direct != bytes) {
-    std::printf("unexpected: the two ways give different texts\n");
-    return 1;
+  if (times.Failed) {
+    std::printf("unexpected: a session failed\n");
+    status = 1;
   }
-  if (check != bytes || shownOther) {
-    if (check != bytes) std::printf("unexpected: the written export differs\n");
-    return 1;
+  if (written != bytes) {
+    std::printf("unexpected: the file a session wrote differs from the export's bytes\n");
+    status = 1;
   }
-  return 0;
+  std::filesystem::remove_all(folder);
+  return status;
 }

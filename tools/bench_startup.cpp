@@ -2,8 +2,9 @@
 // Start-up of the training program on the lab-scale store: a program folder with the
 // 65 MB Users.dat and a Config.ini with the splash off; the program is started there
 // several times, and the time from starting the process to its main window being mapped
-// on the X display is taken from the display's own map notification. Medians.
-//   bench_startup <Vidolik executable> [runs (7)] [skins folder to link in]
+// on the X display is taken from the display's own map notification. The goal holds for the
+// median and for every single start: a person meets one start, not the median.
+//   bench_startup <Vidolik executable> [runs (11)] [skins folder to link in]
 // Needs an X display (DISPLAY), e.g. under xvfb-run -a -s "-screen 0 1920x1080x24".
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -24,10 +25,14 @@
 #include "platform/core/Cp1251.h"
 #include "platform/core/Files.h"
 #include "tools/bench/LabStore.h"
+#include "tools/bench/Row.h"
 
 using namespace bench;
 
 namespace {
+
+constexpr double kMedianGoalMs = 400;
+constexpr double kMaxGoalMs = 500;
 
 std::string WindowName(Display* display, Window window) {
   const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
@@ -76,7 +81,7 @@ int main(int argc, char** argv) {
   }
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   const std::string program = std::filesystem::absolute(argv[1]).string();
-  const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
+  const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 11;
   const std::string skins = argc > 3 ? std::filesystem::absolute(argv[3]).string() : "";
 
   Display* display = XOpenDisplay(nullptr);
@@ -134,8 +139,19 @@ int main(int argc, char** argv) {
 
   const TStats m = Stats(mapped);
   const TStats e = Stats(ended);
-  std::printf("start to main window mapped, ms (%zu runs): median %.1f  max %.1f  (goal < 500) %s\n",
-              mapped.size(), m.median, m.max, m.median < 500 ? "met" : "MISSED");
+  const bool medianMet = !mapped.empty() && m.median < kMedianGoalMs;
+  const bool maxMet = !mapped.empty() && failures == 0 && m.max < kMaxGoalMs;
+  std::printf("start to main window mapped, ms (%zu runs): median %.1f (goal < %.0f) %s, "
+              "max %.1f (goal < %.0f) %s\n",
+              mapped.size(), m.median, kMedianGoalMs, medianMet ? "met" : "MISSED", m.max,
+              kMaxGoalMs, maxMet ? "met" : "MISSED");
   std::printf("quit signal to the process gone (saves Users.dat), ms: median %.1f\n", e.median);
+  const std::string store = users.empty() ? "no store" : "65 MB store";
+  Row(Format("start-up to main window mapped, %s, median of %zu", store.c_str(), mapped.size()),
+      Format("%.0f ms", m.median), Format("< %.0f ms", kMedianGoalMs), medianMet);
+  Row(Format("start-up to main window mapped, %s, max", store.c_str()),
+      Format("%.0f ms%s", m.max, failures ? Format(" (%d failed)", failures).c_str() : ""),
+      Format("< %.0f ms", kMaxGoalMs), maxMet);
+  Row("quit to process gone (saves Users.dat), median", Format("%.0f ms", e.median));
   return failures == 0 ? 0 : 1;
 }

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "fixtures/HelpPage.h"
 #include "fixtures/TempFolder.h"
 #include "fixtures/UsersFixture.h"
 #include "platform/core/Messages.h"
@@ -23,36 +24,13 @@
 
 namespace {
 
-// A page saved as one MHTML file: a multipart/related message with one text/html part,
-// base64 as browsers save it.
-std::string HelpPage(const std::string& title, const std::string& text) {
-  const std::string html = "<html><head><meta charset=\"utf-8\"><title>" + title +
-                           "</title></head><body><h1>" + title + "</h1><p>" + text +
-                           "</p></body></html>";
-  const QByteArray encoded = QByteArray::fromStdString(html).toBase64();
-  std::string body;
-  for (qsizetype i = 0; i < encoded.size(); i += 76)
-    body += encoded.mid(i, 76).toStdString() + "\r\n";
-  const std::string b = "----=_NextPart_000_0000";
-  return "From: <Saved by Vidolik>\r\n"
-         "Subject: help\r\n"
-         "MIME-Version: 1.0\r\n"
-         "Content-Type: multipart/related; type=\"text/html\"; boundary=\"" + b + "\"\r\n"
-         "\r\n"
-         "--" + b + "\r\n"
-         "Content-Type: text/html; charset=\"utf-8\"\r\n"
-         "Content-Transfer-Encoding: base64\r\n"
-         "Content-Location: http://localhost/help.html\r\n"
-         "\r\n" + body + "\r\n"
-         "--" + b + "--\r\n";
-}
-
 class HelpTest : public ::testing::Test {
 protected:
   void SetUp() override {
     temp.WriteFile("Users.dat", BuildUsersDat({{MakeUser("Аня"), {}}}));
     temp.WriteFile("Описание.mht",
                    HelpPage("Описание программы", "Запомните картинки и назовите их."));
+    TFmHelp::ViewModule = VL_HELP_MODULE;
     main = std::make_unique<TMainForm>(temp.Path());
     main->show();
     CurrentUserName = "Аня";
@@ -69,9 +47,11 @@ protected:
 
 TEST_F(HelpTest, ShowsTheHelpPageOverTheWholeWindowAndBackUncoversTheMenu) {
   ASSERT_TRUE(FmMenu->BHelp->isEnabled());
-  QSignalSpy loaded(FmHelp->WebBrowser1, &QWebEngineView::loadFinished);
   QTest::mouseClick(FmMenu->BHelp, Qt::LeftButton);
   EXPECT_TRUE(sink.Shown.empty()) << sink.Texts()[0];
+  // The view is made by the first click; its page loads afterwards.
+  ASSERT_NE(FmHelp->WebBrowser1, nullptr);
+  QSignalSpy loaded(FmHelp->WebBrowser1, &QWebEngineView::loadFinished);
   EXPECT_TRUE(FmHelp->isVisible());
   EXPECT_EQ(FmHelp->geometry(), main->rect());
 

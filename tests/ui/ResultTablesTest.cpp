@@ -302,6 +302,35 @@ TEST_F(ResultTablesTest, ExportWritesEveryUserThatCanBeReadAndMarksTheOneThatCan
   EXPECT_EQ(ExerciseAnswers[0][0].AnswerText, "кот");
 }
 
+TEST_F(ResultTablesTest, ExportWritesEveryStoredTimeAsItsSecondsText) {
+  // The times a run records, the edges where rounding and the exponent form begin, and the
+  // negative and extreme counts only a damaged store holds; under a comma, a point and a
+  // separator cp1251 cannot hold.
+  const int32_t times[] = {0,     5,     9,     10,    99,     100,       999,       1000,
+                           1005,  9995,  9999,  10000, 12345,  -1,        -999,      -1000,
+                           -9995, 99999, 100000, 2147483647, -2147483647 - 1};
+  for (const char* separator : {",", ".", "\u066B"}) {
+    SCOPED_TRACE(separator);
+    SetDecimalPoint(separator);
+    std::vector<TAnswerRecord> answers;
+    for (int32_t t : times) answers.push_back(MakeAnswer(1, "кот", true, t, t));
+    TUserFile store;
+    store.LoadFromBytes(BuildUsersDat({{MakeUser("Иванов"), {{MakeHeader(100), answers}}}}));
+    UserFile = &store;
+    store.ReadUser("Иванов", CurrentUser);
+    LoadUserResults();
+
+    std::vector<std::string> lines;
+    AppendUserResults(lines, "Иванов");
+    ASSERT_EQ(lines.size(), std::size(times) + 6);
+    for (size_t i = 0; i < std::size(times); ++i) {
+      const std::string seconds = SecondsText(times[i], separator);
+      EXPECT_EQ(lines[4 + i], "d1.jpg\ts1.jpg\t" + seconds + "\t" + seconds + "\tкот\tВерно");
+    }
+    EXPECT_EQ(AllUsersResultsText(), TextFileBytes(lines));
+  }
+}
+
 TEST_F(ResultTablesTest, ExportOfTwoUsersSharingANameRepeatsTheFirstOnesResults) {
   TUserFile store;
   store.LoadFromBytes(BuildUsersDat(

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <string_view>
 
 #include "platform/core/Cp1251.h"
 #include "platform/core/Errors.h"
@@ -228,34 +229,130 @@ std::string TextFileBytes(const std::vector<std::string>& lines) {
   return bytes;
 }
 
-void AppendUserResults(std::vector<std::string>& lines, const std::string& listedName) {
-  // Read once: the regional lookup costs more than the whole line.
-  const std::string separator = DecimalPoint();
-  lines.push_back("   Пользователь " + listedName);
+namespace {
+
+// A fixed text of the export's layout, held in both forms so the file's bytes need no
+// conversion of it per line.
+struct TFixedText {
+  explicit TFixedText(std::string_view utf8) : Utf8(utf8), Cp1251(Utf8ToCp1251(utf8)) {}
+  std::string Utf8;
+  std::string Cp1251;
+};
+
+// A whole number of tenths as SecondsText writes it. Below 100 seconds (every time a run
+// records) there is nothing to round: the digits are written straight away.
+void AppendSeconds(std::string& out, int32_t tenths, std::string_view separator) {
+  if (tenths < 0 || tenths >= 1000) {
+    out += SecondsText(tenths, std::string(separator));
+    return;
+  }
+  char digits[4];
+  const auto end = std::to_chars(digits, digits + sizeof digits, tenths / 10).ptr;
+  out.append(digits, end).append(separator);
+  out += static_cast<char>('0' + tenths % 10);
+  out += '0';
+}
+
+// The export's lines of the user held in CurrentUser / ExerciseHeaders / ExerciseAnswers,
+// in one place for both forms: `out` takes Text (UTF-8 stored text), Fixed, Number,
+// Seconds and End (the end of a line).
+template <class TOut>
+void EmitUserResults(TOut& out, const std::string& listedName) {
+  static const TFixedText userLine("   Пользователь "), exerciseLine("Упражнение №"),
+      dateField("\t      Дата:"), setLine("   Набор №"),
+      headings("Картинка: \tСтимул: \tВремя показа\tВремя ответа\tОтвет"), tab("\t"),
+      right("Верно"), wrong("Неверно"), underscores(std::string(57, '_'));
+  out.Fixed(userLine);
+  out.Text(listedName);
+  out.End();
   for (int32_t k = 1; k <= BlockCount(); ++k) {
     const TExerciseHeader& h = ExerciseHeaders[static_cast<size_t>(k - 1)];
-    lines.push_back("Упражнение №" + std::to_string(k) + "\t      Дата:" + h.Started);
+    out.Fixed(exerciseLine);
+    out.Number(k);
+    out.Fixed(dateField);
+    out.Text(h.Started);
+    out.End();
     const auto& answers = ExerciseAnswers[static_cast<size_t>(k - 1)];
     // A damaged header without a set size puts all its records under one set.
     const int32_t p = h.PicturesPerSet > 0 ? h.PicturesPerSet : 0;
     for (size_t n = 0; n < answers.size(); ++n) {
       const auto i = static_cast<int32_t>(n);
       if (p > 0 ? i % p == 0 : i == 0) {
-        lines.push_back("   Набор №" + std::to_string(p > 0 ? i / p + 1 : 1));
-        lines.push_back("Картинка: \tСтимул: \tВремя показа\tВремя ответа\tОтвет");
+        out.Fixed(setLine);
+        out.Number(p > 0 ? i / p + 1 : 1);
+        out.End();
+        out.Fixed(headings);
+        out.End();
       }
       const TAnswerRecord& a = answers[n];
-      std::string line;
-      line.reserve(a.DoublePicture.size() + a.StimulusPicture.size() + a.AnswerText.size() + 40);
-      line.append(a.DoublePicture).append("\t").append(a.StimulusPicture).append("\t");
-      line.append(SecondsText(a.ShowTime, separator)).append("\t");
-      line.append(SecondsText(a.AnswerTime, separator)).append("\t");
-      line.append(a.AnswerText).append("\t").append(a.Correct ? "Верно" : "Неверно");
-      lines.push_back(std::move(line));
+      out.Text(a.DoublePicture);
+      out.Fixed(tab);
+      out.Text(a.StimulusPicture);
+      out.Fixed(tab);
+      out.Seconds(a.ShowTime);
+      out.Fixed(tab);
+      out.Seconds(a.AnswerTime);
+      out.Fixed(tab);
+      out.Text(a.AnswerText);
+      out.Fixed(tab);
+      out.Fixed(a.Correct ? right : wrong);
+      out.End();
     }
   }
-  lines.push_back(std::string(57, '_'));
-  lines.push_back("");
+  out.Fixed(underscores);
+  out.End();
+  out.End();
+}
+
+// Collects the lines as text.
+class TLinesOut {
+public:
+  explicit TLinesOut(std::vector<std::string>& lines) : lines_(lines) {}
+  void Text(std::string_view text) { line_.append(text); }
+  void Fixed(const TFixedText& text) { line_.append(text.Utf8); }
+  void Number(int32_t n) { line_.append(std::to_string(n)); }
+  void Seconds(int32_t tenths) { AppendSeconds(line_, tenths, separator_); }
+  void End() {
+    lines_.push_back(std::move(line_));
+    line_.clear();
+  }
+
+private:
+  std::vector<std::string>& lines_;
+  std::string line_;
+  // Read once: the regional lookup costs more than the whole line.
+  const std::string separator_ = DecimalPoint();
+};
+
+// Writes the lines as the file holds them: cp1251, every line ended by CR LF.
+class TFileBytesOut {
+public:
+  explicit TFileBytesOut(std::string& bytes) : bytes_(bytes) {}
+  void Text(std::string_view text) {
+    // Stored texts are mostly plain ASCII: those need no conversion.
+    if (std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; }))
+      bytes_.append(text);
+    else
+      AppendUtf8AsCp1251(bytes_, text);
+  }
+  void Fixed(const TFixedText& text) { bytes_.append(text.Cp1251); }
+  void Number(int32_t n) {
+    char digits[12];
+    bytes_.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
+  }
+  void Seconds(int32_t tenths) { AppendSeconds(bytes_, tenths, separator_); }
+  void End() { bytes_.append("\r\n"); }
+
+private:
+  std::string& bytes_;
+  const std::string separator_ = Utf8ToCp1251(DecimalPoint());
+};
+
+}  // namespace
+
+void AppendUserResults(std::vector<std::string>& lines, const std::string& listedName) {
+  TLinesOut out(lines);
+  EmitUserResults(out, listedName);
 }
 
 namespace {
@@ -331,26 +428,20 @@ std::vector<std::string> AllUsersResults(std::vector<std::string>* unread) {
   return lines;
 }
 
-// User by user, so that the lines of only one user are held at a time.
+// User by user, straight into the file's bytes.
 std::string AllUsersResultsText(std::vector<std::string>* unread) {
   std::string bytes;
   // The text is mostly shorter than the store; growing it step by step would copy it and
   // fault in fresh memory at every step. Untouched room costs nothing.
   bytes.reserve(static_cast<size_t>(std::max<int64_t>(UserFile->Size(), 0)) + 4096);
-  std::vector<std::string> lines;
-  ForEachUsersResults([&](const std::string& name) {
-    lines.clear();
-    AppendUserResults(lines, name);
-    for (const auto& line : lines) {
-      AppendUtf8AsCp1251(bytes, line);
-      bytes += "\r\n";
-    }
-  }, [&](const std::string& name) {
-    std::vector<std::string> marked;
-    AppendUnreadUser(marked, name);
-    bytes += TextFileBytes(marked);
-    if (unread) unread->push_back(name);
-  });
+  TFileBytesOut out(bytes);
+  ForEachUsersResults([&](const std::string& name) { EmitUserResults(out, name); },
+                      [&](const std::string& name) {
+                        std::vector<std::string> marked;
+                        AppendUnreadUser(marked, name);
+                        bytes += TextFileBytes(marked);
+                        if (unread) unread->push_back(name);
+                      });
   return bytes;
 }
 

@@ -1,0 +1,105 @@
+// The help frame's web view comes from a module loaded with the first help shown: a program
+// built like the training program (this test does not link Qt WebEngine) starts without it.
+#include <gtest/gtest.h>
+
+#include <link.h>
+
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "fixtures/HelpPage.h"
+#include "fixtures/TempFolder.h"
+#include "fixtures/UsersFixture.h"
+#include "platform/core/Messages.h"
+#include "trainer/data/VarVL.h"
+#include "trainer/ui/HelpVL.h"
+#include "trainer/ui/MainVL.h"
+#include "trainer/ui/UserMenu.h"
+
+namespace {
+
+bool WebEngineLoaded() {
+  bool found = false;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* seen) {
+        if (info->dlpi_name && std::strstr(info->dlpi_name, "libQt6WebEngineCore"))
+          *static_cast<bool*>(seen) = true;
+        return 0;
+      },
+      &found);
+  return found;
+}
+
+class HelpModuleTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    temp.WriteFile("Users.dat", BuildUsersDat({{MakeUser("Аня"), {}}}));
+    temp.WriteFile("Описание.mht", HelpPage("Описание программы", "Текст справки."));
+    TFmHelp::ViewModule = VL_HELP_MODULE;
+    main = std::make_unique<TMainForm>(temp.Path());
+    main->show();
+    CurrentUserName = "Аня";
+    FmMenu->show();
+    FmMenu->RefreshMenu();
+    sink.Clear();
+  }
+  void TearDown() override {
+    main.reset();
+    TFmHelp::ViewModule = VL_HELP_MODULE;
+  }
+
+  TTempFolder temp;
+  TScopedRecordingSink sink;
+  std::unique_ptr<TMainForm> main;
+};
+
+// Under ctest every test runs in a process of its own; run together, this one comes first.
+TEST_F(HelpModuleTest, StartsWithoutWebEngineAndLoadsItWithTheFirstHelpShown) {
+  EXPECT_FALSE(WebEngineLoaded());
+  EXPECT_EQ(FmHelp->WebBrowser1, nullptr);
+
+  QTest::mouseClick(FmMenu->BHelp, Qt::LeftButton);
+  EXPECT_TRUE(sink.Shown.empty()) << sink.Texts()[0];
+  EXPECT_TRUE(FmHelp->isVisible());
+  EXPECT_TRUE(WebEngineLoaded());
+  auto* view = FmHelp->findChild<QWidget*>("WebBrowser1");
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(view->isVisible());
+  EXPECT_GT(view->height(), FmHelp->height() / 2);  // the page fills the frame above "Назад"
+
+  QSignalSpy loaded(view, SIGNAL(loadFinished(bool)));
+  ASSERT_TRUE(loaded.count() > 0 || loaded.wait(60000));
+  EXPECT_TRUE(loaded.takeFirst().at(0).toBool());
+  EXPECT_EQ(view->property("title").toString(), "Описание программы");
+
+  // Shown again, the same view loads the page again.
+  QTest::mouseClick(FmHelp->Bback, Qt::LeftButton);
+  QTest::mouseClick(FmMenu->BHelp, Qt::LeftButton);
+  EXPECT_EQ(FmHelp->findChild<QWidget*>("WebBrowser1"), view);
+  ASSERT_TRUE(loaded.count() > 0 || loaded.wait(60000));
+  EXPECT_TRUE(loaded.takeFirst().at(0).toBool());
+  EXPECT_TRUE(sink.Shown.empty());
+}
+
+TEST_F(HelpModuleTest, MissingViewModuleIsReportedAndTheHelpStaysClosed) {
+  TFmHelp::ViewModule = temp / "libVidolikHelp.so";
+  QTest::mouseClick(FmMenu->BHelp, Qt::LeftButton);
+  ASSERT_EQ(sink.Shown.size(), 1u);
+  EXPECT_EQ(sink.Texts()[0], "Не удалось открыть файл " + temp / "libVidolikHelp.so");
+  EXPECT_FALSE(FmHelp->isVisible());
+  EXPECT_TRUE(FmMenu->isVisible());
+
+  // The module back in place, the next click shows the help.
+  TFmHelp::ViewModule = VL_HELP_MODULE;
+  QTest::mouseClick(FmMenu->BHelp, Qt::LeftButton);
+  EXPECT_EQ(sink.Shown.size(), 1u);
+  EXPECT_TRUE(FmHelp->isVisible());
+  EXPECT_NE(FmHelp->WebBrowser1, nullptr);
+}
+
+}  // namespace
