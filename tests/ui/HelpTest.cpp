@@ -85,8 +85,10 @@ struct TPrinted {
 TEST_F(HelpTest, OpeningTheHelpPrintsNoReportOfTheWebEnginesSetUp) {
   TPrinted::Lines.clear();
   const QtMessageHandler previous = qInstallMessageHandler(&TPrinted::Handler);
-  QSignalSpy loaded(FmHelp->WebBrowser1, &QWebEngineView::loadFinished);
   QTest::mouseClick(FmMenu->BHelp, Qt::LeftButton);
+  // The view is made by the first click; its page loads afterwards.
+  ASSERT_NE(FmHelp->WebBrowser1, nullptr);
+  QSignalSpy loaded(FmHelp->WebBrowser1, &QWebEngineView::loadFinished);
   const bool done = loaded.count() > 0 || loaded.wait(60000);
   qInstallMessageHandler(previous);
   ASSERT_TRUE(done);
