@@ -127,7 +127,7 @@ int WriteDemoMaterial(const std::string& programFolder, int w, int h) {
     std::string text = "Картинок в наборе :" + std::to_string(set.Items.size()) + "\r\n";
     int k = 1;
     for (const TDemoItem& item : set.Items) {
-      char first[16], second[16];
+      char first[32], second[32];  // room for any int, so no name is ever cut
       std::snprintf(first, sizeof first, "%02d_dv.jpg", k);
       std::snprintf(second, sizeof second, "%02d_st.jpg", k);
       const char* missing = item.Missing.Emoji;
