@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QString>
 
+#include <map>
+#include <set>
+
 #include "fixtures/TempFolder.h"
 #include "platform/core/Files.h"
 #include "platform/core/Messages.h"
@@ -71,6 +74,17 @@ TEST_F(DemoMaterial, EverySetLoadsAndItsWordsAreAccepted) {
     }
   }
   EXPECT_TRUE(messages.Shown.empty());
+}
+
+// The store counts every set of an exercise with the item count of its first set.
+TEST_F(DemoMaterial, EverySetOfAnExerciseHoldsAsManyItems) {
+  std::map<std::string, std::set<size_t>> sizes;  // exercise folder -> item counts of its sets
+  for (const TDemoSet& set : DemoSets()) {
+    const std::string exercise = set.Folder.substr(0, set.Folder.rfind('/', set.Folder.size() - 2));
+    if (exercise.find("Упражнение") != std::string::npos) sizes[exercise].insert(set.Items.size());
+  }
+  ASSERT_EQ(sizes.size(), 2u);
+  for (const auto& [exercise, counts] : sizes) EXPECT_EQ(counts.size(), 1u) << exercise;
 }
 
 TEST_F(DemoMaterial, NeverOverwritesASetThatIsThere) {
