@@ -5,9 +5,6 @@
 #include <QFile>
 #include <QString>
 
-#include <map>
-#include <set>
-
 #include "fixtures/TempFolder.h"
 #include "platform/core/Files.h"
 #include "platform/core/Messages.h"
@@ -78,13 +75,20 @@ TEST_F(DemoMaterial, EverySetLoadsAndItsWordsAreAccepted) {
 
 // The store counts every set of an exercise with the item count of its first set.
 TEST_F(DemoMaterial, EverySetOfAnExerciseHoldsAsManyItems) {
-  std::map<std::string, std::set<size_t>> sizes;  // exercise folder -> item counts of its sets
-  for (const TDemoSet& set : DemoSets()) {
-    const std::string exercise = set.Folder.substr(0, set.Folder.rfind('/', set.Folder.size() - 2));
-    if (exercise.find("Упражнение") != std::string::npos) sizes[exercise].insert(set.Items.size());
+  const std::vector<TDemoSet> sets = DemoSets();
+  int exercises = 0;
+  for (const TDemoSet& first : sets) {
+    const size_t at = first.Folder.find("/Набор1/");
+    if (at == std::string::npos) continue;
+    ++exercises;
+    const std::string exercise = first.Folder.substr(0, at + 1);
+    for (const TDemoSet& set : sets) {
+      if (set.Folder.rfind(exercise, 0) == 0) {
+        EXPECT_EQ(set.Items.size(), first.Items.size()) << set.Folder;
+      }
+    }
   }
-  ASSERT_EQ(sizes.size(), 2u);
-  for (const auto& [exercise, counts] : sizes) EXPECT_EQ(counts.size(), 1u) << exercise;
+  EXPECT_EQ(exercises, 2);
 }
 
 TEST_F(DemoMaterial, NeverOverwritesASetThatIsThere) {

@@ -17,8 +17,6 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 #include "platform/core/Messages.h"
 #include "platform/qt/Application.h"
 #include "platform/qt/ClickViews.h"
@@ -227,7 +225,7 @@ void TFEdit::sListBox1Click() {
   EditSetSize = EditSetSizeOf(EditExercise);
   EditFirstIndex = (SelSet - 1) * EditSetSize;
   GTabl->clearContents();
-  GTabl->setRowCount(std::max<int32_t>(kStartRows, EditSetSize));
+  GTabl->setRowCount(EditSetSize > kStartRows ? EditSetSize : kStartRows);
   // Until the load returns, neither the items nor the answers of this set are on show: a
   // failing load leaves an empty table whose rows choose nothing.
   ShownSet = 0;
