@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "editor/SetItems.h"
+#include "platform/qt/ClickViews.h"
 #include "platform/qt/Skins.h"
 
 class QAction;
@@ -55,39 +56,6 @@ public:
 
   QLineEdit* Edit = nullptr;
   QToolButton* Button = nullptr;
-};
-
-// A list whose Click comes once per mouse press on an entry and once per change of the
-// chosen entry by the keyboard or the program.
-class TClickList : public QListWidget {
-  Q_OBJECT
-public:
-  explicit TClickList(QWidget* parent = nullptr);
-
-signals:
-  void Click();
-
-protected:
-  void mousePressEvent(QMouseEvent* event) override;
-
-private:
-  bool pressing_ = false;
-};
-
-// The same for whole rows of a table.
-class TClickGrid : public QTableWidget {
-  Q_OBJECT
-public:
-  explicit TClickGrid(QWidget* parent = nullptr);
-
-signals:
-  void Click();
-
-protected:
-  void mousePressEvent(QMouseEvent* event) override;
-
-private:
-  bool pressing_ = false;
 };
 
 class TForm1 : public QMainWindow {

@@ -81,6 +81,24 @@ TEST_F(DemoMaterial, EverySetLoadsAndItsWordsAreAccepted) {
   EXPECT_TRUE(messages.Shown.empty());
 }
 
+// The store counts every set of an exercise with the item count of its first set.
+TEST_F(DemoMaterial, EverySetOfAnExerciseHoldsAsManyItems) {
+  const std::vector<TDemoSet> sets = DemoSets();
+  int exercises = 0;
+  for (const TDemoSet& first : sets) {
+    const size_t at = first.Folder.find("/Набор1/");
+    if (at == std::string::npos) continue;
+    ++exercises;
+    const std::string exercise = first.Folder.substr(0, at + 1);
+    for (const TDemoSet& set : sets) {
+      if (set.Folder.rfind(exercise, 0) == 0) {
+        EXPECT_EQ(set.Items.size(), first.Items.size()) << set.Folder;
+      }
+    }
+  }
+  EXPECT_EQ(exercises, 2);
+}
+
 TEST_F(DemoMaterial, NeverOverwritesASetThatIsThere) {
   const std::string answers = folder / "Картинки/Упражнение1/Набор1/Набор.txt";
   WriteFileAtomic(answers, "mine");

@@ -18,6 +18,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <utility>
 
 #include "fixtures/SetFixture.h"
 #include "fixtures/TempFolder.h"
@@ -95,6 +97,16 @@ protected:
     edit->GTabl->selectRow(row);
     edit->GTablClick();
   }
+  // Real clicks, as a person chooses.
+  void ClickSet(int entry) {
+    QTest::mouseClick(edit->sListBox1->viewport(), Qt::LeftButton, {},
+                      edit->sListBox1->visualItemRect(edit->sListBox1->item(entry)).center());
+  }
+  void ClickRow(int row) {
+    QTest::mouseClick(edit->GTabl->viewport(), Qt::LeftButton, {},
+                      edit->GTabl->visualRect(edit->GTabl->model()->index(row, 3)).center());
+  }
+  bool RowHighlighted() const { return edit->GTabl->selectionModel()->hasSelection(); }
   QString Cell(int row, int column) {
     const QTableWidgetItem* item = edit->GTabl->item(row, column);
     return item ? item->text() : QString();
@@ -279,16 +291,94 @@ TEST_F(EditWindowTest, StaysOnItsExerciseAfterACorrectionInAnEarlierOne) {
   EXPECT_EQ(Cell(2, 4), "Верно");
 }
 
-TEST_F(EditWindowTest, TableGrowsForLongSetsAndNeverShrinks) {
+// Below the heading: one row per answer of a set of more than 10, else 10 rows.
+TEST_F(EditWindowTest, TableRowsFollowTheSetShown) {
   Open(2, 1);
   EXPECT_EQ(edit->GTabl->rowCount(), 12);
   EXPECT_EQ(Cell(11, 0), "12");
   EXPECT_EQ(Cell(11, 5), "икс");
   edit->hide();
   Open(1, 1);
-  EXPECT_EQ(edit->GTabl->rowCount(), 12);
+  EXPECT_EQ(edit->GTabl->rowCount(), 10);
   EXPECT_EQ(Cell(3, 0), "");  // rows the set does not fill stay empty
-  EXPECT_EQ(Cell(11, 0), "");
+  edit->hide();
+  Open(2, 1);
+  EXPECT_EQ(edit->GTabl->rowCount(), 12);
+}
+
+// A row chosen before another set was chosen, or before the window was shown again, is no
+// longer on show; the buttons must not act on it (here: set 2's "дым", item 2, would be
+// rewritten as "дом" and "домик" appended to item 2's line).
+TEST_F(EditWindowTest, ButtonsActOnlyOnTheRowShown) {
+  const std::string before = store.Bytes();
+  const std::string file1 = ReadWholeFile(set1 + "Набор.txt");
+  const std::string file2 = ReadWholeFile(set2 + "Набор.txt");
+  const std::vector<std::pair<const char*, std::function<void()>>> ways = {
+      {"another set chosen", [&] { Open(1, 1); ClickRow(2); ClickSet(1); }},
+      {"shown anew", [&] { Open(1, 2); ClickRow(2); edit->hide(); Open(1, 2); }},
+  };
+  for (const auto& [name, way] : ways) {
+    SCOPED_TRACE(name);
+    way();
+    EXPECT_EQ(SelSet, 2);
+    EXPECT_FALSE(RowHighlighted());
+    EXPECT_EQ(edit->sEdit2->text(), "");
+    EXPECT_EQ(edit->sListBox2->count(), 0);
+    edit->sEdit2->setText("дом");
+    QTest::mouseClick(edit->sBitBtn1, Qt::LeftButton);
+    EXPECT_EQ(edit->sPanel2->text(), "Результат");
+    QTest::mouseClick(edit->sButton3, Qt::LeftButton);
+    edit->sEdit2->setText("домик");
+    QTest::mouseClick(edit->sButton2, Qt::LeftButton);
+    EXPECT_TRUE(store.Bytes() == before) << "a stored answer was rewritten";
+    EXPECT_EQ(ReadWholeFile(set1 + "Набор.txt"), file1);
+    EXPECT_EQ(ReadWholeFile(set2 + "Набор.txt"), file2);
+    EXPECT_EQ(Cell(2, 3), "дым");
+    edit->hide();
+  }
+  // A row chosen afresh is shown with its details and acted on.
+  Open(1, 2);
+  ClickRow(2);
+  EXPECT_TRUE(RowHighlighted());
+  EXPECT_EQ(edit->sEdit2->text(), "дым");
+  edit->sEdit2->setText("дом");
+  QTest::mouseClick(edit->sButton3, Qt::LeftButton);
+  EXPECT_EQ(store.Bytes(), StoreWith(5, "дом"));
+}
+
+// The keyboard chooses as a click does: in the set list, the table and the variants list.
+TEST_F(EditWindowTest, ArrowKeysChooseAsAClickDoes) {
+  Open(1, 1);
+  QTest::keyClick(edit->sListBox1, Qt::Key_Down);
+  EXPECT_EQ(SelSet, 2);
+  EXPECT_EQ(edit->sLabel5->text(), "2");
+  EXPECT_EQ(Cell(0, 3), "лесс");
+  QTest::keyClick(edit->sListBox1, Qt::Key_Up);
+  EXPECT_EQ(SelSet, 1);
+  EXPECT_EQ(Cell(0, 3), "кот");
+
+  ClickRow(0);
+  EXPECT_EQ(edit->sEdit2->text(), "кот");
+  QTest::keyClick(edit->GTabl, Qt::Key_Down);
+  EXPECT_EQ(EditRow, 1);
+  EXPECT_EQ(edit->sEdit2->text(), "дом");
+  ASSERT_EQ(edit->sListBox2->count(), 3);  // item 2: дом, домик and the empty end
+  EXPECT_FALSE(edit->Image1->pixmap().isNull());
+  // Down past the set's answers: an empty row chooses nothing.
+  QTest::keyClick(edit->GTabl, Qt::Key_Down);
+  QTest::keyClick(edit->GTabl, Qt::Key_Down);
+  EXPECT_EQ(edit->sEdit2->text(), "");
+  EXPECT_EQ(edit->sListBox2->count(), 0);
+  QTest::keyClick(edit->GTabl, Qt::Key_Up);
+  EXPECT_EQ(edit->sEdit2->text(), "лис");
+
+  QTest::mouseClick(edit->sListBox2->viewport(), Qt::LeftButton, {},
+                    edit->sListBox2->visualItemRect(edit->sListBox2->item(0)).center());
+  EXPECT_EQ(edit->sEdit2->text(), "лес");
+  QTest::keyClick(edit->sListBox2, Qt::Key_Down);  // the empty end of the variants
+  EXPECT_EQ(edit->sEdit2->text(), "");
+  QTest::keyClick(edit->sListBox2, Qt::Key_Up);
+  EXPECT_EQ(edit->sEdit2->text(), "лес");
 }
 
 TEST_F(EditWindowTest, FaultyAnswerFileShowsStoredAnswersOnly) {
@@ -407,6 +497,9 @@ TEST_F(EditWindowTest, Screenshot) {
   edit->sBitBtn1Click();
   QTest::qWait(50);
   EXPECT_TRUE(edit->grab().save(QString("%1/edit_set.png").arg(dir)));
+  QTest::keyClick(edit->sListBox1, Qt::Key_Up);  // another set: nothing chosen in it yet
+  QTest::qWait(50);
+  EXPECT_TRUE(edit->grab().save(QString("%1/edit_other_set.png").arg(dir)));
 }
 
 }  // namespace

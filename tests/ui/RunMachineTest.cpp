@@ -612,7 +612,7 @@ TEST_F(RunMachine, ExerciseOfTwoSetsFillsOneBlockAndEndsWithAllSetsDone) {
   SetFolderCount = 2;
   CurrentExercise = 3;
   LoadItems(3);
-  setSizes[2] = 2;  // the second set has fewer items
+  setSizes[2] = 3;
   run.Start();
   ToFirstQuestion();
   std::vector<TAnswerRecord> expected;
@@ -632,7 +632,7 @@ TEST_F(RunMachine, ExerciseOfTwoSetsFillsOneBlockAndEndsWithAllSetsDone) {
   EXPECT_TRUE(screen.BackEnabled);
   EXPECT_EQ(screen.Set, "Набор №2");
   EXPECT_EQ(run.PicPeriod, 90);
-  ASSERT_EQ(screen.Labels.size(), 2u);
+  ASSERT_EQ(screen.Labels.size(), 3u);
   EXPECT_EQ(screen.Labels[1].Caption, "Картинка №2");
   EXPECT_FALSE(screen.Labels[0].Opaque);
 
@@ -657,7 +657,7 @@ TEST_F(RunMachine, ExerciseOfTwoSetsFillsOneBlockAndEndsWithAllSetsDone) {
 TEST_F(RunMachine, EveryPictureIsNamedAheadOfTheStepThatShowsIt) {
   SetFolderCount = 2;
   LoadItems(3);
-  setSizes[2] = 2;
+  setSizes[2] = 3;
   run.Start();
   ToFirstQuestion();
   AnswerAll();
@@ -666,7 +666,7 @@ TEST_F(RunMachine, EveryPictureIsNamedAheadOfTheStepThatShowsIt) {
   AnswerAll();
   run.Continue();
   EXPECT_EQ(screen.Closed, TRunResult::Abort);
-  EXPECT_EQ(screen.Pictures.size(), 10u);
+  EXPECT_EQ(screen.Pictures.size(), 12u);
   EXPECT_TRUE(screen.ShownUnannounced.empty()) << screen.ShownUnannounced.front();
 }
 
@@ -713,6 +713,54 @@ TEST_F(RunMachine, NextSetThatFailsToLoad) {
   EXPECT_FALSE(screen.Closed);
   run.Back();
   EXPECT_EQ(screen.Closed, TRunResult::Cancel);
+}
+
+// The store counts every set of a block with the block's pictures per set (its first set's
+// item count): a later set of another size would be misfiled, so it is not run.
+TEST_F(RunMachine, LaterSetOfAnotherSizeIsNotRun) {
+  auto expectRefusal = [&](const std::string& folder) {
+    ASSERT_EQ(messages.Texts().size(), 1u);
+    const std::string text = messages.Texts()[0];
+    EXPECT_NE(text.find("Набор №2 упражнения №1"), std::string::npos) << text;
+    EXPECT_NE(text.find("одинаковое количество картинок"), std::string::npos) << text;
+    EXPECT_NE(text.find(folder + "Набор.txt"), std::string::npos) << text;
+    EXPECT_EQ(screen.Closed, TRunResult::Ok);  // as after a set that failed to load
+    EXPECT_FALSE(screen.TimerOn);
+  };
+
+  // In one run: set 2 holds two items where set 1 held three.
+  SetFolderCount = 3;
+  LoadItems(3);
+  setSizes[2] = 2;
+  run.Start();
+  ToFirstQuestion();
+  AnswerAll();
+  const std::string afterSet1 = store.Bytes();
+  run.Continue();
+  expectRefusal("/prog/Картинки/Упражнение1/Набор2/");
+  EXPECT_EQ(SetsDone, 1);
+  EXPECT_EQ(screen.Set, "Набор №1");  // set 2 never started
+  EXPECT_EQ(store.Bytes(), afterSet1);
+
+  // Set 2 started from the menu after a set 1 of three items run earlier.
+  run.Hide();
+  screen.Closed.reset();
+  screen.Pictures.clear();
+  messages.Clear();
+  store.LoadFromBytes(BuildUsersDat(
+      {{MakeUser("Иван"), {{MakeHeader(3), {MakeAnswer(1, "кот", true), MakeAnswer(2, "дом", true),
+                                             MakeAnswer(3, "лес", true)}}}},
+       {MakeUser("Пётр"), {}}}));
+  store.ReadUser("Иван", CurrentUser);
+  const std::string before = store.Bytes();
+  LoadItems(2);
+  run.Start();
+  run.Continue();
+  Tick(5);
+  expectRefusal("/prog/Картинки/Упражнение1/Набор2/");
+  EXPECT_TRUE(screen.Pictures.empty());
+  EXPECT_EQ(SetsDone, 1);
+  EXPECT_EQ(store.Bytes(), before);
 }
 
 TEST_F(RunMachine, UserMissingFromTheStoreEndsTheRunWithNothingRecorded) {

@@ -57,7 +57,7 @@ protected:
 TEST_F(RunWindow, TwoSetExerciseEndsWithBothSetsInTheStore) {
   const std::string set1 = WriteSetFolder(temp, "Картинки/Упражнение1/Набор1", 2,
                                           SimpleSetLines(2, {"кот", "дом"}));
-  WriteSetFolder(temp, "Картинки/Упражнение1/Набор2", 1, SimpleSetLines(1, {"лес"}));
+  WriteSetFolder(temp, "Картинки/Упражнение1/Набор2", 2, SimpleSetLines(2, {"лес"}));
   // A big picture to be shrunk and a small one to stay as it is.
   WriteJpeg(set1 + "1.jpg", 1600, 1200, 200, 60, 40);
   WriteJpeg(set1 + "2.jpg", 320, 240, 40, 90, 200);
@@ -158,10 +158,10 @@ TEST_F(RunWindow, TwoSetExerciseEndsWithBothSetsInTheStore) {
   ASSERT_EQ(user.ExerciseCount, 1);
   TExerciseHeader header;
   store.ReadExerciseHeader(header);
-  EXPECT_EQ(header.AnswerCount, 3);
+  EXPECT_EQ(header.AnswerCount, 4);
   EXPECT_EQ(header.PicturesPerSet, 2);
-  std::set<int> items;
-  for (int k = 1; k <= 3; ++k) {
+  std::set<int> items, secondItems;
+  for (int k = 1; k <= 4; ++k) {
     TAnswerRecord a;
     store.ReadAnswer(a);
     SCOPED_TRACE(k);
@@ -174,14 +174,15 @@ TEST_F(RunWindow, TwoSetExerciseEndsWithBothSetsInTheStore) {
       EXPECT_EQ(a.DoublePicture, std::to_string(2 * a.ItemNo - 1) + ".jpg");
       EXPECT_EQ(a.StimulusPicture, std::to_string(2 * a.ItemNo) + ".jpg");
     } else {
-      EXPECT_EQ(a.ItemNo, 1);
+      secondItems.insert(a.ItemNo);
       EXPECT_EQ(a.AnswerText, "");
       EXPECT_FALSE(a.Correct);
       EXPECT_EQ(a.ShowTime, 5);
-      EXPECT_EQ(a.StimulusPicture, "2.jpg");
+      EXPECT_EQ(a.StimulusPicture, std::to_string(2 * a.ItemNo) + ".jpg");
     }
   }
   EXPECT_EQ(items, (std::set<int>{1, 2}));
+  EXPECT_EQ(secondItems, (std::set<int>{1, 2}));
   // The other user is untouched.
   TUserRecord other;
   store.ReadUser("Борис", other);

@@ -111,12 +111,14 @@ std::vector<TDemoSet> DemoSets() {
   std::mt19937 rng(20261214);  // fixed: the demo is the same everywhere
   std::vector<TDemoSet> sets;
   sets.push_back(MakeSet("Картинки/Разминка/", 5, rng));
-  const int counts[2][3] = {{6, 7, 8}, {8, 9, 10}};
+  // Every set of an exercise holds as many items: the store counts an exercise's sets by
+  // the item count of its first one.
+  const int counts[2] = {6, 8};
   for (int e = 1; e <= 2; ++e)
     for (int s = 1; s <= 3; ++s)
       sets.push_back(MakeSet("Картинки/Упражнение" + std::to_string(e) + "/Набор" +
                                  std::to_string(s) + "/",
-                             counts[e - 1][s - 1], rng));
+                             counts[e - 1], rng));
   return sets;
 }
 
@@ -129,7 +131,7 @@ int WriteDemoMaterial(const std::string& programFolder, int w, int h) {
     std::string text = "Картинок в наборе :" + std::to_string(set.Items.size()) + "\r\n";
     int k = 1;
     for (const TDemoItem& item : set.Items) {
-      char first[16], second[16];
+      char first[32], second[32];  // room for any int, so no name is ever cut
       std::snprintf(first, sizeof first, "%02d_dv.jpg", k);
       std::snprintf(second, sizeof second, "%02d_st.jpg", k);
       const char* missing = item.Missing.Emoji;

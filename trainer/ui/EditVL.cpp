@@ -13,12 +13,15 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 #include "platform/core/Cp1251.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/Messages.h"
+#include "platform/qt/Application.h"
+#include "platform/qt/ClickViews.h"
 #include "platform/qt/Keyboard.h"
 #include "platform/qt/Picture.h"
 #include "platform/qt/Shell.h"
@@ -32,7 +35,7 @@ TFEdit* FEdit = nullptr;
 int32_t EditSetCount = 0;
 int32_t EditSetSize = 0;
 int32_t EditFirstIndex = 0;
-int32_t EditRow = 0;
+int32_t EditRow = -1;
 bool EditSetLoaded = false;
 bool EditVerified = false;
 
@@ -49,7 +52,10 @@ TFEdit::TFEdit(QWidget* parent) : QDialog(parent) {
   setWindowTitle("Редактор результатов (Только для администратора)");
 
   sLabel3 = new QLabel("Таблица ответов", this);
-  GTabl = new QTableWidget(kStartRows, 6, this);
+  auto* grid = new TClickGrid(this);
+  GTabl = grid;
+  GTabl->setColumnCount(6);
+  GTabl->setRowCount(kStartRows);
   GTabl->setSelectionBehavior(QAbstractItemView::SelectRows);
   GTabl->setSelectionMode(QAbstractItemView::SingleSelection);
   GTabl->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -57,15 +63,16 @@ TFEdit::TFEdit(QWidget* parent) : QDialog(parent) {
   GTabl->verticalHeader()->setDefaultSectionSize(24);
   GTabl->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
   GTabl->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-  connect(GTabl, &QTableWidget::cellClicked, this, [this] { GTablClick(); });
+  connect(grid, &TClickGrid::Click, this, [this] { Guarded([this] { GTablClick(); }); });
 
   sLabel4 = new QLabel("Набор №", this);
   sLabel5 = new QLabel(this);
   sLabel6 = new QLabel("Упражнение №", this);
   sLabel8 = new QLabel(this);
-  sListBox1 = new QListWidget(this);
+  auto* sets = new TClickList(this);
+  sListBox1 = sets;
   sListBox1->setMaximumWidth(140);
-  connect(sListBox1, &QListWidget::itemClicked, this, [this] { sListBox1Click(); });
+  connect(sets, &TClickList::Click, this, [this] { Guarded([this] { sListBox1Click(); }); });
 
   sPanel1 = new QFrame(this);
   sPanel1->setFrameShape(QFrame::StyledPanel);
@@ -76,8 +83,9 @@ TFEdit::TFEdit(QWidget* parent) : QDialog(parent) {
 
   sGroupBox1 = new QGroupBox("Тест ", this);
   sLabel2 = new QLabel("Список ответов:", sGroupBox1);
-  sListBox2 = new QListWidget(sGroupBox1);
-  connect(sListBox2, &QListWidget::itemClicked, this, [this] { sListBox2Click(); });
+  auto* variants = new TClickList(sGroupBox1);
+  sListBox2 = variants;
+  connect(variants, &TClickList::Click, this, [this] { Guarded([this] { sListBox2Click(); }); });
   sBitBtn1 = new QPushButton("Проверить", sGroupBox1);
   sBitBtn1->setDefault(true);
   connect(sBitBtn1, &QPushButton::clicked, this, [this] { sBitBtn1Click(); });
@@ -138,11 +146,11 @@ TFEdit::TFEdit(QWidget* parent) : QDialog(parent) {
   checkColumn->addWidget(sBitBtn1);
   checkColumn->addWidget(sPanel2);
   checkColumn->addWidget(sGroupBox3);
-  auto* variants = new QVBoxLayout();
-  variants->addWidget(sLabel2);
-  variants->addWidget(sListBox2, 1);
+  auto* variantColumn = new QVBoxLayout();
+  variantColumn->addWidget(sLabel2);
+  variantColumn->addWidget(sListBox2, 1);
   auto* test = new QHBoxLayout(sGroupBox1);
-  test->addLayout(variants, 1);
+  test->addLayout(variantColumn, 1);
   test->addLayout(checkColumn);
 
   auto* answer = new QHBoxLayout();
@@ -178,7 +186,9 @@ void TFEdit::showEvent(QShowEvent* event) {
 
 void TFEdit::FormShow() {
   ClearDetails();
+  UnchooseRow();
   GTabl->clearContents();
+  GTabl->setRowCount(kStartRows);
   QStringList headings;
   for (const char* h : kHeadings) headings << h;
   GTabl->setHorizontalHeaderLabels(headings);
@@ -198,21 +208,26 @@ void TFEdit::FormShow() {
   sLabel8->setText(QString::number(EditExercise));
   sLabel5->setText(QString::number(SelSet));
   if (SelSet >= 1 && SelSet <= EditSetCount) {
-    sListBox1->setCurrentRow(SelSet - 1);
+    {
+      const QSignalBlocker quiet(sListBox1);  // shown once, just below
+      sListBox1->setCurrentRow(SelSet - 1);
+    }
     sListBox1Click();
   }
 }
 
 void TFEdit::sListBox1Click() {
   ClearDetails();
+  // A row chosen in the set shown before stands for no answer of this one.
+  UnchooseRow();
   const int entry = sListBox1->currentRow();
   if (entry < 0) return;
   SelSet = entry + 1;
   sLabel5->setText(QString::number(SelSet));
   EditSetSize = EditSetSizeOf(EditExercise);
   EditFirstIndex = (SelSet - 1) * EditSetSize;
-  if (EditSetSize > kStartRows && EditSetSize > GTabl->rowCount()) GTabl->setRowCount(EditSetSize);
   GTabl->clearContents();
+  GTabl->setRowCount(EditSetSize > kStartRows ? EditSetSize : kStartRows);
   // Until the load returns, neither the items nor the answers of this set are on show: a
   // failing load leaves an empty table whose rows choose nothing.
   ShownSet = 0;
@@ -297,8 +312,7 @@ void TFEdit::sButton3Click() {
   }
   if (FmResult) FmResult->FillTree();
   sListBox1Click();
-  GTabl->selectRow(row);
-  GTablClick();
+  ChooseRow(row);
 }
 
 void TFEdit::sButton2Click() {
@@ -313,13 +327,28 @@ void TFEdit::sButton2Click() {
   }
   const int row = EditRow;
   sListBox1Click();
-  GTabl->selectRow(row);
-  GTablClick();
+  ChooseRow(row);
 }
 
 void TFEdit::sButton1Click() { ShellOpen(Q(AnswerFilePath())); }
 
+void TFEdit::ChooseRow(int row) {
+  {
+    const QSignalBlocker quiet(GTabl);  // shown once, just below
+    GTabl->selectRow(row);
+  }
+  GTablClick();
+}
+
+void TFEdit::UnchooseRow() {
+  const QSignalBlocker quiet(GTabl);
+  GTabl->clearSelection();
+  GTabl->setCurrentCell(-1, -1);
+}
+
 void TFEdit::ClearDetails() {
+  // With the details goes the choice: the buttons act on no answer until one is shown.
+  EditRow = -1;
   Image1->clear();
   picture_ = QImage();
   sEdit2->clear();

@@ -72,6 +72,8 @@ protected:
 
 private:
   void ShowVerdict(int verdict);  // 0 neutral, 1 right, -1 wrong
+  void ChooseRow(int row);        // selects the row and shows its answer
+  void UnchooseRow();             // no row highlighted, none current
   std::string AnswerFilePath() const;
   QImage picture_;
 };
@@ -82,7 +84,7 @@ extern TFEdit* FEdit;
 extern int32_t EditSetCount;
 extern int32_t EditSetSize;
 extern int32_t EditFirstIndex;
-extern int32_t EditRow;
+extern int32_t EditRow;  // -1 while no answer is shown as chosen
 extern bool EditSetLoaded;
 extern bool EditVerified;
 

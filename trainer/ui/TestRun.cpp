@@ -280,7 +280,8 @@ void TTestRun::NextStep() {
     screen_.Close(TRunResult::Abort);
     return;
   }
-  if (!Env.LoadSet(SetFolderPath(false, CurrentExercise, SetsDone + 1))) {
+  if (!Env.LoadSet(SetFolderPath(false, CurrentExercise, SetsDone + 1)) ||
+      !SetFitsBlock(CurrentHeader.PicturesPerSet)) {
     screen_.Close(TRunResult::Ok);
     return;
   }
@@ -298,6 +299,21 @@ void TTestRun::PauseSteps() {
 }
 
 void TTestRun::ShuffleOrder() { AskOrder = DrawOrder(ItemCount, Env.Seed()); }
+
+// The store counts every set of a block with the block's pictures per set, the item count
+// of the exercise's first set: a set of another size would leave its answers misfiled among
+// the next set's. Such a set is not run.
+bool TTestRun::SetFitsBlock(int32_t picturesPerSet) {
+  if (ItemCount == picturesPerSet) return true;
+  const std::string set = std::to_string(SetsDone + 1);
+  ShowMessage("Набор №" + set + " упражнения №" + std::to_string(CurrentExercise) +
+              " не может быть показан:\rвсе наборы одного упражнения должны содержать "
+              "одинаковое количество картинок!\rКартинок в этом наборе: " +
+              std::to_string(ItemCount) + ", в первом наборе упражнения: " +
+              std::to_string(picturesPerSet) + ".\rПроверьте файл: \r" +
+              SetFolderPath(false, CurrentExercise, SetsDone + 1) + kAnswerFileName);
+  return false;
+}
 
 void TTestRun::EndWithError(const std::string& message) {
   SetTimer(false);
@@ -328,6 +344,11 @@ bool TTestRun::PrepareExerciseBlock() {
     // With the cursor on no header the answers would land in the wrong place: record
     // nothing and end the run.
     EndWithError(e.what());
+    return false;
+  }
+  // A later set started from the menu: its block was begun in an earlier run.
+  if (SetsDone > 0 && !SetFitsBlock(CurrentHeader.PicturesPerSet)) {
+    screen_.Close(TRunResult::Ok);
     return false;
   }
   return true;

@@ -138,6 +138,7 @@ private:
   void ResetLabelsForAnswers();
   void PauseSteps();
   bool PrepareExerciseBlock();
+  bool SetFitsBlock(int32_t picturesPerSet);
   void EndWithError(const std::string& message);
   void SetTimer(bool on);
   void SetNextVisible(bool shown);
