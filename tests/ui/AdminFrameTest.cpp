@@ -453,4 +453,57 @@ TEST_F(AdminFrameTest, FrameWorksWithoutTheMainWindow) {
   EXPECT_EQ(FmAdmin, &alone);
 }
 
+// Typing into a spin edit: digits only, any number of them; the track bar clamps a number
+// above 20 and writes the clamped number back; what is left outside 0..20 when the box is
+// left is brought into range.
+TEST_F(AdminFrameTest, ANumberAboveTwentyTypedIntoASpinEditBecomesTwenty) {
+  struct TTypingCase {
+    const char* Name;
+    int Start;           // the bar's position before typing
+    bool Replace;        // typing replaces the text (else it goes after it)
+    const char* Typed;
+    const char* Shown;   // the spin edit's text right after typing
+    int Bar;
+    const char* Left;    // the text once the box is left
+  };
+  const TTypingCase cases[] = {
+      {"a number in range", 10, true, "7", "7", 7, "7"},
+      {"25 from 10", 10, true, "25", "20", 20, "20"},
+      {"99 from 0", 0, true, "99", "20", 20, "20"},
+      {"a digit after 20: the bar stays, so the box is put right on leaving", 20, false, "5",
+       "205", 20, "20"},
+      {"letters and signs are no digits", 10, true, "1a-+ 2", "12", 12, "12"},
+  };
+  Start();
+  main->show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+  TFmAdmin& a = *FmAdmin;
+  a.show();
+  a.PageControl->setCurrentIndex(2);
+  struct TPair {
+    QSlider* Bar;
+    QSpinBox* Box;
+  };
+  for (const TPair pair : {TPair{a.TMax, a.EStart}, TPair{a.TMin, a.EStep}}) {
+    for (const TTypingCase& c : cases) {
+      SCOPED_TRACE(std::string(c.Name) + (pair.Box == a.EStart ? " (EStart)" : " (EStep)"));
+      pair.Bar->setValue(c.Start);
+      QLineEdit* editor = static_cast<TSpinEdit*>(pair.Box)->Editor();
+      pair.Box->setFocus();
+      if (c.Replace)
+        editor->selectAll();
+      else
+        editor->end(false);
+      QTest::keyClicks(editor, c.Typed);
+      EXPECT_EQ(editor->text().toStdString(), c.Shown);
+      EXPECT_EQ(pair.Bar->value(), c.Bar);
+      a.sBitBtn1->setFocus();  // leaves the box
+      EXPECT_EQ(editor->text().toStdString(), c.Left);
+      EXPECT_EQ(pair.Bar->value(), c.Bar);
+      EXPECT_EQ(pair.Box->value(), c.Bar);
+    }
+  }
+  EXPECT_TRUE(sink.Shown.empty()) << sink.Texts()[0];
+}
+
 }  // namespace
