@@ -1,5 +1,9 @@
 #include "platform/qt/Controls.h"
 
+#include <QAbstractItemView>
+#include <QHeaderView>
+#include <QScrollBar>
+
 #include <algorithm>
 
 // ---------------------------------------------------------------- TDigitSpinBox
@@ -28,4 +32,87 @@ void TDigitSpinBox::fixup(QString& text) const {
   }
   if (text.size() > kMostDigits || !AllDigits(text)) return;
   text = QString::number(std::clamp(text.toInt(), minimum(), maximum()));
+}
+
+// ---------------------------------------------------------------- TFixedColumnGrid
+
+TFixedColumnGrid::TFixedColumnGrid(int rows, int columns, QWidget* parent)
+    : QTableWidget(rows, columns, parent) {
+  // By the pixel: a column scrolled partly under the fixed one can be brought out whole.
+  setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+
+  fixed_ = new QTableView(this);
+  fixed_->setObjectName("FixedColumn");
+  fixed_->setModel(model());
+  fixed_->setSelectionModel(selectionModel());
+  fixed_->setFocusPolicy(Qt::NoFocus);
+  fixed_->setFrameShape(QFrame::NoFrame);
+  fixed_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  fixed_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  fixed_->verticalHeader()->hide();
+  for (int c = 1; c < columns; ++c) fixed_->setColumnHidden(c, true);
+  viewport()->stackUnder(fixed_);
+
+  // Widening the column on either header widens it on both.
+  connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+    if (section != 0) return;
+    if (fixed_->columnWidth(0) != size) fixed_->setColumnWidth(0, size);
+    PlaceFixedColumn();
+  });
+  connect(fixed_->horizontalHeader(), &QHeaderView::sectionResized, this,
+          [this](int section, int, int size) {
+            if (section == 0 && columnWidth(0) != size) setColumnWidth(0, size);
+          });
+  connect(verticalHeader(), &QHeaderView::sectionResized, this,
+          [this](int row, int, int size) { fixed_->setRowHeight(row, size); });
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, fixed_->verticalScrollBar(),
+          &QScrollBar::setValue);
+  connect(fixed_->verticalScrollBar(), &QScrollBar::valueChanged, verticalScrollBar(),
+          &QScrollBar::setValue);
+  fixed_->setColumnWidth(0, columnWidth(0));
+  PlaceFixedColumn();
+}
+
+void TFixedColumnGrid::PlaceFixedColumn() {
+  if (!fixed_) return;
+  // Settings given to the grid after it was made hold for the fixed column too.
+  if (fixed_->selectionBehavior() != selectionBehavior())
+    fixed_->setSelectionBehavior(selectionBehavior());
+  if (fixed_->selectionMode() != selectionMode()) fixed_->setSelectionMode(selectionMode());
+  if (fixed_->editTriggers() != editTriggers()) fixed_->setEditTriggers(editTriggers());
+  QHeaderView* rows = fixed_->verticalHeader();
+  if (rows->defaultSectionSize() != verticalHeader()->defaultSectionSize())
+    rows->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
+  QHeaderView* heading = fixed_->horizontalHeader();
+  if (heading->defaultAlignment() != horizontalHeader()->defaultAlignment())
+    heading->setDefaultAlignment(horizontalHeader()->defaultAlignment());
+  if (heading->height() != horizontalHeader()->height())
+    heading->setFixedHeight(horizontalHeader()->height());
+  const int left = frameWidth() + (verticalHeader()->isVisible() ? verticalHeader()->width() : 0);
+  fixed_->setGeometry(left, frameWidth(), columnWidth(0),
+                      viewport()->height() + horizontalHeader()->height());
+  fixed_->verticalScrollBar()->setValue(verticalScrollBar()->value());
+}
+
+void TFixedColumnGrid::resizeEvent(QResizeEvent* event) {
+  QTableWidget::resizeEvent(event);
+  PlaceFixedColumn();
+}
+
+void TFixedColumnGrid::updateGeometries() {
+  QTableWidget::updateGeometries();
+  PlaceFixedColumn();
+}
+
+void TFixedColumnGrid::scrollTo(const QModelIndex& index, ScrollHint hint) {
+  // The first column is always in sight: for it only the rows scroll.
+  const int sideways = horizontalScrollBar()->value();
+  QTableWidget::scrollTo(index, hint);
+  if (index.column() == 0) {
+    horizontalScrollBar()->setValue(sideways);
+    return;
+  }
+  // A cell brought to the left edge would lie under the fixed column: bring it out.
+  const int hidden = columnWidth(0) - columnViewportPosition(index.column());
+  if (hidden > 0) horizontalScrollBar()->setValue(horizontalScrollBar()->value() - hidden);
 }

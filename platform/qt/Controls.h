@@ -1,6 +1,7 @@
 #pragma once
 // Controls that behave as the windows need where Qt's own differ.
 #include <QSpinBox>
+#include <QTableWidget>
 
 // A spin edit into which any run of digits can be typed, also a number outside its range;
 // when typing ends (Enter, leaving the box) the number is brought into the range. An emptied
@@ -13,4 +14,22 @@ public:
 protected:
   QValidator::State validate(QString& text, int& pos) const override;
   void fixup(QString& text) const override;
+};
+
+// A grid whose first column stays in place while the other columns scroll sideways: a second
+// view over the same model and selection shows only that column, laid over the grid's left
+// edge and scrolled up and down with it; widening either widens both.
+class TFixedColumnGrid : public QTableWidget {
+public:
+  TFixedColumnGrid(int rows, int columns, QWidget* parent = nullptr);
+  QTableView* FixedColumn() const { return fixed_; }
+  void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+
+protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void updateGeometries() override;
+
+private:
+  void PlaceFixedColumn();
+  QTableView* fixed_ = nullptr;
 };

@@ -11,12 +11,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -32,6 +34,14 @@
 #include "trainer/ui/MainVL.h"
 
 namespace {
+
+// With VL_SHOTS set, saves a picture of the widget there (for looking at the layout).
+void Shot(QWidget* w, const QString& name) {
+  if (const char* dir = std::getenv("VL_SHOTS")) {
+    QTest::qWait(100);
+    w->grab().save(QString::fromUtf8(dir) + "/" + name + ".png");
+  }
+}
 
 // Lines joined as Config.ini holds them: cp1251, CR LF after every line.
 std::string IniBytes(const std::vector<std::string>& lines) {
@@ -504,6 +514,64 @@ TEST_F(AdminFrameTest, ANumberAboveTwentyTypedIntoASpinEditBecomesTwenty) {
     }
   }
   EXPECT_TRUE(sink.Shown.empty()) << sink.Texts()[0];
+}
+
+// The users grid is wider than the frame: its other columns scroll sideways under a " №"
+// column that stays, scrolled up and down with the rows and sharing their selection.
+TEST_F(AdminFrameTest, UsersGridKeepsTheNumberColumnWhenScrolledSideways) {
+  std::vector<TFixtureUser> users;
+  for (int i = 1; i <= 30; ++i) {
+    TUserRecord u = MakeUser("Пользователь " + std::to_string(i), "пароль");
+    u.Age = 20 + i;
+    u.Education = "Среднетехническое";
+    u.Profession = "Инженер-конструктор";
+    users.push_back({u, {}});
+  }
+  temp.WriteFile("Users.dat", BuildUsersDat(users));
+  Start();
+  main->show();
+  TFmAdmin& a = *FmAdmin;
+  a.show();
+  a.PageControl->setCurrentIndex(1);
+  QTableWidget* grid = a.GridUser;
+  QTest::qWait(20);
+  QTableView* fixed = grid->findChild<QTableView*>("FixedColumn");
+  ASSERT_TRUE(fixed);
+  ASSERT_GT(grid->horizontalScrollBar()->maximum(), 0);  // wider than the frame
+
+  grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+  grid->verticalScrollBar()->setValue(10);
+  QTest::qWait(20);
+  Shot(&a, "users-grid-scrolled");
+  EXPECT_TRUE(fixed->isVisible());
+  EXPECT_EQ(fixed->geometry().left(), grid->frameWidth());
+  EXPECT_EQ(fixed->geometry().top(), grid->frameWidth());
+  EXPECT_EQ(fixed->width(), grid->columnWidth(0));
+  EXPECT_EQ(fixed->horizontalHeader()->height(), grid->horizontalHeader()->height());
+  EXPECT_EQ(fixed->model()->headerData(0, Qt::Horizontal).toString(), " №");
+  EXPECT_FALSE(fixed->isColumnHidden(0));
+  for (int c = 1; c < 11; ++c) EXPECT_TRUE(fixed->isColumnHidden(c)) << c;
+  // The same rows stand side by side: the number beside a row is that row's.
+  const int top = grid->rowAt(0);
+  EXPECT_GT(top, 0);
+  EXPECT_EQ(fixed->rowAt(0), top);
+  EXPECT_EQ(fixed->rowViewportPosition(top), grid->rowViewportPosition(top));
+  EXPECT_EQ(grid->item(top, 0)->text(), QString::number(top + 1));
+  // Scrolling over the fixed column scrolls the rows too.
+  fixed->verticalScrollBar()->setValue(3);
+  EXPECT_EQ(grid->verticalScrollBar()->value(), 3);
+
+  // A click on a number selects its row and leaves the columns scrolled as they were.
+  const int sideways = grid->horizontalScrollBar()->value();
+  const QModelIndex number = fixed->model()->index(5, 0);
+  QTest::mouseClick(fixed->viewport(), Qt::LeftButton, {}, fixed->visualRect(number).center());
+  EXPECT_TRUE(grid->selectionModel()->isRowSelected(5, QModelIndex()));
+  EXPECT_EQ(grid->horizontalScrollBar()->value(), sideways);
+
+  // Widening the column widens the fixed one.
+  grid->setColumnWidth(0, 50);
+  EXPECT_EQ(fixed->width(), 50);
+  EXPECT_EQ(fixed->columnWidth(0), 50);
 }
 
 }  // namespace

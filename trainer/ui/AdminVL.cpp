@@ -174,7 +174,8 @@ void TFmAdmin::BuildControls() {
   auto* users = new QWidget;
   auto* usersLayout = new QVBoxLayout(users);
   CAnketa = new QCheckBox("Анкетирование пользователей", users);
-  GridUser = new QTableWidget(kGridRows - 1, 11, users);
+  // " №" stays in sight while the questionnaire's columns scroll sideways.
+  GridUser = new TFixedColumnGrid(kGridRows - 1, 11, users);
   GridUser->verticalHeader()->hide();
   GridUser->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   GridUser->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
