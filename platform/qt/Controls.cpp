@@ -1,8 +1,12 @@
 #include "platform/qt/Controls.h"
 
 #include <QAbstractItemView>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
 
@@ -32,6 +36,86 @@ void TDigitSpinBox::fixup(QString& text) const {
   }
   if (text.size() > kMostDigits || !AllDigits(text)) return;
   text = QString::number(std::clamp(text.toInt(), minimum(), maximum()));
+}
+
+// ---------------------------------------------------------------- ShowWholeEntries
+
+namespace {
+// Entries a line of text high with a margin above and below, for the item's frame.
+class TWholeEntryDelegate : public QStyledItemDelegate {
+public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    size.setHeight(std::max(size.height(), option.fontMetrics.height() + 6));
+    return size;
+  }
+};
+}  // namespace
+
+void ShowWholeEntries(QComboBox* box) { box->setItemDelegate(new TWholeEntryDelegate(box)); }
+
+// ---------------------------------------------------------------- TWrapCheckBox
+
+TWrapCheckBox::TWrapCheckBox(const QString& text, QWidget* parent) : QCheckBox(text, parent) {
+  // Narrower than its caption where need be, then taller: the height follows the width.
+  QSizePolicy policy = sizePolicy();
+  policy.setHorizontalPolicy(QSizePolicy::Preferred);
+  policy.setVerticalPolicy(QSizePolicy::Minimum);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
+}
+
+QSize TWrapCheckBox::SizeFor(const QString& caption) const {
+  QStyleOptionButton option;
+  initStyleOption(&option);
+  option.text = caption;
+  const QSize text = fontMetrics().size(Qt::TextShowMnemonic, caption);
+  return style()->sizeFromContents(QStyle::CT_CheckBox, &option, text, this);
+}
+
+namespace {
+// A line never runs right up to the box's edge, where the frame's border may stand.
+constexpr int kCaptionGap = 6;
+}  // namespace
+
+QString TWrapCheckBox::ShownCaption(int width) const {
+  // The room for text: the width less the mark, the spacing beside it and the gap.
+  const QFontMetrics metrics = fontMetrics();
+  const int room = width - (SizeFor("x").width() - metrics.horizontalAdvance("x")) - kCaptionGap;
+  QString shown;
+  QString line;
+  for (const QString& word : text().split(u' ', Qt::SkipEmptyParts)) {
+    const QString longer = line.isEmpty() ? word : line + u' ' + word;
+    if (!line.isEmpty() && metrics.horizontalAdvance(longer) > room) {
+      shown += line + u'\n';
+      line = word;
+    } else {
+      line = longer;
+    }
+  }
+  return shown + line;
+}
+
+QSize TWrapCheckBox::sizeHint() const { return SizeFor(text()) + QSize(kCaptionGap, 0); }
+
+QSize TWrapCheckBox::minimumSizeHint() const {
+  QString widest;
+  for (const QString& word : text().split(u' ', Qt::SkipEmptyParts))
+    if (fontMetrics().horizontalAdvance(word) > fontMetrics().horizontalAdvance(widest)) widest = word;
+  return SizeFor(widest) + QSize(kCaptionGap, 0);
+}
+
+int TWrapCheckBox::heightForWidth(int width) const {
+  return SizeFor(ShownCaption(width)).height();
+}
+
+void TWrapCheckBox::paintEvent(QPaintEvent*) {
+  QStylePainter painter(this);
+  QStyleOptionButton option;
+  initStyleOption(&option);
+  option.text = ShownCaption(width());
+  painter.drawControl(QStyle::CE_CheckBox, option);
 }
 
 // ---------------------------------------------------------------- TFixedColumnGrid

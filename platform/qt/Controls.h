@@ -1,7 +1,10 @@
 #pragma once
 // Controls that behave as the windows need where Qt's own differ.
+#include <QCheckBox>
 #include <QSpinBox>
 #include <QTableWidget>
+
+class QComboBox;
 
 // A spin edit into which any run of digits can be typed, also a number outside its range;
 // when typing ends (Enter, leaving the box) the number is brought into the range. An emptied
@@ -14,6 +17,29 @@ public:
 protected:
   QValidator::State validate(QString& text, int& pos) const override;
   void fixup(QString& text) const override;
+};
+
+// Gives the entries of the box's drop-down list the height of a line of text and a margin,
+// so that no entry, the first one with its highlight frame included, is cut.
+void ShowWholeEntries(QComboBox* box);
+
+// A check box whose caption breaks into lines, at blanks, where its room is narrower than
+// the caption; text() stays the caption as given.
+class TWrapCheckBox : public QCheckBox {
+public:
+  explicit TWrapCheckBox(const QString& text, QWidget* parent = nullptr);
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override;
+  // The caption as shown in a box of that width, its lines joined by "\n".
+  QString ShownCaption(int width) const;
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+
+private:
+  QSize SizeFor(const QString& caption) const;
 };
 
 // A grid whose first column stays in place while the other columns scroll sideways: a second

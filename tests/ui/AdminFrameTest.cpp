@@ -3,6 +3,7 @@
 // grid, the background list and picture, the skins and the set editor's button.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,6 +20,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -31,9 +33,25 @@
 #include "trainer/data/VarVL.h"
 #include "trainer/data/WordVL.h"
 #include "trainer/ui/AdminVL.h"
+#include "platform/qt/Skins.h"
 #include "trainer/ui/MainVL.h"
 
 namespace {
+
+// The skins shipped with the programs, beside the sources; "" stands for no skin at all.
+const char* const kLooks[] = {"", "BlueIce", "Graphite", "Sand"};
+void ApplyLook(const QString& name) {
+  TSkinManager skins;
+  skins.SkinDirectory = QString::fromStdString(
+      (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "skins").string());
+  if (name.isEmpty()) {
+    qApp->setStyleSheet(QString());
+    QApplication::setPalette(QApplication::style()->standardPalette());
+  } else {
+    skins.SetSkinName(name);
+    ASSERT_FALSE(qApp->styleSheet().isEmpty()) << name.toStdString();
+  }
+}
 
 // With VL_SHOTS set, saves a picture of the widget there (for looking at the layout).
 void Shot(QWidget* w, const QString& name) {
@@ -60,6 +78,7 @@ protected:
     main.reset();
     ResetSharedState();
     qApp->setStyleSheet(QString());
+    QApplication::setPalette(QApplication::style()->standardPalette());
   }
   void WriteConfig(const std::vector<std::string>& lines) {
     temp.WriteFile("Config.ini", IniBytes(lines));
@@ -572,6 +591,52 @@ TEST_F(AdminFrameTest, UsersGridKeepsTheNumberColumnWhenScrolledSideways) {
   grid->setColumnWidth(0, 50);
   EXPECT_EQ(fixed->width(), 50);
   EXPECT_EQ(fixed->columnWidth(0), 50);
+}
+
+// Under every shipped skin (and none) the frame's controls fit its 361 pixels, the long
+// caption of ChInfo included, and the entries of its combo lists show whole.
+TEST_F(AdminFrameTest, ControlsFitTheFrameAndListEntriesShowWholeUnderEverySkin) {
+  temp.WriteFile("Фон горы.jpg", "x");
+  temp.WriteFile("Ёлки.jpg", "x");
+  for (const char* look : kLooks) {
+    SCOPED_TRACE(std::string("skin ") + look);
+    ApplyLook(look);
+    Start();
+    main->show();
+    TFmAdmin& a = *FmAdmin;
+    a.show();
+    ASSERT_EQ(a.width(), 361);
+    EXPECT_LE(a.minimumSizeHint().width(), a.width());
+    a.PageControl->setCurrentIndex(2);
+    QTest::qWait(20);
+    QWidget* page = a.PageControl->currentWidget();
+    const QRect inside = page->rect();
+    for (QWidget* control : page->findChildren<QWidget*>()) {
+      if (!control->isVisible() || control->parentWidget() != page) continue;
+      EXPECT_TRUE(inside.contains(control->geometry())) << control->metaObject()->className();
+    }
+    // The whole caption stands in the box, over as many lines as it needs.
+    const QRect info(a.ChInfo->mapTo(page, QPoint(0, 0)), a.ChInfo->size());
+    EXPECT_TRUE(inside.contains(info));
+    EXPECT_LE(a.ChInfo->heightForWidth(a.ChInfo->width()), a.ChInfo->height());
+    EXPECT_EQ(a.ChInfo->text(), "Показывать текущую информацию об упражнении");
+    Shot(&a, QString("admin-test-tab-%1").arg(look));
+
+    a.PageControl->setCurrentIndex(0);
+    for (QComboBox* box : {a.CBFon, a.CBScin}) {
+      if (box->count() == 0) box->addItems({"BlueIce", "Graphite"});
+      box->showPopup();
+      QTest::qWait(20);
+      QAbstractItemView* list = box->view();
+      const QRect first = list->visualRect(list->model()->index(0, 0));
+      // A line of text with room above and below for the entry's frame.
+      EXPECT_GE(first.height(), list->fontMetrics().height() + 4);
+      EXPECT_GE(first.top(), 0);
+      EXPECT_LE(first.bottom(), list->viewport()->height() - 1);
+      box->hidePopup();
+    }
+    main.reset();
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -336,6 +337,22 @@ TEST_F(AnketaTest, AgeRemarksWhenTheEducationChanges) {
   form->EAge->setText("200");
   EXPECT_TRUE(sink.Shown.empty());
   EXPECT_EQ(form->CEdic->currentText(), "Среднее");
+}
+
+TEST_F(AnketaTest, ListsShowTheirFirstEntryWhole) {
+  Questionnaire(true);
+  form->show();
+  for (QComboBox* box : {form->CEdic, form->CSmog, form->CSpirt, form->CSport, form->CTest,
+                         form->CBobo}) {
+    box->showPopup();
+    QTest::qWait(20);
+    QAbstractItemView* list = box->view();
+    const QRect first = list->visualRect(list->model()->index(0, 0));
+    // A line of text with room above and below for the entry's frame.
+    EXPECT_GE(first.height(), list->fontMetrics().height() + 4) << box->itemText(0).toStdString();
+    EXPECT_GE(first.top(), 0);
+    box->hidePopup();
+  }
 }
 
 TEST_F(AnketaTest, AgeBoxTakesDigitsAndSignsOnly) {

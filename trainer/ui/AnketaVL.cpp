@@ -21,6 +21,7 @@
 #include "platform/core/Errors.h"
 #include "platform/core/Messages.h"
 #include "platform/qt/Application.h"
+#include "platform/qt/Controls.h"
 #include "trainer/data/VarVL.h"
 #include "trainer/ui/AdminVL.h"
 #include "trainer/ui/MainVL.h"
@@ -105,6 +106,7 @@ QComboBox* MakeList(const QStringList& items, QWidget* parent) {
   box->setEditable(true);
   box->setInsertPolicy(QComboBox::NoInsert);
   box->addItems(items);
+  ShowWholeEntries(box);
   SetListText(box, QString());
   // Typing over a picked entry leaves typed text, which is not an answer picked from the
   // list; the text itself stays as typed.
