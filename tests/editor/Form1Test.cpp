@@ -342,6 +342,33 @@ TEST_F(EditorTest, ATypedTargetCountsOnlyWhenTypingIsDone) {
   EXPECT_EQ(form->Items().Count(), 17);
 }
 
+// A number typed into the target box is brought into 5..30 once the box is left; an emptied
+// box counts as 5. A target below the item count cuts the items, as any change does.
+TEST_F(EditorTest, ATypedTargetOutsideFiveToThirtyIsBroughtIntoRangeWhenTheBoxIsLeft) {
+  struct TTargetCase {
+    const char* Typed;
+    int Target;
+  };
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  for (const TTargetCase c : {TTargetCase{"3", 5}, TTargetCase{"0", 5}, TTargetCase{"", 5},
+                              TTargetCase{"35", 30}, TTargetCase{"99", 30},
+                              TTargetCase{"045", 30}, TTargetCase{"12", 12}}) {
+    SCOPED_TRACE(std::string("typed \"") + c.Typed + "\"");
+    form->sSpinEdit1->setValue(10);
+    Fill(8);
+    form->sSpinEdit1->setFocus();
+    QTest::keyClick(form->sSpinEdit1, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(form->sSpinEdit1, Qt::Key_Delete);
+    QTest::keyClicks(form->sSpinEdit1, c.Typed);
+    form->sEdit1->setFocus();  // leaves the box
+    EXPECT_EQ(form->sSpinEdit1->value(), c.Target);
+    EXPECT_EQ(form->sSpinEdit1->text().toStdString(), std::to_string(c.Target));
+    EXPECT_EQ(form->Items().Target(), c.Target);
+    EXPECT_EQ(form->Items().Count(), std::min(8, c.Target));
+  }
+  EXPECT_TRUE(sink.Shown.empty());
+}
+
 TEST_F(EditorTest, ClearEmptiesTheSetButLeavesTheGaugeUntilTheNextRedraw) {
   Fill(10);
   form->SetGridRow(3);
