@@ -541,6 +541,10 @@ void TForm1::N4Click() {
   TFileDialog dialog;
   dialog.FileName = "Набор.txt";
   dialog.Filters = {" файл (*.txt)", "Картинки (*.jpg)", "Все файлы (*)"};
+  // The set belongs beside its pictures: the dialog starts in the folder box's folder, that
+  // of the set opened or of the pictures chosen, so its proposal is the set's own file.
+  const std::string folder = sDirectoryEdit1->text().toStdString();
+  if (DirectoryExists(folder)) dialog.Folder = folder;
   const auto path = Messages().SaveFileName(dialog);
   if (!path) return;
   // Written beside the old file and renamed over it: a failed save leaves the old set whole.

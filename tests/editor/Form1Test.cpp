@@ -2,14 +2,19 @@
 // the dialogs.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QLabel>
 #include <cstdlib>
@@ -22,6 +27,7 @@
 #include "platform/core/Cp1251.h"
 #include "platform/core/Files.h"
 #include "platform/core/Messages.h"
+#include "platform/qt/MessageWindows.h"
 #include "trainer/data/VarVL.h"
 
 namespace {
@@ -430,6 +436,87 @@ TEST_F(EditorTest, SavingTakesATargetStillBeingTyped) {
   form->N4->trigger();
   EXPECT_FALSE(Shown("box"));
   EXPECT_EQ(ReadWholeFile(path).substr(0, 22), Utf8ToCp1251("Картинок в наборе :8\r\n"));
+}
+
+// "Сохранить набор" proposes Набор.txt in the folder of the pictures: the folder of the set
+// opened, or the one chosen or typed into the folder box; without a folder there, the
+// dialog starts where it would.
+TEST_F(EditorTest, TheSaveDialogOpensInTheFolderOfTheSet) {
+  struct TDialogSink : TScopedRecordingSink {
+    std::vector<TFileDialog> Saves;
+    std::optional<std::string> SaveFileName(TFileDialog& dialog) override {
+      Saves.push_back(dialog);
+      return std::nullopt;
+    }
+  } dialogs;
+  auto save = [&] {
+    form->N4->trigger();
+    EXPECT_FALSE(dialogs.Saves.empty());
+    return dialogs.Saves.empty() ? TFileDialog{} : dialogs.Saves.back();
+  };
+  form->sSpinEdit1->setValue(5);
+  Fill(5);
+  EXPECT_EQ(save().Folder, "");  // the folder box still shows its prompt
+
+  const std::string opened = temp.MakeDir("Упражнение1/Набор2");
+  dialogs.Files.push_back(
+      temp.WriteFile("Упражнение1/Набор2/Набор.txt", SetFileBytes(5, SimpleSetLines(5, {"кот"}))));
+  form->N3->trigger();
+  TFileDialog shown = save();
+  EXPECT_EQ(shown.Folder, opened);
+  EXPECT_EQ(shown.FileName, "Набор.txt");
+
+  const std::string chosen = temp.MakeDir("новые картинки");
+  dialogs.Files.push_back(chosen);
+  form->sDirectoryEdit1->Button->click();
+  EXPECT_EQ(save().Folder, chosen);
+
+  form->sDirectoryEdit1->setText(QString::fromStdString(temp / "нет такой папки"));
+  EXPECT_EQ(save().Folder, "");
+}
+
+// The same with the real dialog: Enter on it replaces the opened set's own Набор.txt.
+TEST_F(EditorTest, SaveThenEnterWritesTheOpenedSetsOwnFile) {
+  InstallQtMessageSink();
+  const std::string folder = temp.MakeDir("Набор1");
+  const std::string file = temp.WriteFile("Набор1/Набор.txt", SetFileBytes(5, SimpleSetLines(5, {"кот"})));
+  form->sDirectoryEdit1->setText(QString::fromStdString(folder));
+  form->sSpinEdit1->setValue(5);
+  Fill(5);
+  QString startedIn;
+  bool replaceAsked = false;
+  // Answers the dialogs as a person would: Enter on the file dialog, "yes" to replacing.
+  QTimer answer;
+  QElapsedTimer waited;
+  waited.start();
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && waited.elapsed() > 10000) {  // never left hanging
+      static_cast<QDialog*>(modal)->reject();
+      return;
+    }
+    if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+      if (startedIn.isEmpty()) {
+        startedIn = dialog->directory().absolutePath();
+        // Pressed from the event loop, not from this slot: the replace question that
+        // follows runs a loop of its own, in which this timer must go on answering.
+        QWidget* focused = dialog->focusWidget() ? dialog->focusWidget() : dialog;
+        QMetaObject::invokeMethod(
+            focused, [focused] { QTest::keyClick(focused, Qt::Key_Return); }, Qt::QueuedConnection);
+      }
+    } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      replaceAsked = true;
+      if (QAbstractButton* yes = box->button(QMessageBox::Yes)) yes->click();
+    }
+  });
+  answer.start(50);
+  form->N4->trigger();
+  answer.stop();
+  SetMessageSink(&sink);
+  EXPECT_EQ(startedIn.toStdString() + "/", folder);
+  EXPECT_TRUE(replaceAsked);
+  EXPECT_EQ(ReadWholeFile(file).substr(0, 22), Utf8ToCp1251("Картинок в наборе :5\r\n"));
+  EXPECT_NE(ReadWholeFile(file).find(Utf8ToCp1251("слово1")), std::string::npos);
 }
 
 TEST_F(EditorTest, AFailedSaveIsReportedAndLeavesTheItems) {
