@@ -287,7 +287,7 @@ TEST_F(ResultViewTest, SavedTableAlwaysGetsTxtAndHasNoUserLine) {
   EXPECT_EQ(sink.Shown[0].Text, "Результат");
   EXPECT_EQ(frame.sSaveDialog1.Filters,
             (std::vector<std::string>{"Exsel файлы (*.xls)", "Текстовые файлы (*.txt)",
-                                      "Все файлы (*.*)"}));
+                                      "Все файлы (*)"}));
   EXPECT_EQ(ReadWholeFile(File("Итог.txt")),
             Utf8ToCp1251(" №\tКартинка\tСтимул\tВремя показа\tВремя ответа\t Ответ\tРезультат\t\r\n"
                          "1\td1.jpg\ts1.jpg\t3,00\t2,00\tкот\tВерно\t\r\n"

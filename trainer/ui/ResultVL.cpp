@@ -138,7 +138,8 @@ TFmResult::TFmResult(QWidget* parent) : QWidget(parent) {
 
   sSaveDialog1.Title = "Сохранение результатов тестирования пользователей";
   sSaveDialog1.FileName = "Результат";
-  sSaveDialog1.Filters = {"Exsel файлы (*.xls)", "Текстовые файлы (*.txt)", "Все файлы (*.*)"};
+  // "*" for every file: "*.*" would hide the names without an extension.
+  sSaveDialog1.Filters = {"Exsel файлы (*.xls)", "Текстовые файлы (*.txt)", "Все файлы (*)"};
   sSaveDialog1.FilterIndex = 0;
 
   // The tree on the left, the table over the chart on the right, the buttons along the
