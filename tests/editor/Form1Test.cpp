@@ -355,7 +355,6 @@ TEST_F(EditorTest, ATypedTargetOutsideFiveToThirtyIsBroughtIntoRangeWhenTheBoxIs
     const char* Typed;
     int Target;
   };
-  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
   for (const TTargetCase c : {TTargetCase{"3", 5}, TTargetCase{"0", 5}, TTargetCase{"", 5},
                               TTargetCase{"35", 30}, TTargetCase{"99", 30},
                               TTargetCase{"045", 30}, TTargetCase{"12", 12}}) {
@@ -366,7 +365,8 @@ TEST_F(EditorTest, ATypedTargetOutsideFiveToThirtyIsBroughtIntoRangeWhenTheBoxIs
     QTest::keyClick(form->sSpinEdit1, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(form->sSpinEdit1, Qt::Key_Delete);
     QTest::keyClicks(form->sSpinEdit1, c.Typed);
-    form->sEdit1->setFocus();  // leaves the box
+    QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);  // the box is left
+    QApplication::sendEvent(form->sSpinEdit1, &leave);
     EXPECT_EQ(form->sSpinEdit1->value(), c.Target);
     EXPECT_EQ(form->sSpinEdit1->text().toStdString(), std::to_string(c.Target));
     EXPECT_EQ(form->Items().Target(), c.Target);

@@ -505,7 +505,6 @@ TEST_F(AdminFrameTest, ANumberAboveTwentyTypedIntoASpinEditBecomesTwenty) {
   };
   Start();
   main->show();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
   TFmAdmin& a = *FmAdmin;
   a.show();
   a.PageControl->setCurrentIndex(2);
@@ -526,7 +525,8 @@ TEST_F(AdminFrameTest, ANumberAboveTwentyTypedIntoASpinEditBecomesTwenty) {
       QTest::keyClicks(editor, c.Typed);
       EXPECT_EQ(editor->text().toStdString(), c.Shown);
       EXPECT_EQ(pair.Bar->value(), c.Bar);
-      a.sBitBtn1->setFocus();  // leaves the box
+      QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);  // the box is left
+      QApplication::sendEvent(pair.Box, &leave);
       EXPECT_EQ(editor->text().toStdString(), c.Left);
       EXPECT_EQ(pair.Bar->value(), c.Bar);
       EXPECT_EQ(pair.Box->value(), c.Bar);
