@@ -498,6 +498,8 @@ TEST_F(EditorTest, SaveThenEnterWritesTheOpenedSetsOwnFile) {
     if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
       if (startedIn.isEmpty()) {
         startedIn = dialog->directory().absolutePath();
+        if (const char* shots = std::getenv("VL_SHOTS"))  // for looking at it
+          dialog->grab().save(QString("%1/editor-save-dialog.png").arg(shots));
         // Pressed from the event loop, not from this slot: the replace question that
         // follows runs a loop of its own, in which this timer must go on answering.
         QWidget* focused = dialog->focusWidget() ? dialog->focusWidget() : dialog;
