@@ -81,13 +81,15 @@ constexpr int kCaptionGap = 6;
 
 QString TWrapCheckBox::ShownCaption(int width) const {
   // The room for text: the width less the mark, the spacing beside it and the gap.
-  const QFontMetrics metrics = fontMetrics();
-  const int room = width - (SizeFor("x").width() - metrics.horizontalAdvance("x")) - kCaptionGap;
+  auto textWidth = [this](const QString& caption) {
+    return fontMetrics().size(Qt::TextShowMnemonic, caption).width();
+  };
+  const int room = width - (SizeFor(text()).width() - textWidth(text())) - kCaptionGap;
   QString shown;
   QString line;
   for (const QString& word : text().split(u' ', Qt::SkipEmptyParts)) {
     const QString longer = line.isEmpty() ? word : line + u' ' + word;
-    if (!line.isEmpty() && metrics.horizontalAdvance(longer) > room) {
+    if (!line.isEmpty() && textWidth(longer) > room) {
       shown += line + u'\n';
       line = word;
     } else {
@@ -108,6 +110,11 @@ QSize TWrapCheckBox::minimumSizeHint() const {
 
 int TWrapCheckBox::heightForWidth(int width) const {
   return SizeFor(ShownCaption(width)).height();
+}
+
+bool TWrapCheckBox::hitButton(const QPoint& pos) const {
+  // The style's click area is that of one line: every line of the caption takes clicks.
+  return rect().contains(pos);
 }
 
 void TWrapCheckBox::paintEvent(QPaintEvent*) {

@@ -36,6 +36,7 @@ public:
   QString ShownCaption(int width) const;
 
 protected:
+  bool hitButton(const QPoint& pos) const override;
   void paintEvent(QPaintEvent* event) override;
 
 private:
