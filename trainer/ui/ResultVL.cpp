@@ -24,9 +24,9 @@
 #include <QValueAxis>
 
 #include <algorithm>
-#include <cmath>
 #include <map>
 #include <numeric>
+#include <cmath>
 
 #include "platform/core/Files.h"
 #include "trainer/data/VarVL.h"
