@@ -102,9 +102,10 @@ QString TWrapCheckBox::ShownCaption(int width) const {
 QSize TWrapCheckBox::sizeHint() const { return SizeFor(text()) + QSize(kCaptionGap, 0); }
 
 QSize TWrapCheckBox::minimumSizeHint() const {
+  const QFontMetrics metrics = fontMetrics();
   QString widest;
   for (const QString& word : text().split(u' ', Qt::SkipEmptyParts))
-    if (fontMetrics().horizontalAdvance(word) > fontMetrics().horizontalAdvance(widest)) widest = word;
+    if (metrics.horizontalAdvance(word) > metrics.horizontalAdvance(widest)) widest = word;
   return SizeFor(widest) + QSize(kCaptionGap, 0);
 }
 
