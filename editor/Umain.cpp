@@ -25,6 +25,7 @@
 #include "platform/core/Files.h"
 #include "platform/core/Messages.h"
 #include "platform/qt/Application.h"
+#include "platform/qt/Controls.h"
 #include "platform/qt/Picture.h"
 #include "trainer/ui/DotNames.h"
 
@@ -181,7 +182,11 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   sLabel6 = new QLabel("Выбор картинок:", right);
   sListBox1 = new TClickList(right);
   sLabel8 = new QLabel("Количество вариантов в наборе", right);
-  sSpinEdit1 = new QSpinBox(right);
+  // A number typed outside 5..30 is brought into range when the box is left; an emptied box
+  // counts as 5.
+  auto* target = new TDigitSpinBox(right);
+  target->EmptyAsMinimum = true;
+  sSpinEdit1 = target;
   sSpinEdit1->setRange(kMinTarget, kMaxTarget);
   sSpinEdit1->setSingleStep(1);
   sSpinEdit1->setValue(kStartTarget);
@@ -500,6 +505,10 @@ void TForm1::N4Click() {
   TFileDialog dialog;
   dialog.FileName = "Набор.txt";
   dialog.Filters = {" файл (*.txt)", "Картинки (*.jpg)", "Все файлы (*)"};
+  // The set belongs beside its pictures: the dialog starts in the folder box's folder, that
+  // of the set opened or of the pictures chosen, so its proposal is the set's own file.
+  const std::string folder = sDirectoryEdit1->text().toStdString();
+  if (DirectoryExists(folder)) dialog.Folder = folder;
   const auto path = Messages().SaveFileName(dialog);
   if (!path) return;
   // Written beside the old file and renamed over it: a failed save leaves the old set whole.

@@ -2,14 +2,19 @@
 // the dialogs.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QLabel>
 #include <cstdlib>
@@ -22,6 +27,7 @@
 #include "platform/core/Cp1251.h"
 #include "platform/core/Files.h"
 #include "platform/core/Messages.h"
+#include "platform/qt/MessageWindows.h"
 #include "trainer/data/VarVL.h"
 
 namespace {
@@ -342,6 +348,33 @@ TEST_F(EditorTest, ATypedTargetCountsOnlyWhenTypingIsDone) {
   EXPECT_EQ(form->Items().Count(), 17);
 }
 
+// A number typed into the target box is brought into 5..30 once the box is left; an emptied
+// box counts as 5. A target below the item count cuts the items, as any change does.
+TEST_F(EditorTest, ATypedTargetOutsideFiveToThirtyIsBroughtIntoRangeWhenTheBoxIsLeft) {
+  struct TTargetCase {
+    const char* Typed;
+    int Target;
+  };
+  for (const TTargetCase c : {TTargetCase{"3", 5}, TTargetCase{"0", 5}, TTargetCase{"", 5},
+                              TTargetCase{"35", 30}, TTargetCase{"99", 30},
+                              TTargetCase{"045", 30}, TTargetCase{"12", 12}}) {
+    SCOPED_TRACE(std::string("typed \"") + c.Typed + "\"");
+    form->sSpinEdit1->setValue(10);
+    Fill(8);
+    form->sSpinEdit1->setFocus();
+    QTest::keyClick(form->sSpinEdit1, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(form->sSpinEdit1, Qt::Key_Delete);
+    QTest::keyClicks(form->sSpinEdit1, c.Typed);
+    QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);  // the box is left
+    QApplication::sendEvent(form->sSpinEdit1, &leave);
+    EXPECT_EQ(form->sSpinEdit1->value(), c.Target);
+    EXPECT_EQ(form->sSpinEdit1->text().toStdString(), std::to_string(c.Target));
+    EXPECT_EQ(form->Items().Target(), c.Target);
+    EXPECT_EQ(form->Items().Count(), std::min(8, c.Target));
+  }
+  EXPECT_TRUE(sink.Shown.empty());
+}
+
 TEST_F(EditorTest, ClearEmptiesTheSetButLeavesTheGaugeUntilTheNextRedraw) {
   Fill(10);
   form->SetGridRow(3);
@@ -403,6 +436,89 @@ TEST_F(EditorTest, SavingTakesATargetStillBeingTyped) {
   form->N4->trigger();
   EXPECT_FALSE(Shown("box"));
   EXPECT_EQ(ReadWholeFile(path).substr(0, 22), Utf8ToCp1251("Картинок в наборе :8\r\n"));
+}
+
+// "Сохранить набор" proposes Набор.txt in the folder of the pictures: the folder of the set
+// opened, or the one chosen or typed into the folder box; without a folder there, the
+// dialog starts where it would.
+TEST_F(EditorTest, TheSaveDialogOpensInTheFolderOfTheSet) {
+  struct TDialogSink : TScopedRecordingSink {
+    std::vector<TFileDialog> Saves;
+    std::optional<std::string> SaveFileName(TFileDialog& dialog) override {
+      Saves.push_back(dialog);
+      return std::nullopt;
+    }
+  } dialogs;
+  auto save = [&] {
+    form->N4->trigger();
+    EXPECT_FALSE(dialogs.Saves.empty());
+    return dialogs.Saves.empty() ? TFileDialog{} : dialogs.Saves.back();
+  };
+  form->sSpinEdit1->setValue(5);
+  Fill(5);
+  EXPECT_EQ(save().Folder, "");  // the folder box still shows its prompt
+
+  const std::string opened = temp.MakeDir("Упражнение1/Набор2");
+  dialogs.Files.push_back(
+      temp.WriteFile("Упражнение1/Набор2/Набор.txt", SetFileBytes(5, SimpleSetLines(5, {"кот"}))));
+  form->N3->trigger();
+  TFileDialog shown = save();
+  EXPECT_EQ(shown.Folder, opened);
+  EXPECT_EQ(shown.FileName, "Набор.txt");
+
+  const std::string chosen = temp.MakeDir("новые картинки");
+  dialogs.Files.push_back(chosen);
+  form->sDirectoryEdit1->Button->click();
+  EXPECT_EQ(save().Folder, chosen);
+
+  form->sDirectoryEdit1->setText(QString::fromStdString(temp / "нет такой папки"));
+  EXPECT_EQ(save().Folder, "");
+}
+
+// The same with the real dialog: Enter on it replaces the opened set's own Набор.txt.
+TEST_F(EditorTest, SaveThenEnterWritesTheOpenedSetsOwnFile) {
+  InstallQtMessageSink();
+  const std::string folder = temp.MakeDir("Набор1");
+  const std::string file = temp.WriteFile("Набор1/Набор.txt", SetFileBytes(5, SimpleSetLines(5, {"кот"})));
+  form->sDirectoryEdit1->setText(QString::fromStdString(folder));
+  form->sSpinEdit1->setValue(5);
+  Fill(5);
+  QString startedIn;
+  bool replaceAsked = false;
+  // Answers the dialogs as a person would: Enter on the file dialog, "yes" to replacing.
+  QTimer answer;
+  QElapsedTimer waited;
+  waited.start();
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && waited.elapsed() > 10000) {  // never left hanging
+      static_cast<QDialog*>(modal)->reject();
+      return;
+    }
+    if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+      if (startedIn.isEmpty()) {
+        startedIn = dialog->directory().absolutePath();
+        if (const char* shots = std::getenv("VL_SHOTS"))  // for looking at it
+          dialog->grab().save(QString("%1/editor-save-dialog.png").arg(shots));
+        // Pressed from the event loop, not from this slot: the replace question that
+        // follows runs a loop of its own, in which this timer must go on answering.
+        QWidget* focused = dialog->focusWidget() ? dialog->focusWidget() : dialog;
+        QMetaObject::invokeMethod(
+            focused, [focused] { QTest::keyClick(focused, Qt::Key_Return); }, Qt::QueuedConnection);
+      }
+    } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      replaceAsked = true;
+      if (QAbstractButton* yes = box->button(QMessageBox::Yes)) yes->click();
+    }
+  });
+  answer.start(50);
+  form->N4->trigger();
+  answer.stop();
+  SetMessageSink(&sink);
+  EXPECT_EQ(startedIn.toStdString() + "/", folder);
+  EXPECT_TRUE(replaceAsked);
+  EXPECT_EQ(ReadWholeFile(file).substr(0, 22), Utf8ToCp1251("Картинок в наборе :5\r\n"));
+  EXPECT_NE(ReadWholeFile(file).find(Utf8ToCp1251("слово1")), std::string::npos);
 }
 
 TEST_F(EditorTest, AFailedSaveIsReportedAndLeavesTheItems) {

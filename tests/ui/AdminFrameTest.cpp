@@ -3,6 +3,7 @@
 // grid, the background list and picture, the skins and the set editor's button.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -19,6 +21,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -31,9 +35,33 @@
 #include "trainer/data/VarVL.h"
 #include "trainer/data/WordVL.h"
 #include "trainer/ui/AdminVL.h"
+#include "platform/qt/Skins.h"
 #include "trainer/ui/MainVL.h"
 
 namespace {
+
+// The skins shipped with the programs, beside the sources; "" stands for no skin at all.
+const char* const kLooks[] = {"", "BlueIce", "Graphite", "Sand"};
+void ApplyLook(const QString& name) {
+  TSkinManager skins;
+  skins.SkinDirectory = QString::fromStdString(
+      (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "skins").string());
+  if (name.isEmpty()) {
+    qApp->setStyleSheet(QString());
+    QApplication::setPalette(QApplication::style()->standardPalette());
+  } else {
+    skins.SetSkinName(name);
+    ASSERT_FALSE(qApp->styleSheet().isEmpty()) << name.toStdString();
+  }
+}
+
+// With VL_SHOTS set, saves a picture of the widget there (for looking at the layout).
+void Shot(QWidget* w, const QString& name) {
+  if (const char* dir = std::getenv("VL_SHOTS")) {
+    QTest::qWait(100);
+    w->grab().save(QString::fromUtf8(dir) + "/" + name + ".png");
+  }
+}
 
 // Lines joined as Config.ini holds them: cp1251, CR LF after every line.
 std::string IniBytes(const std::vector<std::string>& lines) {
@@ -52,6 +80,7 @@ protected:
     main.reset();
     ResetSharedState();
     qApp->setStyleSheet(QString());
+    QApplication::setPalette(QApplication::style()->standardPalette());
   }
   void WriteConfig(const std::vector<std::string>& lines) {
     temp.WriteFile("Config.ini", IniBytes(lines));
@@ -495,6 +524,163 @@ TEST_F(AdminFrameTest, FrameWorksWithoutTheMainWindow) {
   EXPECT_EQ(alone.EAPas->text(), "580");
   EXPECT_EQ(alone.GridUser->rowCount(), 17);
   EXPECT_EQ(FmAdmin, &alone);
+}
+
+// Typing into a spin edit: digits only, any number of them; the track bar clamps a number
+// above 20 and writes the clamped number back; what is left outside 0..20 when the box is
+// left is brought into range.
+TEST_F(AdminFrameTest, ANumberAboveTwentyTypedIntoASpinEditBecomesTwenty) {
+  struct TTypingCase {
+    const char* Name;
+    int Start;           // the bar's position before typing
+    bool Replace;        // typing replaces the text (else it goes after it)
+    const char* Typed;
+    const char* Shown;   // the spin edit's text right after typing
+    int Bar;
+    const char* Left;    // the text once the box is left
+  };
+  const TTypingCase cases[] = {
+      {"a number in range", 10, true, "7", "7", 7, "7"},
+      {"25 from 10", 10, true, "25", "20", 20, "20"},
+      {"99 from 0", 0, true, "99", "20", 20, "20"},
+      {"a digit after 20: the bar stays, so the box is put right on leaving", 20, false, "5",
+       "205", 20, "20"},
+      {"letters and signs are no digits", 10, true, "1a-+ 2", "12", 12, "12"},
+  };
+  Start();
+  main->show();
+  TFmAdmin& a = *FmAdmin;
+  a.show();
+  a.PageControl->setCurrentIndex(2);
+  struct TPair {
+    QSlider* Bar;
+    QSpinBox* Box;
+  };
+  for (const TPair pair : {TPair{a.TMax, a.EStart}, TPair{a.TMin, a.EStep}}) {
+    for (const TTypingCase& c : cases) {
+      SCOPED_TRACE(std::string(c.Name) + (pair.Box == a.EStart ? " (EStart)" : " (EStep)"));
+      pair.Bar->setValue(c.Start);
+      QLineEdit* editor = static_cast<TSpinEdit*>(pair.Box)->Editor();
+      pair.Box->setFocus();
+      if (c.Replace)
+        editor->selectAll();
+      else
+        editor->end(false);
+      QTest::keyClicks(editor, c.Typed);
+      EXPECT_EQ(editor->text().toStdString(), c.Shown);
+      EXPECT_EQ(pair.Bar->value(), c.Bar);
+      QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);  // the box is left
+      QApplication::sendEvent(pair.Box, &leave);
+      EXPECT_EQ(editor->text().toStdString(), c.Left);
+      EXPECT_EQ(pair.Bar->value(), c.Bar);
+      EXPECT_EQ(pair.Box->value(), c.Bar);
+    }
+  }
+  EXPECT_TRUE(sink.Shown.empty()) << sink.Texts()[0];
+}
+
+// The users grid is wider than the frame: its other columns scroll sideways under a " №"
+// column that stays, scrolled up and down with the rows and sharing their selection.
+TEST_F(AdminFrameTest, UsersGridKeepsTheNumberColumnWhenScrolledSideways) {
+  std::vector<TFixtureUser> users;
+  for (int i = 1; i <= 30; ++i) {
+    TUserRecord u = MakeUser("Пользователь " + std::to_string(i), "пароль");
+    u.Age = 20 + i;
+    u.Education = "Среднетехническое";
+    u.Profession = "Инженер-конструктор";
+    users.push_back({u, {}});
+  }
+  temp.WriteFile("Users.dat", BuildUsersDat(users));
+  Start();
+  main->show();
+  TFmAdmin& a = *FmAdmin;
+  a.show();
+  a.PageControl->setCurrentIndex(1);
+  QTableWidget* grid = a.GridUser;
+  QTest::qWait(20);
+  QTableView* fixed = grid->findChild<QTableView*>("FixedColumn");
+  ASSERT_TRUE(fixed);
+  ASSERT_GT(grid->horizontalScrollBar()->maximum(), 0);  // wider than the frame
+
+  grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+  grid->verticalScrollBar()->setValue(10);
+  QTest::qWait(20);
+  Shot(&a, "users-grid-scrolled");
+  EXPECT_TRUE(fixed->isVisible());
+  EXPECT_EQ(fixed->geometry().left(), grid->frameWidth());
+  EXPECT_EQ(fixed->geometry().top(), grid->frameWidth());
+  EXPECT_EQ(fixed->width(), grid->columnWidth(0));
+  EXPECT_EQ(fixed->horizontalHeader()->height(), grid->horizontalHeader()->height());
+  EXPECT_EQ(fixed->model()->headerData(0, Qt::Horizontal).toString(), " №");
+  EXPECT_FALSE(fixed->isColumnHidden(0));
+  for (int c = 1; c < 11; ++c) EXPECT_TRUE(fixed->isColumnHidden(c)) << c;
+  // The same rows stand side by side: the number beside a row is that row's.
+  const int top = grid->rowAt(0);
+  EXPECT_GT(top, 0);
+  EXPECT_EQ(fixed->rowAt(0), top);
+  EXPECT_EQ(fixed->rowViewportPosition(top), grid->rowViewportPosition(top));
+  EXPECT_EQ(grid->item(top, 0)->text(), QString::number(top + 1));
+  // Scrolling over the fixed column scrolls the rows too.
+  fixed->verticalScrollBar()->setValue(3);
+  EXPECT_EQ(grid->verticalScrollBar()->value(), 3);
+
+  // A click on a number selects its row and leaves the columns scrolled as they were.
+  const int sideways = grid->horizontalScrollBar()->value();
+  const QModelIndex number = fixed->model()->index(5, 0);
+  QTest::mouseClick(fixed->viewport(), Qt::LeftButton, {}, fixed->visualRect(number).center());
+  EXPECT_TRUE(grid->selectionModel()->isRowSelected(5, QModelIndex()));
+  EXPECT_EQ(grid->horizontalScrollBar()->value(), sideways);
+
+  // Widening the column widens the fixed one.
+  grid->setColumnWidth(0, 50);
+  EXPECT_EQ(fixed->width(), 50);
+  EXPECT_EQ(fixed->columnWidth(0), 50);
+}
+
+// Under every shipped skin (and none) the frame's controls fit its 361 pixels, the long
+// caption of ChInfo included, and the entries of its combo lists show whole.
+TEST_F(AdminFrameTest, ControlsFitTheFrameAndListEntriesShowWholeUnderEverySkin) {
+  temp.WriteFile("Фон горы.jpg", "x");
+  temp.WriteFile("Ёлки.jpg", "x");
+  for (const char* look : kLooks) {
+    SCOPED_TRACE(std::string("skin ") + look);
+    ApplyLook(look);
+    Start();
+    main->show();
+    TFmAdmin& a = *FmAdmin;
+    a.show();
+    ASSERT_EQ(a.width(), 361);
+    EXPECT_LE(a.minimumSizeHint().width(), a.width());
+    a.PageControl->setCurrentIndex(2);
+    QTest::qWait(20);
+    QWidget* page = a.PageControl->currentWidget();
+    const QRect inside = page->rect();
+    for (QWidget* control : page->findChildren<QWidget*>()) {
+      if (!control->isVisible() || control->parentWidget() != page) continue;
+      EXPECT_TRUE(inside.contains(control->geometry())) << control->metaObject()->className();
+    }
+    // The whole caption stands in the box, over as many lines as it needs.
+    const QRect info(a.ChInfo->mapTo(page, QPoint(0, 0)), a.ChInfo->size());
+    EXPECT_TRUE(inside.contains(info));
+    EXPECT_LE(a.ChInfo->heightForWidth(a.ChInfo->width()), a.ChInfo->height());
+    EXPECT_EQ(a.ChInfo->text(), "Показывать текущую информацию об упражнении");
+    Shot(&a, QString("admin-test-tab-%1").arg(look));
+
+    a.PageControl->setCurrentIndex(0);
+    for (QComboBox* box : {a.CBFon, a.CBScin}) {
+      if (box->count() == 0) box->addItems({"BlueIce", "Graphite"});
+      box->showPopup();
+      QTest::qWait(20);
+      QAbstractItemView* list = box->view();
+      const QRect first = list->visualRect(list->model()->index(0, 0));
+      // A line of text with room above and below for the entry's frame.
+      EXPECT_GE(first.height(), list->fontMetrics().height() + 4);
+      EXPECT_GE(first.top(), 0);
+      EXPECT_LE(first.bottom(), list->viewport()->height() - 1);
+      box->hidePopup();
+    }
+    main.reset();
+  }
 }
 
 }  // namespace

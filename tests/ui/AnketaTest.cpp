@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -181,6 +185,51 @@ TEST_F(AnketaTest, NewUserWithQuestionnaireStoresTheAnswersCut) {
   EXPECT_EQ(ListTexts().back(), name);
 }
 
+// The form's title bar is its own, showing the caption and no buttons, since window managers
+// differ in the buttons they draw; so its outer height is the form's own, 168 without the
+// questionnaire and 411 with it, with every control inside. The bar moves the form.
+TEST_F(AnketaTest, TitleBarWithoutButtonsAndOuterHeights) {
+  for (bool questionnaire : {false, true}) {
+    SCOPED_TRACE(questionnaire ? "with the questionnaire" : "without");
+    Questionnaire(questionnaire);
+    TFAnketa::EditMode = questionnaire;
+    if (questionnaire) SelectForEdit("Анна");
+    form->show();
+    EXPECT_EQ(form->frameGeometry().height(), questionnaire ? 411 : 168);
+    EXPECT_EQ(form->frameGeometry().size(), form->size());
+    EXPECT_TRUE(form->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(form->windowFlags() & Qt::WindowStaysOnTopHint);
+    auto* caption = form->findChild<QLabel*>("Caption");
+    ASSERT_TRUE(caption);
+    EXPECT_EQ(caption->text(), questionnaire ? "Внесите изменения" : "Новый пользователь");
+    EXPECT_EQ(caption->text(), form->windowTitle());
+    EXPECT_LE(caption->y(), 1);
+    EXPECT_GE(caption->width(), form->width() - 2);
+    for (QWidget* child : form->findChildren<QWidget*>()) {
+      if (!child->isVisible()) continue;
+      const QRect place(child->mapTo(form.get(), QPoint(0, 0)), child->size());
+      EXPECT_TRUE(form->rect().contains(place)) << child->metaObject()->className();
+      if (qobject_cast<QAbstractButton*>(child)) {
+        EXPECT_GE(place.top(), caption->geometry().bottom()) << "a button in the title bar";
+      }
+    }
+    Shot(form.get(), questionnaire ? "anketa-caption-full" : "anketa-caption-short");
+
+    // Dragging the bar moves the form (here by hand: no window manager moves it offscreen).
+    const QPoint start = form->pos();
+    const QPoint grip(40, caption->height() / 2);
+    auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+      QMouseEvent event(type, at, caption->mapToGlobal(at), Qt::LeftButton, buttons, {});
+      QApplication::sendEvent(caption, &event);
+    };
+    send(QEvent::MouseButtonPress, grip, Qt::LeftButton);
+    send(QEvent::MouseMove, grip + QPoint(30, 20), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, grip + QPoint(30, 20), Qt::NoButton);
+    EXPECT_EQ(form->pos(), start + QPoint(30, 20));
+    form->reject();
+  }
+}
+
 TEST_F(AnketaTest, RefusalsComeInOrderAndChangeNothing) {
   struct TCase {
     const char* Why;
@@ -336,6 +385,22 @@ TEST_F(AnketaTest, AgeRemarksWhenTheEducationChanges) {
   form->EAge->setText("200");
   EXPECT_TRUE(sink.Shown.empty());
   EXPECT_EQ(form->CEdic->currentText(), "Среднее");
+}
+
+TEST_F(AnketaTest, ListsShowTheirFirstEntryWhole) {
+  Questionnaire(true);
+  form->show();
+  for (QComboBox* box : {form->CEdic, form->CSmog, form->CSpirt, form->CSport, form->CTest,
+                         form->CBobo}) {
+    box->showPopup();
+    QTest::qWait(20);
+    QAbstractItemView* list = box->view();
+    const QRect first = list->visualRect(list->model()->index(0, 0));
+    // A line of text with room above and below for the entry's frame.
+    EXPECT_GE(first.height(), list->fontMetrics().height() + 4) << box->itemText(0).toStdString();
+    EXPECT_GE(first.top(), 0);
+    box->hidePopup();
+  }
 }
 
 TEST_F(AnketaTest, AgeBoxTakesDigitsAndSignsOnly) {

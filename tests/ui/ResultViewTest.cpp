@@ -16,18 +16,24 @@
 #include <QImage>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QStackedBarSeries>
 #include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
 
+#include <cmath>
 #include <cstdlib>
+#include <filesystem>
 
 #include "fixtures/TempFolder.h"
 #include "fixtures/UsersFixture.h"
 #include "platform/core/Cp1251.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Files.h"
+#include "platform/qt/Skins.h"
 #include "trainer/data/VarVL.h"
 #include "trainer/ui/AdminVL.h"
 #include "trainer/ui/ResultTables.h"
@@ -107,6 +113,52 @@ protected:
     return AxisX()->categories();
   }
   std::string File(const std::string& name) { return folder / name; }
+  static QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+  // The table as shown fits its frame: nothing lies out of sight sideways, every heading is
+  // whole, the columns of numbers, times, dates and verdicts are never cut, and a cell that
+  // is cut short carries its whole text as its tooltip.
+  void ExpectTableFits() {
+    QTableWidget* grid = frame.SGrid;
+    QHeaderView* header = grid->horizontalHeader();
+    const int room = grid->viewport()->width();
+    EXPECT_EQ(header->offset(), 0);
+    EXPECT_LE(header->length(), room);
+    const int last = grid->columnCount() - 1;
+    EXPECT_LE(header->sectionViewportPosition(last) + header->sectionSize(last), room);
+    // The room for a cell's text: its width less the item's margins and the grid line.
+    const int margins =
+        2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1) + 1;
+    for (int c = 0; c <= last; ++c) {
+      const QString heading = frame.Cell(c, 0);
+      QStyleOptionHeader option;
+      option.initFrom(header);
+      option.orientation = Qt::Horizontal;
+      option.text = heading;
+      option.rect = QRect(0, 0, header->sectionSize(c), header->height());
+      const QRect label = header->style()->subElementRect(QStyle::SE_HeaderLabel, &option, header);
+      // Whole, on one line or broken into lines at blanks.
+      const QRect needed = header->fontMetrics().boundingRect(
+          QRect(0, 0, label.width(), 1000), Qt::AlignCenter | Qt::TextWordWrap, heading);
+      EXPECT_LE(needed.width(), label.width()) << "heading " << heading.toStdString();
+      EXPECT_LE(needed.height(), label.height()) << "heading " << heading.toStdString();
+      const bool text = heading == "Картинка" || heading == "Стимул" || heading == " Ответ";
+      for (int r = 0; r < grid->rowCount(); ++r) {
+        const QTableWidgetItem* item = grid->item(r, c);
+        if (!item || item->text().isEmpty()) continue;
+        // As the view lays the text out: in fractions of a pixel.
+        const bool whole =
+            std::ceil(QFontMetricsF(grid->font()).horizontalAdvance(item->text())) + margins <=
+            grid->columnWidth(c);
+        if (!text) {
+          EXPECT_TRUE(whole) << "column " << c << " row " << r << ": " << item->text().toStdString();
+        }
+        if (!whole) {
+          EXPECT_EQ(item->toolTip(), item->text()) << "column " << c << " row " << r;
+        }
+      }
+    }
+  }
 };
 
 TEST_F(ResultViewTest, TreeListsBlocksAndCompleteSetsAndShowsTheLastBlock) {
@@ -198,8 +250,7 @@ TEST_F(ResultViewTest, FitsTheMainWindowOnEveryNode) {
   EXPECT_GE(frame.ChartView->width(), 489);
   EXPECT_GE(frame.ChartView->height(), 225);
 
-  // Twenty blocks with two-digit hours: the rows scroll, and no column is narrower than its
-  // heading or cells (a table wider than its room scrolls sideways instead).
+  // Twenty blocks with two-digit hours: the rows scroll, and the columns still fit.
   std::vector<TFixtureBlock> blocks;
   for (int k = 1; k <= 20; ++k)
     blocks.push_back({MakeHeader(1, "14.12.2026 10:00:00"), {MakeAnswer(1, "x", true, 10)}});
@@ -208,17 +259,68 @@ TEST_F(ResultViewTest, FitsTheMainWindowOnEveryNode) {
   LoadUserResults();
   frame.FillTree();
   for (QTreeWidgetItem* node : {Node(0), Node(1), Node(1, 1)}) {
+    SCOPED_TRACE(node->text(0).toStdString());
     Click(node);
     QTest::qWait(10);
-    const QHeaderView* header = frame.SGrid->horizontalHeader();
-    for (int c = 0; c < frame.ColumnCount(); ++c) {
-      int needed = header->sectionSizeHint(c);
-      for (int r = 1; r < frame.RowCount(); ++r)
-        needed = std::max(needed, frame.SGrid->fontMetrics().horizontalAdvance(frame.Cell(c, r)));
-      EXPECT_GE(frame.SGrid->columnWidth(c), needed)
-          << node->text(0).toStdString() << " column " << c;
+    ExpectTableFits();
+  }
+}
+
+// The table fits its frame with a vertical scroll bar only, on every kind of node, with
+// long answers, long picture names and many rows: no column is out of sight sideways, every
+// heading is whole (on two lines where need be), numbers, times, dates and verdicts are never
+// cut, and a text cut short (an answer, a picture name) shows whole in its tooltip.
+TEST_F(ResultViewTest, TableFitsItsFrameWithAVerticalScrollBarOnly) {
+  const std::string longAnswer = "длинный ответ из тридцати букв";  // 30 characters
+  ASSERT_EQ(QString::fromStdString(longAnswer).size(), 30);
+  std::vector<TAnswerRecord> thirty;  // one set of thirty pictures with long answers
+  for (int i = 1; i <= 30; ++i) thirty.push_back(MakeAnswer(i, longAnswer, i % 3 == 0, 12345));
+  std::vector<TAnswerRecord> named = thirty;  // and with picture names of 30 characters
+  for (TAnswerRecord& a : named) {
+    a.DoublePicture = "картинка_с_длинным_именем_1.jp";
+    a.StimulusPicture = "стимул_с_длинным_именем_номер2";
+  }
+  std::vector<TAnswerRecord> tenSets;  // ten sets of twelve: an exercise node with ten rows
+  for (int i = 0; i < 120; ++i) tenSets.push_back(MakeAnswer(i % 12 + 1, "кот", true, 20));
+  std::vector<TFixtureBlock> blocks = {{MakeHeader(30), thirty}, {MakeHeader(30), named},
+                                       {MakeHeader(12), tenSets}};
+  for (int k = 4; k <= 12; ++k) blocks.push_back({MakeHeader(1), {MakeAnswer(1, "x", true)}});
+  store.LoadFromBytes(BuildUsersDat({{MakeUser("Иванов"), blocks}}));
+  store.ReadUser("Иванов", CurrentUser);
+  LoadUserResults();
+  frame.resize(716, 552);
+  frame.show();
+  frame.FillTree();
+  // Under every shipped skin too: their headings have wider padding.
+  TSkinManager skins;
+  skins.SkinDirectory = QString::fromStdString(
+      (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "skins").string());
+  for (const char* look : {"", "BlueIce", "Graphite", "Sand"}) {
+    if (*look) skins.SetSkinName(look);
+    for (QTreeWidgetItem* node : {Node(0), Node(1), Node(3), Node(1, 1), Node(2, 1)}) {
+      SCOPED_TRACE(std::string(look) + " " + node->text(0).toStdString());
+      Click(node);
+      QTest::qWait(10);
+      ExpectTableFits();
     }
   }
+  qApp->setStyleSheet(QString());
+  QApplication::setPalette(QApplication::style()->standardPalette());
+  // Thirty answers scroll up and down. Beside short picture names a long answer has the
+  // room to stand whole; beside long ones it is cut, and whole in its tooltip, as they are.
+  Click(Node(1, 1));
+  QTest::qWait(10);
+  EXPECT_TRUE(frame.SGrid->verticalScrollBar()->isVisible());
+  EXPECT_FALSE(frame.SGrid->horizontalScrollBar()->isVisible());
+  EXPECT_EQ(frame.Cell(6, 0), "Результат");
+  EXPECT_GE(frame.SGrid->columnWidth(5), frame.SGrid->fontMetrics().horizontalAdvance(Q(longAnswer)));
+  EXPECT_EQ(frame.SGrid->item(0, 5)->toolTip(), "");
+  Click(Node(2, 1));
+  QTest::qWait(10);
+  EXPECT_LT(frame.SGrid->columnWidth(5), frame.SGrid->fontMetrics().horizontalAdvance(Q(longAnswer)));
+  EXPECT_EQ(frame.SGrid->item(0, 5)->toolTip().toStdString(), longAnswer);
+  EXPECT_EQ(frame.SGrid->item(0, 1)->toolTip(), "картинка_с_длинным_именем_1.jp");
+  EXPECT_EQ(frame.SGrid->item(0, 6)->toolTip(), "");  // "Неверно" stands whole
 }
 
 TEST_F(ResultViewTest, EachBarIsMarkedWithTheTextOfItsRow) {
@@ -346,7 +448,7 @@ TEST_F(ResultViewTest, SavedTableAlwaysGetsTxtAndHasNoUserLine) {
   EXPECT_EQ(sink.Shown[0].Text, "Результат");
   EXPECT_EQ(frame.sSaveDialog1.Filters,
             (std::vector<std::string>{"Exsel файлы (*.xls)", "Текстовые файлы (*.txt)",
-                                      "Все файлы (*.*)"}));
+                                      "Все файлы (*)"}));
   EXPECT_EQ(ReadWholeFile(File("Итог.txt")),
             Utf8ToCp1251(" №\tКартинка\tСтимул\tВремя показа\tВремя ответа\t Ответ\tРезультат\t\r\n"
                          "1\td1.jpg\ts1.jpg\t3,00\t2,00\tкот\tВерно\t\r\n"
@@ -476,6 +578,35 @@ TEST_F(ResultViewTest, Screenshots) {
   Click(Node(0));
   QTest::qWait(50);
   EXPECT_TRUE(frame.grab().save(QString("%1/result_user20.png").arg(dir)));
+
+  // Long answers and picture names, thirty to a set, under the skin the program starts with.
+  const std::string longAnswer = "длинный ответ из тридцати букв";
+  std::vector<TAnswerRecord> thirty, named;
+  for (int i = 1; i <= 30; ++i) thirty.push_back(MakeAnswer(i, longAnswer, i % 3 == 0, 12345));
+  named = thirty;
+  for (TAnswerRecord& a : named) {
+    a.DoublePicture = "картинка_с_длинным_именем_1.jp";
+    a.StimulusPicture = "стимул_с_длинным_именем_номер2";
+  }
+  store.LoadFromBytes(BuildUsersDat(
+      {{MakeUser("Иванов"), {{MakeHeader(30), thirty}, {MakeHeader(30), named}}}}));
+  store.ReadUser("Иванов", CurrentUser);
+  LoadUserResults();
+  TSkinManager skins;
+  skins.SkinDirectory = QString::fromStdString(
+      (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "skins").string());
+  skins.SetSkinName("BlueIce");
+  frame.FillTree();
+  const std::pair<QTreeWidgetItem*, const char*> longShots[] = {
+      {Node(0), "result_long_user"}, {Node(1), "result_long_exercise"},
+      {Node(1, 1), "result_long_set"}, {Node(2, 1), "result_long_names_set"}};
+  for (auto [node, name] : longShots) {
+    Click(node);
+    QTest::qWait(50);
+    EXPECT_TRUE(frame.grab().save(QString("%1/%2.png").arg(dir, name)));
+  }
+  qApp->setStyleSheet(QString());
+  QApplication::setPalette(QApplication::style()->standardPalette());
 }
 
 }  // namespace

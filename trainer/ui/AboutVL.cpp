@@ -15,7 +15,6 @@
 
 #include "platform/qt/Application.h"
 #include "platform/qt/Shell.h"
-#include "trainer/data/VarVL.h"
 #include "trainer/ui/AdminVL.h"
 
 TAbout* About = nullptr;
@@ -62,9 +61,10 @@ TAbout::TAbout(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWind
   FIO->setGeometry(204, 20, 200, 84);
   FIO->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
+  // Under the year, on the right: the two rows above the picture belong to the links.
   Label1 = new QLabel("Версия: 1.0", this);
   Label1->setFont(boldFont);
-  Label1->setGeometry(24, 112, 170, 20);
+  Label1->setGeometry(kWidth - 24 - 130, 70, 130, 20);
   Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
   sLabelFX1 = new QLabel("2026", this);
@@ -80,14 +80,15 @@ TAbout::TAbout(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWind
   sLabelFX1->setAlignment(Qt::AlignCenter);
   sLabelFX1->setGeometry(kWidth - 24 - 100, 20, 100, 44);
 
-  LInet1 = MakeLink("Описание.mht", this);
-  LInet1->setGeometry(204, 112, 170, 20);
-  LInet2 = MakeLink("Картинки", this);
-  LInet2->setGeometry(204, 132, 170, 20);
-  Label3 = MakeLink("Skins", this);
-  Label3->setGeometry(380, 112, 150, 20);
+  // The program's own web addresses, two rows of two links above the picture.
+  LInet1 = MakeLink("https://vidolik.example.org", this);
+  LInet1->setGeometry(24, 110, 260, 20);
+  LInet2 = MakeLink("https://vidolik.example.org/opisanie", this);
+  LInet2->setGeometry(24, 130, 260, 20);
+  Label3 = MakeLink("https://vidolik.example.org/nabory", this);
+  Label3->setGeometry(284, 110, 245, 20);
   Label2 = MakeLink("Письмо программисту ", this);
-  Label2->setGeometry(380, 132, 160, 20);
+  Label2->setGeometry(284, 130, 245, 20);
 
   for (QLabel* label : {Image1, Prodaction, FIO, Label1, sLabelFX1, LInet1, LInet2, Label3, Label2}) {
     label->setMouseTracking(true);
@@ -184,13 +185,9 @@ void TAbout::FormMouseMove() {
   }
 }
 
-QString TAbout::LinkTarget(const QString& caption) {
-  return QString::fromStdString(ProgramFolder) + caption;
-}
+QString TAbout::MailAddress() { return "mailto:vidolik@vidolik.example.org"; }
 
-QString TAbout::MailAddress() { return "mailto:?subject=Видолик"; }
-
-void TAbout::LInet2Click(QLabel* label) { ShellOpen(LinkTarget(label->text())); }
+void TAbout::LInet2Click(QLabel* label) { ShellOpen(label->text()); }
 
 void TAbout::Label2Click() { ShellOpen(MailAddress()); }
 

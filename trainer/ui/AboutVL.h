@@ -23,8 +23,6 @@ public:
   void LInet2Click(QLabel* label);
   void Label2Click();
 
-  // Where a link label leads: a file or folder of the program folder.
-  static QString LinkTarget(const QString& caption);
   // The address behind "Письмо программисту ".
   static QString MailAddress();
 

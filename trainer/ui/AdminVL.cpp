@@ -156,6 +156,8 @@ void TFmAdmin::BuildControls() {
   CBFon->setEditable(true);
   CBScin = new QComboBox(access);
   CBScin->setEditable(true);
+  ShowWholeEntries(CBFon);
+  ShowWholeEntries(CBScin);
   // A typed name is only text: the lists hold what was found on disk.
   CBFon->setInsertPolicy(QComboBox::NoInsert);
   CBScin->setInsertPolicy(QComboBox::NoInsert);
@@ -176,7 +178,8 @@ void TFmAdmin::BuildControls() {
   auto* users = new QWidget;
   auto* usersLayout = new QVBoxLayout(users);
   CAnketa = new QCheckBox("Анкетирование пользователей", users);
-  GridUser = new QTableWidget(kGridRows - 1, 11, users);
+  // " №" stays in sight while the questionnaire's columns scroll sideways.
+  GridUser = new TFixedColumnGrid(kGridRows - 1, 11, users);
   GridUser->verticalHeader()->hide();
   GridUser->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   GridUser->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -200,6 +203,9 @@ void TFmAdmin::BuildControls() {
   testLayout->setContentsMargins(4, 6, 4, 6);
   auto* check = new QGroupBox("Проверка ответа", test);
   auto* checkLayout = new QVBoxLayout(check);
+  // Narrow side margins: the longest option has to fit the frame's width under every look.
+  const QMargins margins = checkLayout->contentsMargins();
+  checkLayout->setContentsMargins(8, margins.top(), 8, margins.bottom());
   RFul = new QRadioButton("Cтрогое совпадение", check);
   ROrfo = new QRadioButton("Не учитывать при сравнении:", check);
   ROrfo->setChecked(true);
@@ -212,7 +218,7 @@ void TFmAdmin::BuildControls() {
   checkLayout->addWidget(RFul);
   checkLayout->addWidget(ROrfo);
   auto* options = new QVBoxLayout;
-  options->setContentsMargins(20, 0, 0, 0);
+  options->setContentsMargins(16, 0, 0, 0);
   for (QCheckBox* option : {ChEnd, ChSuff, ChPril}) options->addWidget(option);
   checkLayout->addLayout(options);
   checkLayout->addWidget(note);
@@ -220,7 +226,8 @@ void TFmAdmin::BuildControls() {
   BEdit = new QPushButton("Редактировать файл с упражнением", test);
   BEdit->setEnabled(false);
   testLayout->addWidget(BEdit);
-  ChInfo = new QCheckBox("Показывать текущую информацию об упражнении", test);
+  // A caption wider than the frame breaks into lines.
+  ChInfo = new TWrapCheckBox("Показывать текущую информацию об упражнении", test);
   ChInfo->setEnabled(false);
   testLayout->addWidget(ChInfo);
   auto* speed = new QGroupBox("Установка скорости показа картинок", test);

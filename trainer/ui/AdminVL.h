@@ -1,6 +1,7 @@
 #pragma once
-#include <QSpinBox>
 #include <QWidget>
+
+#include "platform/qt/Controls.h"
 
 #include "trainer/ui/DotNames.h"
 
@@ -15,10 +16,11 @@ class QTabWidget;
 class QKeyEvent;
 
 // A spin edit whose editor is reachable, so the frame can follow every change of its text
-// (also an emptied one) as it is typed.
-class TSpinEdit : public QSpinBox {
+// (also an emptied one) as it is typed. A number above its range can be typed: the track bar
+// clamps it.
+class TSpinEdit : public TDigitSpinBox {
 public:
-  using QSpinBox::QSpinBox;
+  using TDigitSpinBox::TDigitSpinBox;
   QLineEdit* Editor() const { return lineEdit(); }
 };
 

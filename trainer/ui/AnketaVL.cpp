@@ -10,9 +10,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdint>
@@ -21,6 +24,7 @@
 #include "platform/core/Errors.h"
 #include "platform/core/Messages.h"
 #include "platform/qt/Application.h"
+#include "platform/qt/Controls.h"
 #include "trainer/data/VarVL.h"
 #include "trainer/ui/AdminVL.h"
 #include "trainer/ui/MainVL.h"
@@ -103,6 +107,7 @@ QComboBox* MakeList(const QStringList& items, QWidget* parent) {
   box->setEditable(true);
   box->setInsertPolicy(QComboBox::NoInsert);
   box->addItems(items);
+  ShowWholeEntries(box);
   SetListText(box, QString());
   // Typing over a picked entry leaves typed text, which is not an answer picked from the
   // list; the text itself stays as typed.
@@ -114,6 +119,40 @@ QComboBox* MakeList(const QStringList& items, QWidget* parent) {
   });
   return box;
 }
+
+// The form's title bar: the caption on the highlight colour, no buttons. Dragging it moves
+// the form, by the window manager where there is one.
+class TCaptionBar : public QLabel {
+public:
+  explicit TCaptionBar(QWidget* parent) : QLabel(parent) {
+    setObjectName("Caption");
+    QFont bold = font();
+    bold.setBold(true);
+    setFont(bold);
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Highlight);
+    setForegroundRole(QPalette::HighlightedText);
+    setContentsMargins(8, 0, 8, 0);
+    setFixedHeight(fontMetrics().height() + 10);
+  }
+
+protected:
+  void mousePressEvent(QMouseEvent* event) override {
+    if (event->button() != Qt::LeftButton) return;
+    QWindow* handle = window()->windowHandle();
+    if (handle && handle->startSystemMove()) return;
+    grip_ = event->globalPosition().toPoint() - window()->pos();
+    dragging_ = true;
+  }
+  void mouseMoveEvent(QMouseEvent* event) override {
+    if (dragging_) window()->move(event->globalPosition().toPoint() - grip_);
+  }
+  void mouseReleaseEvent(QMouseEvent*) override { dragging_ = false; }
+
+private:
+  QPoint grip_;
+  bool dragging_ = false;
+};
 
 }  // namespace
 
@@ -127,8 +166,11 @@ bool NameExists(const QString& name) {
 
 TFAnketa::TFAnketa(QWidget* parent) : QDialog(parent) {
   setObjectName("FAnketa");
-  setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
-                 Qt::WindowTitleHint);
+  // Window managers differ in which title-bar buttons they leave out; some draw them all.
+  // The form draws its own title bar, without buttons, and its size is its outer size.
+  setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+  Caption = new TCaptionBar(this);
+  connect(this, &QWidget::windowTitleChanged, Caption, &QLabel::setText);
   setWindowTitle(QStringLiteral("Новый пользователь"));
 
   auto* top = new QWidget(this);
@@ -199,8 +241,9 @@ TFAnketa::TFAnketa(QWidget* parent) : QDialog(parent) {
   bar->addWidget(BitBtn2);
 
   auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setContentsMargins(1, 1, 1, 1);  // inside the border
   layout->setSpacing(0);
+  layout->addWidget(Caption);
   layout->addWidget(top);
   layout->addWidget(PanelAnketa);
   layout->addStretch(1);
@@ -219,6 +262,14 @@ TFAnketa::TFAnketa(QWidget* parent) : QDialog(parent) {
 void TFAnketa::showEvent(QShowEvent* event) {
   if (!event->spontaneous()) FormShow();
   QDialog::showEvent(event);
+}
+
+void TFAnketa::paintEvent(QPaintEvent* event) {
+  QDialog::paintEvent(event);
+  // Without the window manager's frame the form draws its own edge.
+  QPainter painter(this);
+  painter.setPen(palette().color(QPalette::Dark));
+  painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 bool TFAnketa::eventFilter(QObject* watched, QEvent* event) {

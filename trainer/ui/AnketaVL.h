@@ -25,6 +25,7 @@ public:
   void BitBtn1Click();
   void SaveUser();
 
+  QLabel* Caption = nullptr;  // the form's own title bar: its caption, no buttons
   QLabel* Label1 = nullptr;
   QLineEdit* EditName = nullptr;
   QLabel* Label2 = nullptr;
@@ -44,6 +45,7 @@ public:
 
 protected:
   void showEvent(QShowEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 };
 

@@ -16,6 +16,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStackedBarSeries>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTableWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -24,6 +26,8 @@
 
 #include <algorithm>
 #include <map>
+#include <numeric>
+#include <cmath>
 
 #include "platform/core/Files.h"
 #include "platform/core/Messages.h"
@@ -80,13 +84,18 @@ TFmResult::TFmResult(QWidget* parent) : QWidget(parent) {
   SGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
   SGrid->setSelectionMode(QAbstractItemView::SingleSelection);
   SGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  // Columns as wide as their headings and cells, so no heading is cut; a table wider than
-  // the frame scrolls sideways rather than hiding a column.
-  SGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  // The table fits its frame with a vertical scroll bar only: FitColumns shares the width
+  // out, and a long text in a cell is cut short with "…".
+  SGrid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   SGrid->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  SGrid->setTextElideMode(Qt::ElideRight);
   SGrid->verticalHeader()->hide();
-  SGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-  SGrid->horizontalHeader()->setStretchLastSection(true);
+  SGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  SGrid->horizontalHeader()->setMinimumSectionSize(1);  // " №" is narrower than the default
+  // A long heading may break into two lines (not "…"): FitColumns makes the room for them.
+  SGrid->horizontalHeader()->setDefaultAlignment(
+      Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
+  SGrid->horizontalHeader()->setTextElideMode(Qt::ElideNone);
   QFont small = SGrid->font();
   small.setPointSizeF(small.pointSizeF() * 0.85);
   SGrid->horizontalHeader()->setFont(small);
@@ -153,7 +162,8 @@ TFmResult::TFmResult(QWidget* parent) : QWidget(parent) {
 
   sSaveDialog1.Title = "Сохранение результатов тестирования пользователей";
   sSaveDialog1.FileName = "Результат";
-  sSaveDialog1.Filters = {"Exsel файлы (*.xls)", "Текстовые файлы (*.txt)", "Все файлы (*.*)"};
+  // "*" for every file: "*.*" would hide the names without an extension.
+  sSaveDialog1.Filters = {"Exsel файлы (*.xls)", "Текстовые файлы (*.txt)", "Все файлы (*)"};
   sSaveDialog1.FilterIndex = 0;
 
   // The tree on the left, the table over the chart on the right, the buttons along the
@@ -229,7 +239,6 @@ void TFmResult::ShowView(const TResultView& view) {
   QStringList headings;
   for (const auto& h : view.Headings) headings << Q(h);
   SGrid->setHorizontalHeaderLabels(headings);
-  SGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   for (size_t r = 1; r < cells.size(); ++r)
     for (size_t c = 0; c < cells[r].size(); ++c)
       SGrid->setItem(static_cast<int>(r - 1), static_cast<int>(c), new QTableWidgetItem(Q(cells[r][c])));
@@ -354,13 +363,118 @@ void TFmResult::RaiseForMarks() {
   }
 }
 
-// Every column as wide as its heading and cells; the last one takes the room left over, but
-// only where there is some: stretched into too little room it would cut its heading short.
+namespace {
+// Text widths as the views lay text out: in fractions of a pixel, rounded up.
+int Width(const QFontMetricsF& font, const QString& text) {
+  return static_cast<int>(std::ceil(font.horizontalAdvance(text)));
+}
+
+// The narrowest width in which a heading stands on at most two lines, broken at a blank.
+int TwoLineWidth(const QFontMetricsF& font, const QString& heading) {
+  int narrowest = Width(font, heading);
+  for (qsizetype i = 0; i < heading.size(); ++i)
+    if (heading[i] == u' ' && !heading.left(i).trimmed().isEmpty())
+      narrowest = std::min(narrowest, std::max(Width(font, heading.left(i)),
+                                               Width(font, heading.mid(i + 1))));
+  return narrowest;
+}
+
+int Total(const std::vector<int>& widths) {
+  return std::accumulate(widths.begin(), widths.end(), 0);
+}
+}  // namespace
+
+// The table fits its frame. Every column is as wide as its heading and cells where the frame
+// has the room, the room left over going to the last column. Where it has not, long headings
+// break into two lines, as few as need to; then the widest columns (answers, long picture
+// names) give up width alike, down to their headings' width, and a cell cut short shows its
+// whole text as its tooltip. Only where even the headings do not fit are they cut.
 void TFmResult::FitColumns() {
   QHeaderView* header = SGrid->horizontalHeader();
-  header->setStretchLastSection(false);
-  header->resizeSections(QHeaderView::ResizeToContents);
-  header->setStretchLastSection(header->length() < SGrid->viewport()->width());
+  const int columns = SGrid->columnCount();
+  if (columns == 0) return;
+  // Beyond its text a heading needs the section's padding and border as the style has them,
+  // a cell the item's margins and the grid line.
+  QStyleOptionHeader option;
+  option.initFrom(header);
+  option.orientation = Qt::Horizontal;
+  option.rect = QRect(0, 0, 1000, header->height());
+  // (And a pixel either side for letters that reach past their advance.)
+  const int headingExtra =
+      option.rect.width() -
+      header->style()->subElementRect(QStyle::SE_HeaderLabel, &option, header).width() + 2;
+  const int cellExtra =
+      2 * (SGrid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, SGrid) + 1) +
+      (SGrid->showGrid() ? 1 : 0);
+  const QFontMetricsF headingFont(header->font());
+  const QFontMetricsF cellFont(SGrid->font());
+  const auto n = static_cast<size_t>(columns);
+  // Per column: its heading on one line, on two lines, and its widest cell.
+  std::vector<int> oneLine(n), twoLines(n), cells(n);
+  for (size_t i = 0; i < n; ++i) {
+    const int c = static_cast<int>(i);
+    const QTableWidgetItem* heading = SGrid->horizontalHeaderItem(c);
+    const QString text = heading ? heading->text() : QString();
+    oneLine[i] = Width(headingFont, text) + headingExtra;
+    twoLines[i] = std::min(oneLine[i], TwoLineWidth(headingFont, text) + headingExtra);
+    for (int r = 0; r < SGrid->rowCount(); ++r)
+      if (const QTableWidgetItem* item = SGrid->item(r, c))
+        cells[i] = std::max(cells[i], Width(cellFont, item->text()) + cellExtra);
+  }
+
+  const int room = SGrid->viewport()->width();
+  std::vector<int> widths(n);
+  for (size_t i = 0; i < n; ++i) widths[i] = std::max(oneLine[i], cells[i]);
+  if (Total(widths) > room) {
+    // Every heading that can on two lines; then back on one line those it costs least to,
+    // while the room lasts.
+    const std::vector<int> whole = widths;
+    for (size_t i = 0; i < n; ++i) widths[i] = std::max(twoLines[i], cells[i]);
+    std::vector<size_t> order(n);
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+      return whole[a] - widths[a] < whole[b] - widths[b];
+    });
+    for (size_t i : order)
+      if (Total(widths) + whole[i] - widths[i] <= room) widths[i] = whole[i];
+    if (Total(widths) > room) {
+      // The largest cap on the widest columns at which the table fits.
+      const std::vector<int> wide = widths;
+      const bool headingsFit = Total(twoLines) <= room;
+      auto cap = [&](int most) {
+        for (size_t i = 0; i < n; ++i)
+          widths[i] = std::min(wide[i], headingsFit ? std::max(twoLines[i], most) : most);
+        return Total(widths);
+      };
+      int low = 0;
+      int high = *std::max_element(wide.begin(), wide.end());
+      while (low < high) {
+        const int middle = (low + high + 1) / 2;
+        if (cap(middle) <= room)
+          low = middle;
+        else
+          high = middle - 1;
+      }
+      cap(low);
+    }
+  }
+  widths.back() += std::max(0, room - Total(widths));
+  bool broken = false;
+  for (size_t i = 0; i < n; ++i) {
+    header->resizeSection(static_cast<int>(i), widths[i]);
+    broken = broken || widths[i] < oneLine[i];
+  }
+  // Two lines of heading where any heading is broken.
+  const int height =
+      header->sizeHint().height() + (broken ? static_cast<int>(std::ceil(headingFont.lineSpacing())) + 2 : 0);
+  if (header->height() != height) header->setFixedHeight(height);
+
+  for (int c = 0; c < columns; ++c)
+    for (int r = 0; r < SGrid->rowCount(); ++r)
+      if (QTableWidgetItem* item = SGrid->item(r, c)) {
+        const bool cut = Width(cellFont, item->text()) + cellExtra > widths[static_cast<size_t>(c)];
+        item->setToolTip(cut ? item->text() : QString());
+      }
 }
 
 bool TFmResult::eventFilter(QObject* watched, QEvent* event) {
