@@ -77,6 +77,31 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// Writes the pieces at the file's position and flushes them to disk: 0, or the reason.
+int WriteAndSync(int fd, const std::vector<std::string_view>& pieces) {
+  for (std::string_view bytes : pieces) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return errno;
+      }
+      done += static_cast<std::size_t>(n);
+    }
+  }
+  return ::fsync(fd) == 0 ? 0 : errno;
+}
+
+// A new name in a folder is durable only once the folder itself is synced.
+void SyncFolderOf(const std::string& path) {
+  const int dfd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+}
+
 // The file a path names once symbolic links are followed: a save writes that file, beside it,
 // and leaves the links as they are. A chain too long (a loop) ends on a link, which the save
 // then refuses.
@@ -244,26 +269,10 @@ void WriteFileAtomicPieces(const std::string& path, const std::vector<std::strin
     ::close(fd);
     return WriteInPlace(path, target, pieces);
   }
-  for (std::string_view bytes : pieces) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        fail(errno);
-      }
-      done += static_cast<std::size_t>(n);
-    }
-  }
-  if (::fsync(fd) != 0) fail(errno);
+  if (const int err = WriteAndSync(fd, pieces); err != 0) fail(err);
   // Renamed while still locked, so that no clean-up takes a finished file for a stale one.
   if (::rename(temp.c_str(), target.c_str()) != 0) fail(errno);
-  // Make the rename itself durable.
-  const int dfd = ::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
+  SyncFolderOf(target);  // makes the rename itself durable
   ::close(fd);  // the content is on disk already (fsync above)
 }
 
@@ -280,28 +289,13 @@ bool WriteNewFilePieces(const std::string& path, const std::vector<std::string_v
     ::close(fd);
     Fail("Не удалось записать файл", path, err);
   };
-  for (std::string_view bytes : pieces) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        fail(errno);
-      }
-      done += static_cast<std::size_t>(n);
-    }
-  }
-  if (::fsync(fd) != 0) fail(errno);
+  if (const int err = WriteAndSync(fd, pieces); err != 0) fail(err);
   if (::close(fd) != 0) {
     const int err = errno;
     ::unlink(path.c_str());
     Fail("Не удалось записать файл", path, err);
   }
-  const int dfd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
+  SyncFolderOf(path);
   return true;
 }
 
