@@ -13,6 +13,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -20,6 +24,7 @@
 #include "fixtures/SetFixture.h"
 #include "fixtures/TempFolder.h"
 #include "fixtures/UsersFixture.h"
+#include "platform/core/Files.h"
 #include "platform/core/Messages.h"
 #include "trainer/data/FileVL.h"
 #include "trainer/data/VarVL.h"
@@ -234,6 +239,78 @@ TEST_F(RunWindow, UndecodablePictureEndsTheRunWithOneMessage) {
   TExerciseHeader header;
   store.ReadExerciseHeader(header);
   EXPECT_EQ(header.AnswerCount, 0);
+}
+
+// A picture still being decoded when "Дальше" is pressed: the window says it is preparing
+// the pictures, and the display begins once they are all ready, never with a wait between
+// two pictures. The picture is a pipe here, whose decoding waits until the test writes it.
+TEST_F(RunWindow, DisplayWaitsUnderItsOwnNoticeForPicturesStillBeingDecoded) {
+  const std::string folder =
+      WriteSetFolder(temp, "Картинки/Упражнение1/Набор1", 2, SimpleSetLines(2, {"кот", "дом"}));
+  ASSERT_TRUE(LoadSet(folder));
+  const std::string pipe = folder + "3.jpg";  // item 2's double picture
+  const std::string bytes = ReadWholeFile(pipe);
+  ASSERT_EQ(::unlink(pipe.c_str()), 0);
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  // Should the test stop early, a reader still waiting on the pipe gets its end.
+  struct TRelease {
+    std::string Path;
+    ~TRelease() {
+      const int fd = ::open(Path.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) ::close(fd);
+    }
+  } release{pipe};
+
+  TFTest window;
+  window.SetTickInterval(5);
+  TTestRun& run = window.Run;
+  QString waitingNotice;
+  bool waitingNext = true, waitingPicture = true;
+  int waitingPhase = 0;
+  QTimer::singleShot(0, &window, [&] {
+    QTest::keyClick(&window, Qt::Key_Space);
+    QTimer::singleShot(100, &window, [&] {  // twenty ticks later
+      waitingNotice = window.sLabel2->isVisible() ? window.sLabel2->text() : QString();
+      waitingNext = window.BNextPic->isVisible();
+      waitingPicture = !window.Image->pixmap().isNull();
+      waitingPhase = run.RunPhase;
+      const QString shots = QString::fromLocal8Bit(qgetenv("VL_SHOTS"));
+      if (!shots.isEmpty()) window.grab().save(shots + "/run-preparing.png");
+      const int fd = ::open(pipe.c_str(), O_WRONLY);  // the worker is reading it
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+      ::close(fd);
+    });
+  });
+  std::vector<int> shownAt;  // ticks of the display at which each picture appeared
+  int ticks = 0;
+  qint64 shownKey = 0;
+  QObject::connect(window.Timer1, &QTimer::timeout, &window, [&] {
+    if (run.RunPhase != 2) return;
+    ++ticks;
+    const qint64 key = window.Image->pixmap().cacheKey();
+    if (!window.Image->pixmap().isNull() && key != shownKey) {
+      shownKey = key;
+      shownAt.push_back(ticks);
+    }
+  });
+  QTimer driver;
+  driver.setInterval(1);
+  QObject::connect(&driver, &QTimer::timeout, [&] {
+    if (run.RunPhase == 3) window.done(int(TRunResult::Cancel));
+  });
+  driver.start();
+  QTimer::singleShot(30000, &window, [&] { window.done(99); });
+  EXPECT_EQ(window.exec(), int(TRunResult::Cancel));
+  driver.stop();
+
+  EXPECT_EQ(waitingPhase, 1);
+  EXPECT_EQ(waitingNotice, "Подготовка картинок…\n\nГотово 1 из 2.");
+  EXPECT_FALSE(waitingNext);
+  EXPECT_FALSE(waitingPicture);
+  // The first picture at the display's first tick, the second after its 1 + 0 ticks.
+  EXPECT_EQ(shownAt, (std::vector<int>{1, 2}));
+  EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
 }
 
 // The next picture is made ready ahead of its tick. A run broken off while that goes on

@@ -20,8 +20,6 @@
 #include <QTime>
 #include <QTimer>
 
-#include <system_error>
-
 #include "platform/qt/Application.h"
 #include "platform/qt/Keyboard.h"
 #include "platform/qt/Picture.h"
@@ -51,17 +49,6 @@ std::string DateTimeText() {
   return (locale.toString(QDate::currentDate(), QLocale::ShortFormat) + " " +
           QTime::currentTime().toString(timeFormat.trimmed()))
       .toStdString();
-}
-
-// A picture as the picture area shows it: at most the area's size, in the format the
-// screen paints without converting.
-QImage PictureForArea(const QString& path, QSize area) {
-  QImage picture = LoadPictureFor(path, area);
-  if (picture.width() > area.width() || picture.height() > area.height())
-    picture = picture.scaled(area, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-  const QImage::Format format =
-      picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
-  return picture.format() == format ? picture : picture.convertToFormat(format);
 }
 
 }  // namespace
@@ -155,6 +142,8 @@ void TFTest::FormCreate() {
   connect(BNext, &QPushButton::clicked, this, [this] { Run.Skip(); });
   connect(EOtvet, &QLineEdit::textChanged, this,
           [this](const QString& text) { Run.AnswerChanged(text.toStdString()); });
+  connect(&Pictures, &TPreparedPictures::Progress, this,
+          [this] { Guarded([this] { Run.PicturesPrepared(); }); });
 
   Run.Env.TMax = [] { return FmAdmin && FmAdmin->TMax ? FmAdmin->TMax->value() : 0; };
   Run.Env.TMin = [] { return FmAdmin && FmAdmin->TMin ? FmAdmin->TMin->value() : 0; };
@@ -204,7 +193,7 @@ void TFTest::hideEvent(QHideEvent* event) {
   if (event->spontaneous()) return;  // minimised: ticks go on
   Run.Hide();
   // The files may change before the next run.
-  prepared_ = TPrepared{};
+  Pictures.Clear();
 }
 
 // Closing by the system counts as "back to the menu".
@@ -339,31 +328,23 @@ void TFTest::SetClock(const std::string& text) { LTime->setText(Q(text)); }
 
 void TFTest::ClearPicture() { Image->clear(); }
 
-// Decoding and scaling a screen-sized photo takes far longer than a tick's budget for
-// drawing, so the run names the next picture ahead and it is made ready meanwhile.
-void TFTest::PreparePicture(const std::string& path) {
-  const QSize area = Image->size();
-  if (prepared_.Picture.valid() && prepared_.Path == path && prepared_.Area == area) return;
-  prepared_ = TPrepared{};  // waits for a decode still running
-  try {
-    prepared_.Picture = std::async(std::launch::async, PictureForArea, Q(path), area);
-  } catch (const std::system_error&) {
-    return;  // no thread to spare: ShowPicture decodes it on its tick
-  }
-  prepared_.Path = path;
-  prepared_.Area = area;
+// Decoding and scaling a photo takes far longer than a tick's budget for drawing, so the
+// pictures are made ready before their phase begins.
+void TFTest::PreparePictures(const std::vector<std::string>& paths, int hold) {
+  std::vector<QString> names;
+  names.reserve(paths.size());
+  for (const std::string& path : paths) names.push_back(Q(path));
+  Pictures.Prepare(names, Image->size(), hold);
 }
 
+int TFTest::PicturesReady(int from, int count) { return Pictures.Ready(from, count); }
+
 void TFTest::ShowPicture(const std::string& path) {
-  const QSize area = Image->size();
-  QImage picture;
-  if (prepared_.Picture.valid() && prepared_.Path == path && prepared_.Area == area) {
-    auto ready = std::move(prepared_.Picture);
-    picture = ready.get();  // a failed decode throws here as it would have below
-  } else {
-    picture = PictureForArea(Q(path), area);
-  }
-  Image->setPixmap(QPixmap::fromImage(picture));
+  // A failed decode throws here as it would have on the tick.
+  QImage picture = Pictures.Take(Q(path), Image->size());
+  // The picture going off screen is freed after the drawing, not in the middle of it.
+  QTimer::singleShot(20, this, [old = Image->pixmap()] {});
+  Image->setPixmap(QPixmap::fromImage(std::move(picture)));
   // On screen now, with its tick, rather than when the window's next update comes round.
   Image->repaint();
 }
