@@ -313,6 +313,61 @@ TEST_F(RunWindow, DisplayWaitsUnderItsOwnNoticeForPicturesStillBeingDecoded) {
   EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
 }
 
+// While a question is open, a click anywhere but on the answer box, OK or "Пропустить"
+// leaves the keyboard with the box: the letters typed after it land there, and the answer's
+// time counts from the first of them.
+TEST_F(RunWindow, ClicksDuringAQuestionLeaveTheKeyboardWithTheAnswerBox) {
+  WriteSetFolder(temp, "Картинки/Упражнение1/Набор1", 1, SimpleSetLines(1, {"кот"}));
+  ASSERT_TRUE(LoadSet(temp / "Картинки/Упражнение1/Набор1/"));
+  TFTest window;
+  window.SetTickInterval(5);
+  TTestRun& run = window.Run;
+  const struct {
+    const char* name;
+    QWidget* (*target)(TFTest&);
+    QChar letter;
+  } clicks[] = {
+      {"picture", [](TFTest& w) -> QWidget* { return w.Image; }, u'к'},
+      {"left panel", [](TFTest& w) -> QWidget* { return w.sPanel1; }, u'о'},
+      {"item label", [](TFTest& w) -> QWidget* { return w.PicLabels.front(); }, u'ш'},
+      {"bottom panel", [](TFTest& w) -> QWidget* { return w.Panel; }, u'к'},
+      {"clock", [](TFTest& w) -> QWidget* { return w.LTime; }, u'а'},
+      {"answer frame", [](TFTest& w) -> QWidget* { return w.sGroupBox1; }, u'К'},
+      {"window", [](TFTest& w) -> QWidget* { return &w; }, u'О'},
+  };
+  QString typed;
+  int firstKeyTick = -1;
+  QTimer driver;
+  driver.setInterval(1);
+  QObject::connect(&driver, &QTimer::timeout, [&] {
+    if (run.ResultsPause) {
+      window.done(int(TRunResult::Abort));
+    } else if (run.RunPhase == 1 || run.RunPhase == 3) {
+      QTest::keyClick(&window, Qt::Key_Space);
+    } else if (run.RunPhase == 4 && run.AnswerPending && run.TickCount >= 2 && typed.isEmpty()) {
+      for (const auto& c : clicks) {
+        QWidget* target = c.target(window);
+        QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->rect().center());
+        // The keyboard's letters go where the focus is.
+        QWidget* focus = window.focusWidget() ? window.focusWidget() : &window;
+        QTest::sendKeyEvent(QTest::Click, focus, Qt::Key(c.letter.toUpper().unicode()),
+                            QString(c.letter), Qt::NoModifier);
+        typed += c.letter;
+        if (firstKeyTick < 0) firstKeyTick = run.TickCount;
+        EXPECT_EQ(window.EOtvet->text().toStdString(), typed.toStdString())
+            << "after a click on the " << c.name;
+      }
+      QTest::keyClick(window.EOtvet, Qt::Key_Return);
+    }
+  });
+  driver.start();
+  QTimer::singleShot(30000, &window, [&] { window.done(99); });
+  EXPECT_EQ(window.exec(), int(TRunResult::Abort));
+  driver.stop();
+  EXPECT_EQ(CurrentAnswer.AnswerText, "кошкаКО");
+  EXPECT_EQ(CurrentAnswer.AnswerTime, firstKeyTick);
+}
+
 // The next picture is made ready ahead of its tick. A run broken off while that goes on
 // leaves nothing behind: the next run shows the file as it is by then.
 TEST_F(RunWindow, PictureChangedBetweenRunsIsShownAsItIsNow) {

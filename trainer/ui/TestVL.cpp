@@ -310,6 +310,9 @@ void TFTest::ShowNextButton(bool shown) { BNextPic->setVisible(shown); }
 
 void TFTest::ShowAnswerBox(bool shown) {
   sGroupBox1->setVisible(shown);
+  // While a question is open a click on the picture, a panel or the window itself must not
+  // take the keyboard from the answer box, or the letters typed next are lost.
+  setFocusPolicy(shown ? Qt::NoFocus : Qt::StrongFocus);
   if (!shown) setFocus();  // keys go to the window again
 }
 
