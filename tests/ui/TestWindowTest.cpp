@@ -368,6 +368,55 @@ TEST_F(RunWindow, ClicksDuringAQuestionLeaveTheKeyboardWithTheAnswerBox) {
   EXPECT_EQ(CurrentAnswer.AnswerTime, firstKeyTick);
 }
 
+// Delete is no character (on X11 its key event carries the text "\x7f"): it continues no
+// notice nor the results pause, and in the answer box it deletes forward.
+TEST_F(RunWindow, DeleteKeyIsNoCharacter) {
+  SetFolderCount = 1;
+  WriteSetFolder(temp, "Картинки/Упражнение1/Набор1", 1, SimpleSetLines(1, {"кот"}));
+  ASSERT_TRUE(LoadSet(temp / "Картинки/Упражнение1/Набор1/"));
+  TFTest window;
+  window.SetTickInterval(5);
+  TTestRun& run = window.Run;
+  const auto pressDelete = [](QWidget* w) {
+    QTest::sendKeyEvent(QTest::Click, w, Qt::Key_Delete, QString(QChar(0x7F)), Qt::NoModifier);
+  };
+  std::vector<std::string> stayed;  // where Delete changed nothing
+  QString answer;
+  QTimer driver;
+  driver.setInterval(1);
+  QObject::connect(&driver, &QTimer::timeout, [&] {
+    const auto deleteThenContinue = [&](const char* where, auto still) {
+      pressDelete(&window);
+      if (still()) stayed.push_back(where);
+      QTest::keyClick(&window, Qt::Key_Space);
+    };
+    if (run.Preparing) {
+      return;  // the pictures of the coming phase are not all ready yet
+    } else if (run.ResultsPause) {
+      deleteThenContinue("results pause", [&] { return run.ResultsPause && window.isVisible(); });
+    } else if (run.RunPhase == 1) {
+      deleteThenContinue("display notice", [&] { return run.RunPhase == 1; });
+    } else if (run.RunPhase == 3) {
+      deleteThenContinue("answers notice", [&] { return run.RunPhase == 3; });
+    } else if (run.RunPhase == 4 && run.AnswerPending && answer.isEmpty()) {
+      for (QChar c : QString("скот"))
+        QTest::sendKeyEvent(QTest::Click, window.EOtvet, Qt::Key(c.toUpper().unicode()), QString(c),
+                            Qt::NoModifier);
+      window.EOtvet->setCursorPosition(0);
+      pressDelete(window.EOtvet);
+      answer = window.EOtvet->text();
+      QTest::keyClick(window.EOtvet, Qt::Key_Return);
+    }
+  });
+  driver.start();
+  QTimer::singleShot(30000, &window, [&] { window.done(99); });
+  EXPECT_EQ(window.exec(), int(TRunResult::Abort));
+  driver.stop();
+  EXPECT_EQ(stayed, (std::vector<std::string>{"display notice", "answers notice", "results pause"}));
+  EXPECT_EQ(answer.toStdString(), "кот");
+  EXPECT_TRUE(CurrentAnswer.Correct);
+}
+
 // The next picture is made ready ahead of its tick. A run broken off while that goes on
 // leaves nothing behind: the next run shows the file as it is by then.
 TEST_F(RunWindow, PictureChangedBetweenRunsIsShownAsItIsNow) {

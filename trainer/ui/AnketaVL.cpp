@@ -21,6 +21,7 @@
 #include "platform/core/Errors.h"
 #include "platform/core/Messages.h"
 #include "platform/qt/Application.h"
+#include "platform/qt/Keyboard.h"
 #include "trainer/data/VarVL.h"
 #include "trainer/ui/AdminVL.h"
 #include "trainer/ui/MainVL.h"
@@ -232,7 +233,7 @@ bool TFAnketa::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   if (watched == EAge && event->type() == QEvent::KeyPress) {
-    const QString text = static_cast<QKeyEvent*>(event)->text();
+    const QString text = TypedText(*static_cast<QKeyEvent*>(event));
     for (QChar c : text) {
       EAgeKeyPress(c);
       if (c.isNull()) return true;

@@ -215,7 +215,7 @@ void TFTest::keyPressEvent(QKeyEvent* event) {
     Run.Escape();
   } else if ((key == Qt::Key_Return || key == Qt::Key_Enter) && Run.AnswerBoxVisible) {
     BOk->click();  // the default button
-  } else if (!event->text().isEmpty() && key != Qt::Key_Tab && key != Qt::Key_Backtab) {
+  } else if (!TypedText(*event).isEmpty() && key != Qt::Key_Tab && key != Qt::Key_Backtab) {
     FormKeyPress(event);
   } else {
     QDialog::keyPressEvent(event);
@@ -234,7 +234,7 @@ bool TFTest::eventFilter(QObject* watched, QEvent* event) {
   // With key preview on, keys typed into the controls reach the window first.
   if (event->type() == QEvent::KeyPress && Run.KeyPreview && watched != this) {
     auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_Escape || !key->text().isEmpty()) {
+    if (key->key() == Qt::Key_Escape || !TypedText(*key).isEmpty()) {
       Guarded([this, key] { FormKeyPress(key); });
       return true;
     }
