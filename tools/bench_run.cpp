@@ -52,6 +52,7 @@
 #include "platform/qt/Picture.h"
 #include "tools/bench/DamageWatch.h"
 #include "tools/bench/LabStore.h"
+#include "tools/bench/Row.h"
 #include "trainer/data/FileVL.h"
 #include "trainer/data/VarVL.h"
 #include "trainer/ui/AdminVL.h"
@@ -154,7 +155,7 @@ std::vector<QString> WriteSources(const QString& folder, const QString& stem, in
   return paths;
 }
 
-struct TSetSpec {
+struct TBenchSet {
   std::string Key, Name;
   int Exercise = 0;
   std::string Folder;
@@ -190,17 +191,6 @@ long StatusKB(const char* field) {
 
 // The peak resident size starts again from the present one.
 void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
-void Row(const std::string& figure, const std::string& value, const std::string& goal,
-         const char* met) {
-  std::printf("ROW\t%s\t%s\t%s\t%s\n", figure.c_str(), value.c_str(), goal.c_str(), met);
-}
-
-std::string Format(const char* format, double a, double b = 0, double c = 0) {
-  char text[128];
-  std::snprintf(text, sizeof text, format, a, b, c);
-  return text;
-}
 
 // One stretch of ticks of a phase.
 struct TPhase {
@@ -282,7 +272,7 @@ public:
 
   double Now() const { return double(clock_.nsecsElapsed()) / 1e6; }
 
-  TResult RunSet(const TSetSpec& set) {
+  TResult RunSet(const TBenchSet& set) {
     result_ = TResult{};
     display_ = TPhase{};
     answers_ = TPhase{};
@@ -431,9 +421,7 @@ std::string LoadAverage() {
   return a + " " + b + " " + c;
 }
 
-const char* Met(bool met) { return met ? "yes" : "no"; }
-
-void Report(const TSetSpec& set, const TResult& r, bool onX) {
+void Report(const TBenchSet& set, const TResult& r, bool onX) {
   std::printf("== set %s (%s, %.0f KB a picture), display period %d ticks\n", set.Key.c_str(),
               set.Name.c_str(), set.PictureKB, r.PicPeriod);
   if (!r.Ok) {
@@ -480,20 +468,20 @@ void Report(const TSetSpec& set, const TResult& r, bool onX) {
   const double longestGap = std::max(r.Display.Intervals.max, r.Answers.Intervals.max);
   const std::string name = "run " + set.Name;
   Row(name + ": new picture after its tick, flushed to X (max)",
-      unflushed ? Format("%.0f never seen whole", unflushed)
+      unflushed ? Format("%d never seen whole", unflushed)
                 : Format("%.1f ms (drawn %.1f)", f.max, d.max),
-      Format("<= %.0f ms", kOnTimeMs), Met(!unflushed && f.max <= kOnTimeMs));
+      Format("<= %.0f ms", kOnTimeMs), !unflushed && f.max <= kOnTimeMs);
   Row(name + ": drift per 10 min (display, answers)",
       Format("%+.0f, %+.0f ms", r.Display.DriftPer10Min, r.Answers.DriftPer10Min),
-      Format("< %.0f ms", kInterval), Met(worstDrift < kInterval));
+      Format("< %d ms", kInterval), worstDrift < kInterval);
   Row(name + ": longest gap between ticks", Format("%.1f ms", longestGap),
-      Format("<= %.0f ms", kInterval + kOnTimeMs), Met(longestGap <= kInterval + kOnTimeMs));
+      Format("<= %.0f ms", kInterval + kOnTimeMs), longestGap <= kInterval + kOnTimeMs);
   Row(name + ": picture on screen beyond its ticks (max)", Format("%.1f ms", x.max),
-      Format("<= %.0f ms", kOnTimeMs), Met(!stretch.empty() && x.max <= kOnTimeMs));
+      Format("<= %.0f ms", kOnTimeMs), !stretch.empty() && x.max <= kOnTimeMs);
   Row(name + ": wait before the display, the answers",
-      Format("%.1f s, %.1f s", r.Display.Wait / 1000, r.Answers.Wait / 1000), "-", "-");
+      Format("%.1f s, %.1f s", r.Display.Wait / 1000, r.Answers.Wait / 1000));
   Row(name + ": memory (peak over the start), display's pictures ready",
-      Format("+%.0f MB, %.1f s", double(r.PeakKB - r.StartKB) / 1024, r.DisplayReady / 1000), "-", "-");
+      Format("+%.0f MB, %.1f s", double(r.PeakKB - r.StartKB) / 1024, r.DisplayReady / 1000));
 }
 
 }  // namespace
@@ -520,7 +508,7 @@ int main(int argc, char** argv) {
   const QString sources = temp.path() + "/sources";
   QDir().mkpath(sources);
 
-  std::vector<TSetSpec> sets;
+  std::vector<TBenchSet> sets;
   const auto wanted = [&](const char* key) { return ("," + chosen + ",").find(std::string(",") + key + ",") != std::string::npos; };
   const auto t0 = Clock::now();
   std::vector<QString> hd;
@@ -550,7 +538,7 @@ int main(int argc, char** argv) {
 
   // The cost of one picture of each kind, apart from the run.
   const QSize area(1920 - 169, 1080 - 114);
-  for (const TSetSpec& set : sets) {
+  for (const TBenchSet& set : sets) {
     const QString path = QString::fromStdString(set.Folder + (set.Key == "huge" ? "d" + std::to_string(kItems / 3) + ".jpg" : "d1.jpg"));
     std::vector<double> decode;
     for (int i = 0; i < 3; ++i) {
@@ -581,7 +569,7 @@ int main(int argc, char** argv) {
               LoadAverage().c_str());
 
   bool ok = true;
-  for (const TSetSpec& set : sets) {
+  for (const TBenchSet& set : sets) {
     const TResult r = bench.RunSet(set);
     Report(set, r, watching);
     ok = ok && r.Ok;
