@@ -687,21 +687,22 @@ TEST_F(RunMachine, EveryPictureIsNamedAheadOfTheStepThatShowsIt) {
 TEST_F(RunMachine, TheSetsPicturesAreNamedAsItStarts) {
   SetFolderCount = 2;
   LoadItems(3);
-  setSizes[2] = 2;
-  const auto paths = [](const std::string& folder, std::vector<std::string> names) {
-    for (std::string& name : names) name = folder + name;
+  setSizes[2] = 3;
+  const auto paths = [](const std::string& folder) {
+    std::vector<std::string> names;
+    for (const char* name : {"d1.jpg", "d2.jpg", "d3.jpg", "s1.jpg", "s2.jpg", "s3.jpg"})
+      names.push_back(folder + name);
     return names;
   };
   run.Start();
-  EXPECT_EQ(screen.Ahead, paths("/prog/Картинки/Упражнение1/Набор1/",
-                                {"d1.jpg", "d2.jpg", "d3.jpg", "s1.jpg", "s2.jpg", "s3.jpg"}));
+  EXPECT_EQ(screen.Ahead, paths("/prog/Картинки/Упражнение1/Набор1/"));
   EXPECT_EQ(screen.Hold, 3);
   ToFirstQuestion();
   AnswerAll();
+  screen.Ahead.clear();
   run.Continue();  // the next set is loaded and started
-  EXPECT_EQ(screen.Ahead,
-            paths("/prog/Картинки/Упражнение1/Набор2/", {"d1.jpg", "d2.jpg", "s1.jpg", "s2.jpg"}));
-  EXPECT_EQ(screen.Hold, 2);
+  EXPECT_EQ(screen.Ahead, paths("/prog/Картинки/Упражнение1/Набор2/"));
+  EXPECT_EQ(screen.Hold, 3);
 }
 
 // "Дальше" before the pictures of the coming phase are ready: the wait comes before the
