@@ -39,6 +39,7 @@ public:
   std::vector<std::pair<std::string, int>> Pictures;  // path, tick at which it appeared
   std::set<std::string> Broken;                       // paths that fail to decode
   int Prepared = 0, Minimised = 0;
+  std::string PreparedAfter;  // the picture on screen when the answer box was prepared last
   std::vector<std::string> Ahead;  // the set's pictures, as named last to be made ready
   int Hold = 0;
   std::set<int> Pending;           // positions in Ahead not ready yet
@@ -91,7 +92,10 @@ public:
     for (int i = from; i < from + count; ++i) ready += !Pending.count(i);
     return ready;
   }
-  void PrepareAnswerBox() override { ++Prepared; }
+  void PrepareAnswerBox() override {
+    ++Prepared;
+    PreparedAfter = Picture;
+  }
   void Minimise() override { ++Minimised; }
   void Close(TRunResult result) override {
     EXPECT_FALSE(Closed) << "closed twice";
@@ -768,6 +772,23 @@ TEST_F(RunMachine, PhaseBeginsOnlyOnceItsPicturesAreReady) {
   EXPECT_EQ(CurrentAnswer.AnswerTime, 4);  // from the question's own appearance
   EXPECT_EQ(CurrentAnswer.ShowTime, 10);
   EXPECT_TRUE(screen.ShownUnannounced.empty()) << screen.ShownUnannounced.front();
+}
+
+// A question's picture is on screen before its answer box is made ready (the keyboard
+// layout's switch asks the display and would hold the picture back), in the same tick.
+TEST_F(RunMachine, QuestionsPictureComesBeforeItsAnswerBox) {
+  LoadItems(2);
+  run.Start();
+  Display();
+  run.Continue();
+  for (int question = 1; question <= 2; ++question) {
+    SCOPED_TRACE(question);
+    Tick();
+    EXPECT_EQ(screen.Prepared, question);
+    EXPECT_EQ(screen.PreparedAfter, screen.Picture);
+    EXPECT_EQ(screen.PictureName(), "s" + std::to_string(Asked()) + ".jpg");
+    run.Skip();
+  }
 }
 
 TEST_F(RunMachine, BackWhilePicturesArePreparedRecordsNothing) {

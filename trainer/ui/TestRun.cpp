@@ -253,7 +253,6 @@ void TTestRun::NextStep() {
       const TRecordN& record = Items[item - 1];
       name = record.StimulusPicture;
       if (PicPos > 1) screen_.SetLabelColor(PicPos - 1, AnswerColor);
-      screen_.PrepareAnswerBox();
       // The time of this question counts from its own appearance.
       FirstKeyTick = 0;
       CurrentAnswer.DoublePicture = Utf8Left(record.DoublePicture, kPictureNameChars);
@@ -268,6 +267,9 @@ void TTestRun::NextStep() {
       EndWithError(e.what());
       return;
     }
+    // The answer box after the picture: switching the keyboard layout asks the display and
+    // would hold the picture back. Both happen in this tick, before any key is read.
+    if (RunPhase == 4) screen_.PrepareAnswerBox();
     ++PicPos;
     screen_.SetLabelOpaque(PicPos - 1, true);
     return;
