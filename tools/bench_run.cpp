@@ -432,14 +432,17 @@ void Report(const TBenchSet& set, const TResult& r, bool onX) {
   PrintPhase("display phase", r.Display);
   PrintPhase("answer phase", r.Answers);
   std::vector<double> drawn, flushed, stretch;
+  double flushedMax[5] = {0, 0, 0, 0, 0};  // by phase
   int unflushed = 0;
   for (size_t i = 0; i < r.Shown.size(); ++i) {
     const TShown& s = r.Shown[i];
     drawn.push_back(s.Drawn - s.Tick);
-    if (s.Flushed >= 0)
+    if (s.Flushed >= 0) {
       flushed.push_back(s.Flushed - s.Tick);
-    else
+      flushedMax[std::clamp(s.Phase, 0, 4)] = std::max(flushedMax[std::clamp(s.Phase, 0, 4)], s.Flushed - s.Tick);
+    } else {
       ++unflushed;
+    }
     // How much longer than its ticks a picture of the display stayed: from its pixels on
     // screen to the next picture's.
     if (s.Phase == 2 && i + 1 < r.Shown.size() && r.Shown[i + 1].Phase == 2) {
@@ -452,8 +455,10 @@ void Report(const TBenchSet& set, const TResult& r, bool onX) {
   std::printf("  tick to new picture drawn, ms (%zu pictures): median %.2f  p99 %.2f  max %.2f\n",
               drawn.size(), d.median, d.p99, d.max);
   if (onX)
-    std::printf("  tick to new picture flushed to X, ms (%zu pictures%s): median %.2f  p99 %.2f  max %.2f\n",
-                flushed.size(), unflushed ? ", some never seen whole" : "", f.median, f.p99, f.max);
+    std::printf("  tick to new picture flushed to X, ms (%zu pictures%s): median %.2f  p99 %.2f  max %.2f"
+                " (display %.2f, answers %.2f)\n",
+                flushed.size(), unflushed ? ", some never seen whole" : "", f.median, f.p99, f.max,
+                flushedMax[2], flushedMax[4]);
   double shortest = 0;
   for (double v : stretch) shortest = std::min(shortest, v);
   std::printf("  display: picture on screen beyond its ticks, ms (%zu): median %.2f  max %.2f  least %.2f\n",
