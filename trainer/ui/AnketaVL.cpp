@@ -21,7 +21,6 @@
 #include "platform/core/Errors.h"
 #include "platform/core/Messages.h"
 #include "platform/qt/Application.h"
-#include "platform/qt/Keyboard.h"
 #include "trainer/data/VarVL.h"
 #include "trainer/ui/AdminVL.h"
 #include "trainer/ui/MainVL.h"
@@ -233,7 +232,7 @@ bool TFAnketa::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   if (watched == EAge && event->type() == QEvent::KeyPress) {
-    const QString text = TypedText(*static_cast<QKeyEvent*>(event));
+    const QString text = static_cast<QKeyEvent*>(event)->text();
     for (QChar c : text) {
       EAgeKeyPress(c);
       if (c.isNull()) return true;
@@ -284,7 +283,8 @@ void TFAnketa::FormShow() {
 
 void TFAnketa::EAgeKeyPress(QChar& key) {
   const ushort code = key.unicode();
-  if (code < 32) return;  // backspace and other control keys
+  // Backspace and the other control keys; Delete too, whose key event carries "\x7f" on X11.
+  if (code < 32 || code == 0x7F) return;
   // Everything from "A" up is a letter in cp1251 (and beyond it nothing numeric exists).
   if (code == 32 || code >= 65) key = QChar();
 }
