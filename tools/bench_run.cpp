@@ -1,23 +1,33 @@
-// tool: qt
-// Timing of the exercise run in the real run window: one set of 30 pictures of 1920x1080
-// (JPEG, photo-like content) through the display phase and the answer phase, on a
-// 1920x1080 screen. Measures the tick intervals (mean, standard deviation, maximum), the
-// drift between the ticks counted and the time elapsed, the time the tick handler takes,
-// and the time from a tick that changes the picture to the new picture painted, and to the
-// next turn of the event loop (after the window's backing store has been flushed).
+// tool: qt xcb
+// Timing of the exercise run in the real run window on a 1920x1080 screen, for three sets
+// of 30 items (a double and a stimulus picture each), each through its display phase and
+// its answer phase:
+//   hd       60 baseline JPEGs of 1920x1080 with the detail of a photo
+//   camera   60 progressive JPEGs of 4000x3000, as cameras save pictures for the web
+//   huge     the hd set with one progressive 8000x8000 picture in each phase
+// For every set: the tick intervals and the drift between the ticks counted and the time
+// elapsed (stated per 10 minutes), the time from the tick that changes the picture to the
+// new picture drawn into the window's buffer and to its pixels reaching the X server (seen
+// by a second connection to the display with the DAMAGE extension), how much longer than its
+// ticks each picture of the display phase stays on screen, any wait before a phase, and the
+// memory the set costs.
 //   bench_run [seconds a picture is shown, 1..20 (default 1)] [ticks before each answer (10)]
-// With QT_QPA_PLATFORM unset it runs offscreen on a 1920x1080 screen; under
-// xvfb-run -a -s "-screen 0 1920x1080x24" with QT_QPA_PLATFORM=xcb it runs on X.
-// 20 seconds a picture makes the display phase 10 minutes long.
+//             [sets, comma-separated (hd,camera,huge)] [items a set (30)]
+// With QT_QPA_PLATFORM unset it runs offscreen on a 1920x1080 screen (nothing reaches a
+// display there, so only the drawn time is known); under
+// xvfb-run -a -s "-screen 0 1920x1080x24" with QT_QPA_PLATFORM=xcb it runs on X and prints
+// the summary lines ("ROW<TAB>figure<TAB>value<TAB>goal<TAB>met").
+// 20 seconds a picture makes each display phase 10 minutes long.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFile>
 #include <QImage>
-#include <QImageWriter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
+#include <QRegion>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,16 +36,23 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <future>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
+
+#include <jpeglib.h>
 
 #include "platform/core/Cp1251.h"
 #include "platform/core/Files.h"
 #include "platform/core/Messages.h"
 #include "platform/qt/Application.h"
 #include "platform/qt/Picture.h"
+#include "tools/bench/DamageWatch.h"
 #include "tools/bench/LabStore.h"
+#include "tools/bench/Row.h"
 #include "trainer/data/FileVL.h"
 #include "trainer/data/VarVL.h"
 #include "trainer/ui/AdminVL.h"
@@ -45,80 +62,431 @@ using namespace bench;
 
 namespace {
 
-constexpr int kItems = 30;
-constexpr int kWidth = 1920;
-constexpr int kHeight = 1080;
+// Items a set holds: 30, fewer for a quick look.
+int kItems = 30;
+constexpr int kInterval = 100;
+// A picture is on time when its pixels reach the display within a frame of 60 Hz.
+constexpr double kOnTimeMs = 16;
+constexpr double kTenMinutesMs = 600000;
 
-// A picture with the detail of a photo: smooth colour fields, shapes, and fine noise, so
-// that decoding costs what a real photo costs.
-void WritePhotoLikeJpeg(const QString& path, uint32_t seed) {
-  QImage image(kWidth, kHeight, QImage::Format_RGB32);
+// A picture with the detail of a photo: smooth colour fields, shapes and fine noise of up to
+// `noise` levels, so that decoding costs what a real photo costs (a camera's sensor noise
+// and fine texture is the larger noise).
+QImage PhotoLike(int width, int height, uint32_t seed, int noise) {
+  QImage image(width, height, QImage::Format_RGB32);
   std::mt19937 random(seed);
   const double fx = 2 + random() % 5, fy = 2 + random() % 5, phase = random() % 100;
-  std::vector<int> red(kWidth), green(kHeight), blue(kWidth + kHeight);
-  for (int x = 0; x < kWidth; ++x) red[x] = int(120 + 100 * std::sin(fx * x / kWidth * 6.28 + phase));
-  for (int y = 0; y < kHeight; ++y) green[y] = int(120 + 100 * std::sin(fy * y / kHeight * 6.28 + phase / 2));
-  for (int i = 0; i < kWidth + kHeight; ++i) blue[i] = int(120 + 100 * std::sin(double(i) / kWidth * 9.42));
-  for (int y = 0; y < kHeight; ++y) {
+  std::vector<int> red(width), green(height), blue(width + height);
+  for (int x = 0; x < width; ++x) red[x] = int(120 + 100 * std::sin(fx * x / width * 6.28 + phase));
+  for (int y = 0; y < height; ++y)
+    green[y] = int(120 + 100 * std::sin(fy * y / height * 6.28 + phase / 2));
+  for (int i = 0; i < width + height; ++i) blue[i] = int(120 + 100 * std::sin(double(i) / width * 9.42));
+  for (int y = 0; y < height; ++y) {
     auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-    for (int x = 0; x < kWidth; ++x) {
+    for (int x = 0; x < width; ++x) {
       const uint32_t bits = random();
-      const int noise = int(bits % 24);
-      line[x] = qRgb(std::clamp(red[x] + noise, 0, 255), std::clamp(green[y] + noise, 0, 255),
-                     std::clamp(blue[x + y] + int((bits >> 8) % 24), 0, 255));
+      const int n = noise;
+      line[x] = qRgb(std::clamp(red[x] + int(bits % n), 0, 255),
+                     std::clamp(green[y] + int((bits >> 8) % n), 0, 255),
+                     std::clamp(blue[x + y] + int((bits >> 16) % n), 0, 255));
     }
   }
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing);
+  const int scale = std::max(1, width / 1920);
   for (int i = 0; i < 40; ++i) {
     painter.setBrush(QColor::fromHsv(int(random() % 360), 200, 220));
-    painter.drawEllipse(QPoint(int(random() % kWidth), int(random() % kHeight)),
-                        int(20 + random() % 200), int(20 + random() % 200));
+    painter.drawEllipse(QPoint(int(random() % width), int(random() % height)),
+                        scale * int(20 + random() % 200), scale * int(20 + random() % 200));
   }
-  painter.end();
-  QImageWriter writer(path, "jpeg");
-  writer.setQuality(85);
-  if (!writer.write(image)) {
-    std::fprintf(stderr, "cannot write %s: %s\n", qPrintable(path), qPrintable(writer.errorString()));
-    std::exit(2);
-  }
+  return image;
 }
 
-// One continuous stretch of the timer: the ticks of a phase.
-struct TStretch {
-  double Start = -1;  // when the timer was started
-  std::vector<double> Ticks;
+// Writes a JPEG with libjpeg's usual 2x2 chroma subsampling, progressive or baseline.
+void WriteJpegFile(const QString& path, const QImage& image, int quality, bool progressive) {
+  jpeg_compress_struct cinfo;
+  jpeg_error_mgr errors;
+  cinfo.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&cinfo);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &buffer, &size);
+  cinfo.image_width = JDIMENSION(image.width());
+  cinfo.image_height = JDIMENSION(image.height());
+  cinfo.input_components = 3;
+  cinfo.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, quality, TRUE);
+  if (progressive) jpeg_simple_progression(&cinfo);
+  jpeg_start_compress(&cinfo, TRUE);
+  const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    JSAMPROW row = const_cast<JSAMPROW>(rgb.constScanLine(int(cinfo.next_scanline)));
+    jpeg_write_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  WriteFileAtomic(path.toStdString(), std::string(reinterpret_cast<char*>(buffer), size));
+  std::free(buffer);
+}
+
+struct TKind {
+  int Width, Height, Noise, Quality;
+  bool Progressive;
+};
+// What the sets hold: pictures saved for the screen, and camera pictures saved for the web.
+constexpr TKind kScreenPicture{1920, 1080, 24, 85, false};
+constexpr TKind kCameraPicture{4000, 3000, 64, 92, true};
+constexpr TKind kHugePicture{8000, 8000, 128, 92, true};
+
+// A few distinct pictures of one kind, written at once; a set's files are copies of them.
+std::vector<QString> WriteSources(const QString& folder, const QString& stem, int count,
+                                  const TKind& kind, uint32_t seed) {
+  std::vector<std::future<QString>> jobs;
+  for (int i = 0; i < count; ++i)
+    jobs.push_back(std::async(std::launch::async, [=] {
+      const QString path = folder + "/" + stem + QString::number(i) + ".jpg";
+      WriteJpegFile(path, PhotoLike(kind.Width, kind.Height, seed + uint32_t(i), kind.Noise),
+                    kind.Quality, kind.Progressive);
+      return path;
+    }));
+  std::vector<QString> paths;
+  for (auto& job : jobs) paths.push_back(job.get());
+  return paths;
+}
+
+struct TBenchSet {
+  std::string Key, Name;
+  int Exercise = 0;
+  std::string Folder;
+  double PictureKB = 0;
+};
+
+// Writes set 1 of exercise `exercise`: item k shows d<k>.jpg, then asks with s<k>.jpg;
+// `source(k, stimulus)` names the picture each is a copy of.
+std::string WriteSet(int exercise, const std::function<QString(int, bool)>& source) {
+  const std::string folder = SetFolderPath(false, exercise, 1);
+  QDir().mkpath(QString::fromStdString(folder));
+  std::string text = "Картинок в наборе :" + std::to_string(kItems) + "\r\n";
+  for (int k = 1; k <= kItems; ++k) {
+    text += "d" + std::to_string(k) + ".jpg, s" + std::to_string(k) + ".jpg: кот\r\n";
+    for (bool stimulus : {false, true}) {
+      const QString to = QString::fromStdString(folder + (stimulus ? "s" : "d") + std::to_string(k) + ".jpg");
+      QFile::remove(to);
+      QFile::copy(source(k, stimulus), to);
+    }
+  }
+  WriteFileAtomic(folder + "Набор.txt", Utf8ToCp1251(text));
+  return folder;
+}
+
+long StatusKB(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  const std::string prefix = std::string(field) + ":";
+  while (std::getline(status, line))
+    if (line.rfind(prefix, 0) == 0) return std::atol(line.c_str() + prefix.size());
+  return 0;
+}
+
+// The peak resident size starts again from the present one.
+void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// One stretch of ticks of a phase.
+struct TPhase {
+  std::vector<double> Ticks;    // ms since the bench started
+  std::vector<double> Handler;  // ms each tick took to handle
+  double Pressed = -1;          // the press that asked for the phase
 };
 
 struct TPhaseFigures {
   TStats Intervals, Handler;
-  double Drift = 0;
   int Ticks = 0;
-  double Elapsed = 0;
+  double Elapsed = 0, Drift = 0, DriftPer10Min = 0, Wait = 0;
 };
 
-TPhaseFigures Figures(const TStretch& s, const std::vector<double>& handler, int interval) {
+// Drift: the time from the first tick to the last beside the ticks counted between them.
+TPhaseFigures Figures(const TPhase& p) {
   TPhaseFigures f;
   std::vector<double> gaps;
-  for (size_t i = 1; i < s.Ticks.size(); ++i) gaps.push_back(s.Ticks[i] - s.Ticks[i - 1]);
+  for (size_t i = 1; i < p.Ticks.size(); ++i) gaps.push_back(p.Ticks[i] - p.Ticks[i - 1]);
   f.Intervals = Stats(gaps);
-  f.Handler = Stats(handler);
-  f.Ticks = int(s.Ticks.size());
-  if (!s.Ticks.empty()) {
-    f.Elapsed = s.Ticks.back() - s.Start;
-    f.Drift = f.Elapsed - double(f.Ticks) * interval;
+  f.Handler = Stats(p.Handler);
+  f.Ticks = int(p.Ticks.size());
+  if (p.Ticks.size() > 1) {
+    f.Elapsed = p.Ticks.back() - p.Ticks.front();
+    f.Drift = f.Elapsed - double(f.Ticks - 1) * kInterval;
+    f.DriftPer10Min = f.Drift / f.Elapsed * kTenMinutesMs;
   }
+  // The first tick comes one interval after the phase has begun.
+  if (!p.Ticks.empty() && p.Pressed >= 0) f.Wait = std::max(0.0, p.Ticks.front() - kInterval - p.Pressed);
   return f;
 }
 
-void PrintPhase(const char* name, const TPhaseFigures& f, int interval) {
-  std::printf("%s: %d ticks in %.1f s; drift %+.2f ms (goal under one tick, %d ms)\n", name,
-              f.Ticks, f.Elapsed / 1000, f.Drift, interval);
-  std::printf("  interval ms: mean %.3f  stddev %.3f (goal < 1)  median %.3f  p99 %.3f  max %.3f\n",
+void PrintPhase(const char* name, const TPhaseFigures& f) {
+  std::printf("  %s: %d ticks in %.1f s; drift %+.2f ms, %+.1f ms per 10 min; waited %.0f ms before it\n",
+              name, f.Ticks, f.Elapsed / 1000, f.Drift, f.DriftPer10Min, f.Wait);
+  std::printf("    interval ms: mean %.3f  stddev %.3f  median %.3f  p99 %.3f  max %.3f\n",
               f.Intervals.mean, f.Intervals.stddev, f.Intervals.median, f.Intervals.p99,
               f.Intervals.max);
-  std::printf("  tick handler ms: median %.3f  p99 %.3f  max %.3f\n", f.Handler.median,
+  std::printf("    tick handler ms: median %.3f  p99 %.3f  max %.3f\n", f.Handler.median,
               f.Handler.p99, f.Handler.max);
+}
+
+// A picture put on screen by a tick.
+struct TShown {
+  int Phase = 0;
+  qint64 Key = 0;       // the pixmap's
+  double Tick = 0;      // the tick's start
+  double Drawn = -1;    // its first paint into the window's buffer ended
+  double Flushed = -1;  // its pixels had all reached the X server
+  QRect Rect;           // where it lies in the window
+};
+
+struct TResult {
+  bool Ok = false;
+  std::string Failure;
+  TPhaseFigures Display, Answers;
+  std::vector<TShown> Shown;
+  int PicPeriod = 0;
+  long PeakKB = 0, StartKB = 0;
+  // From the set's start (its notice shown) to the pictures of each phase all ready.
+  double DisplayReady = -1, AnswersReady = -1;
+};
+
+class TBench {
+public:
+  TBench(TFTest& window, TDamageWatch* watch, int answerTicks)
+      : window_(window), run_(window.Run), watch_(watch), answerTicks_(answerTicks) {
+    clock_.start();
+    filter_.f = [this](QObject* o, QEvent* e) { return Filter(o, e); };
+    window.Timer1->installEventFilter(&filter_);
+    window.Image->installEventFilter(&filter_);
+    QObject::connect(window.Timer1, &QTimer::timeout, &window, [this] { AfterTick(); });
+    QObject::connect(&window.Pictures, &TPreparedPictures::Progress, &window, [this] {
+      const double at = Now() - started_;
+      if (result_.DisplayReady < 0 && window_.Pictures.Ready(0, kItems) == kItems) result_.DisplayReady = at;
+      if (result_.AnswersReady < 0 && window_.Pictures.Ready(kItems, kItems) == kItems) result_.AnswersReady = at;
+    });
+  }
+
+  double Now() const { return double(clock_.nsecsElapsed()) / 1e6; }
+
+  TResult RunSet(const TBenchSet& set) {
+    result_ = TResult{};
+    display_ = TPhase{};
+    answers_ = TPhase{};
+    phase_ = nullptr;
+    CurrentExercise = set.Exercise;
+    SetsDone = 0;
+    SetFolderCount = 1;
+    WarmUp = false;
+    if (!LoadSet(set.Folder)) {
+      result_.Failure = "the set did not load";
+      return result_;
+    }
+    ResetPeakMemory();
+    result_.StartKB = StatusKB("VmRSS");
+    TScopedRecordingSink messages;
+    started_ = Now();  // the window shows and starts the set in exec
+    QTimer::singleShot(500, &window_, [this] {
+      if (watch_) watch_->Watch(uint32_t(window_.winId()));
+      Press(display_);
+    });
+    const int code = window_.exec();
+    result_.PeakKB = StatusKB("VmHWM");
+    result_.PicPeriod = run_.PicPeriod;
+    result_.Display = Figures(display_);
+    result_.Answers = Figures(answers_);
+    for (TShown& s : result_.Shown)
+      if (drawnAt_.count(s.Key)) s.Drawn = drawnAt_[s.Key];
+    if (watch_) Attribute(watch_->Rects());
+    int drawn = 0;
+    for (const TShown& s : result_.Shown) drawn += s.Drawn >= 0;
+    result_.Ok = code == int(TRunResult::Abort) && messages.Texts().empty() && drawn == 2 * kItems;
+    if (!result_.Ok)
+      result_.Failure = "result " + std::to_string(code) + ", " + std::to_string(drawn) +
+                        " pictures drawn" +
+                        (messages.Texts().empty() ? "" : ", message: " + messages.Texts().front());
+    return result_;
+  }
+
+private:
+  struct TFilter : QObject {
+    std::function<bool(QObject*, QEvent*)> f;
+    bool eventFilter(QObject* o, QEvent* e) override { return f(o, e); }
+  };
+
+  void Press(TPhase& phase) {
+    phase.Pressed = Now();
+    QTest::keyClick(&window_, Qt::Key_Space);
+  }
+
+  // A tick of a running phase: the display (2) or the answers (4) begun.
+  bool PhaseTick() const { return (run_.RunPhase == 2 || run_.RunPhase == 4) && !run_.ResultsPause; }
+
+  bool Filter(QObject* o, QEvent* e) {
+    if (o == window_.Timer1 && e->type() == QEvent::Timer) {
+      tickStart_ = Now();
+      phase_ = !PhaseTick() ? nullptr : run_.RunPhase == 2 ? &display_ : &answers_;
+      if (phase_) phase_->Ticks.push_back(tickStart_);
+    } else if (o == window_.Image && e->type() == QEvent::Paint && !window_.Image->pixmap().isNull() &&
+               !drawnAt_.count(window_.Image->pixmap().cacheKey())) {
+      // The first paint of a new picture, within its tick or after it: paint here, to see
+      // when the painting ends.
+      const qint64 key = window_.Image->pixmap().cacheKey();
+      window_.Image->removeEventFilter(&filter_);
+      static_cast<QObject*>(window_.Image)->event(e);
+      window_.Image->installEventFilter(&filter_);
+      drawnAt_[key] = Now();
+      return true;
+    }
+    return false;
+  }
+
+  // The picture a tick set is seen after its handler; its paint may have come inside the
+  // handler or comes later, and is matched by the pixmap.
+  void AfterTick() {
+    const double spent = Now() - tickStart_;
+    if (phase_) phase_->Handler.push_back(spent);
+    const QPixmap pixmap = window_.Image->pixmap();
+    if (!pixmap.isNull() && pixmap.cacheKey() != shownKey_) {
+      shownKey_ = pixmap.cacheKey();
+      TShown shown;
+      shown.Phase = run_.RunPhase;
+      shown.Key = shownKey_;
+      shown.Tick = tickStart_;
+      const QRect area = window_.Image->geometry();
+      shown.Rect = QRect(area.x() + (area.width() - pixmap.width()) / 2,
+                         area.y() + (area.height() - pixmap.height()) / 2, pixmap.width(), pixmap.height());
+      result_.Shown.push_back(shown);
+    }
+    if (run_.RunPhase == 3 && !run_.TimerOn && answers_.Pressed < 0) {
+      QTimer::singleShot(200, &window_, [this] { Press(answers_); });
+    } else if (run_.RunPhase == 4 && run_.AnswerPending && run_.TickCount >= answerTicks_) {
+      QTest::keyClick(window_.EOtvet, Qt::Key_A, Qt::NoModifier);
+      QTest::keyClick(window_.EOtvet, Qt::Key_Return);
+    } else if (run_.ResultsPause && !closing_) {
+      closing_ = true;
+      QTimer::singleShot(200, &window_, [this] {
+        closing_ = false;
+        QTest::keyClick(&window_, Qt::Key_Space);
+      });
+    }
+  }
+
+  // The moment the last of a picture's pixels reached the server: the damage reported on
+  // its rectangle after its tick, until the rectangle is covered.
+  void Attribute(const std::vector<TDamageWatch::TRect>& rects) {
+    const auto start = Clock::now() - std::chrono::nanoseconds(clock_.nsecsElapsed());
+    for (size_t i = 0; i < result_.Shown.size(); ++i) {
+      TShown& s = result_.Shown[i];
+      const double until = i + 1 < result_.Shown.size() ? result_.Shown[i + 1].Tick : 1e300;
+      const QRect target = s.Rect.adjusted(1, 1, -1, -1);
+      QRegion covered;
+      for (const auto& r : rects) {
+        const double at = Ms(r.At - start);
+        if (at < s.Tick || at >= until) continue;
+        const QRect rect(r.X, r.Y, r.W, r.H);
+        if (!rect.intersects(target)) continue;
+        covered += rect;
+        if (covered.intersected(target) == QRegion(target)) {
+          s.Flushed = at;
+          break;
+        }
+      }
+    }
+  }
+
+  TFTest& window_;
+  TTestRun& run_;
+  TDamageWatch* watch_;
+  int answerTicks_;
+  QElapsedTimer clock_;
+  TFilter filter_;
+  TResult result_;
+  TPhase display_, answers_;
+  TPhase* phase_ = nullptr;
+  double tickStart_ = 0;
+  double started_ = 0;
+  std::map<qint64, double> drawnAt_;  // pixmap -> its first paint ended
+  qint64 shownKey_ = 0;
+  bool closing_ = false;
+};
+
+std::string LoadAverage() {
+  std::ifstream file("/proc/loadavg");
+  std::string a, b, c;
+  file >> a >> b >> c;
+  return a + " " + b + " " + c;
+}
+
+void Report(const TBenchSet& set, const TResult& r, bool onX) {
+  std::printf("== set %s (%s, %.0f KB a picture), display period %d ticks\n", set.Key.c_str(),
+              set.Name.c_str(), set.PictureKB, r.PicPeriod);
+  if (!r.Ok) {
+    std::printf("  unexpected end: %s\n", r.Failure.c_str());
+    Row("run " + set.Name + ": the set ran through", "no: " + r.Failure, "yes", "no");
+    return;
+  }
+  PrintPhase("display phase", r.Display);
+  PrintPhase("answer phase", r.Answers);
+  std::vector<double> drawn, flushed, stretch;
+  double flushedMax[5] = {0, 0, 0, 0, 0};  // by phase
+  int unflushed = 0;
+  for (size_t i = 0; i < r.Shown.size(); ++i) {
+    const TShown& s = r.Shown[i];
+    drawn.push_back(s.Drawn - s.Tick);
+    if (s.Flushed >= 0) {
+      flushed.push_back(s.Flushed - s.Tick);
+      flushedMax[std::clamp(s.Phase, 0, 4)] = std::max(flushedMax[std::clamp(s.Phase, 0, 4)], s.Flushed - s.Tick);
+    } else {
+      ++unflushed;
+    }
+    // How much longer than its ticks a picture of the display stayed: from its pixels on
+    // screen to the next picture's.
+    if (s.Phase == 2 && i + 1 < r.Shown.size() && r.Shown[i + 1].Phase == 2) {
+      const TShown& next = r.Shown[i + 1];
+      const double from = onX ? s.Flushed : s.Drawn, to = onX ? next.Flushed : next.Drawn;
+      if (from >= 0 && to >= 0) stretch.push_back(to - from - double(r.PicPeriod + 1) * kInterval);
+    }
+  }
+  const TStats d = Stats(drawn), f = Stats(flushed), x = Stats(stretch);
+  std::printf("  tick to new picture drawn, ms (%zu pictures): median %.2f  p99 %.2f  max %.2f\n",
+              drawn.size(), d.median, d.p99, d.max);
+  if (onX)
+    std::printf("  tick to new picture flushed to X, ms (%zu pictures%s): median %.2f  p99 %.2f  max %.2f"
+                " (display %.2f, answers %.2f)\n",
+                flushed.size(), unflushed ? ", some never seen whole" : "", f.median, f.p99, f.max,
+                flushedMax[2], flushedMax[4]);
+  double shortest = 0;
+  for (double v : stretch) shortest = std::min(shortest, v);
+  std::printf("  display: picture on screen beyond its ticks, ms (%zu): median %.2f  max %.2f  least %.2f\n",
+              stretch.size(), x.median, x.max, shortest);
+  std::printf("  memory: %.0f MB resident at the set's start, peak %.0f MB (+%.0f MB)\n",
+              double(r.StartKB) / 1024, double(r.PeakKB) / 1024, double(r.PeakKB - r.StartKB) / 1024);
+  std::printf("  pictures ready after the set's start: the display's in %.2f s, the answers' in %.2f s\n",
+              r.DisplayReady / 1000, r.AnswersReady / 1000);
+
+  if (!onX) return;
+  const double worstDrift = std::max(std::abs(r.Display.DriftPer10Min), std::abs(r.Answers.DriftPer10Min));
+  const double longestGap = std::max(r.Display.Intervals.max, r.Answers.Intervals.max);
+  const std::string name = "run " + set.Name;
+  Row(name + ": new picture after its tick, flushed to X (max)",
+      unflushed ? Format("%d never seen whole", unflushed)
+                : Format("%.1f ms (drawn %.1f)", f.max, d.max),
+      Format("<= %.0f ms", kOnTimeMs), !unflushed && f.max <= kOnTimeMs);
+  Row(name + ": drift per 10 min (display, answers)",
+      Format("%+.0f, %+.0f ms", r.Display.DriftPer10Min, r.Answers.DriftPer10Min),
+      Format("< %d ms", kInterval), worstDrift < kInterval);
+  Row(name + ": longest gap between ticks", Format("%.1f ms", longestGap),
+      Format("<= %.0f ms", kInterval + kOnTimeMs), longestGap <= kInterval + kOnTimeMs);
+  Row(name + ": picture on screen beyond its ticks (max)", Format("%.1f ms", x.max),
+      Format("<= %.0f ms", kOnTimeMs), !stretch.empty() && x.max <= kOnTimeMs);
+  Row(name + ": wait before the display, the answers",
+      Format("%.1f s, %.1f s", r.Display.Wait / 1000, r.Answers.Wait / 1000));
+  Row(name + ": memory (peak over the start), display's pictures ready",
+      Format("+%.0f MB, %.1f s", double(r.PeakKB - r.StartKB) / 1024, r.DisplayReady / 1000));
 }
 
 }  // namespace
@@ -136,161 +504,82 @@ int main(int argc, char** argv) {
   TApplication app(argc, argv);
   const int tMax = argc > 1 ? std::clamp(std::atoi(argv[1]), 1, 20) : 1;
   const int answerTicks = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;
-  constexpr int kInterval = 100;
+  const std::string chosen = argc > 3 ? argv[3] : "hd,camera,huge";
+  if (argc > 4) kItems = std::clamp(std::atoi(argv[4]), 2, 30);
+  const bool onX = QGuiApplication::platformName() == "xcb";
 
-  // The program folder: one exercise of one set of 30 items.
   ResetSharedState();
   ProgramFolder = temp.path().toStdString() + "/";
-  const std::string setFolder = SetFolderPath(false, 1, 1);
-  QDir().mkpath(QString::fromStdString(setFolder));
-  std::string setText = "Картинок в наборе :" + std::to_string(kItems) + "\r\n";
-  for (int k = 1; k <= kItems; ++k) {
-    setText += "d" + std::to_string(k) + ".jpg, s" + std::to_string(k) + ".jpg: кот\r\n";
-    WritePhotoLikeJpeg(QString::fromStdString(setFolder + "d" + std::to_string(k) + ".jpg"), k);
-    WritePhotoLikeJpeg(QString::fromStdString(setFolder + "s" + std::to_string(k) + ".jpg"), 100 + k);
-  }
-  WriteFileAtomic(setFolder + "Набор.txt", Utf8ToCp1251(setText));
-  const auto pictureBytes = ReadWholeFile(setFolder + "d1.jpg").size();
+  const QString sources = temp.path() + "/sources";
+  QDir().mkpath(sources);
 
-  TScopedRecordingSink messages;
+  std::vector<TBenchSet> sets;
+  const auto wanted = [&](const char* key) { return ("," + chosen + ",").find(std::string(",") + key + ",") != std::string::npos; };
+  const auto t0 = Clock::now();
+  std::vector<QString> hd;
+  if (wanted("hd") || wanted("huge")) hd = WriteSources(sources, "hd", 8, kScreenPicture, 1);
+  const auto pick = [](const std::vector<QString>& from, int k, bool stimulus) {
+    return from[size_t(2 * k + (stimulus ? 1 : 0)) % from.size()];
+  };
+  if (wanted("hd")) {
+    const std::string folder = WriteSet(1, [&](int k, bool s) { return pick(hd, k, s); });
+    sets.push_back({"hd", std::to_string(kItems) + " x 1920x1080", 1, folder, double(QFileInfo(hd[0]).size()) / 1024});
+  }
+  if (wanted("camera")) {
+    const auto camera = WriteSources(sources, "camera", 6, kCameraPicture, 100);
+    const std::string folder = WriteSet(2, [&](int k, bool s) { return pick(camera, k, s); });
+    sets.push_back({"camera", std::to_string(kItems) + " x progressive 4000x3000", 2, folder, double(QFileInfo(camera[0]).size()) / 1024});
+  }
+  if (wanted("huge")) {
+    const auto huge = WriteSources(sources, "huge", 1, kHugePicture, 200);
+    // A double and a stimulus a third and two thirds of the way: one in each phase.
+    const std::string folder = WriteSet(3, [&](int k, bool s) {
+      return (k == kItems / 3 && !s) || (k == 2 * kItems / 3 && s) ? huge[0] : pick(hd, k, s);
+    });
+    sets.push_back({"huge", std::to_string(kItems) + " x 1920x1080 with a progressive 8000x8000", 3, folder,
+                    double(QFileInfo(huge[0]).size()) / 1024});
+  }
+  std::printf("pictures written in %.1f s\n", Ms(Clock::now() - t0) / 1000);
+
+  // The cost of one picture of each kind, apart from the run.
+  const QSize area(1920 - 169, 1080 - 114);
+  for (const TBenchSet& set : sets) {
+    const QString path = QString::fromStdString(set.Folder + (set.Key == "huge" ? "d" + std::to_string(kItems / 3) + ".jpg" : "d1.jpg"));
+    std::vector<double> decode;
+    for (int i = 0; i < 3; ++i) {
+      const auto t = Clock::now();
+      LoadPictureFor(path, area);
+      decode.push_back(Ms(Clock::now() - t));
+    }
+    std::printf("decoding one picture of set %s to the picture area, median of 3: %.1f ms\n",
+                set.Key.c_str(), Stats(decode).median);
+  }
+
+  TScopedRecordingSink noMessages;
   TUserFile store;
   SignInFirstLabUser(store);
-  CurrentExercise = 1;
-  SetsDone = 0;
-  SetFolderCount = 1;
-  WarmUp = false;
-  if (!LoadSet(setFolder)) {
-    std::fprintf(stderr, "the set did not load\n");
-    return 2;
-  }
-
-  // The steps of showing a picture, apart from the run.
-  std::vector<double> decode, scale, convert;
-  const QSize area(kWidth - 169, kHeight - 114);
-  for (int k = 1; k <= 10; ++k) {
-    const QString path = QString::fromStdString(setFolder + "d" + std::to_string(k) + ".jpg");
-    auto t = Clock::now();
-    QImage picture = LoadPictureFor(path, area);
-    decode.push_back(Ms(Clock::now() - t));
-    t = Clock::now();
-    picture = picture.scaled(area, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    scale.push_back(Ms(Clock::now() - t));
-    t = Clock::now();
-    const QPixmap pixmap = QPixmap::fromImage(picture);
-    convert.push_back(Ms(Clock::now() - t));
-  }
-  std::printf("picture steps, medians ms: decode %.2f  smooth scaling %.2f  to pixmap %.2f\n",
-              Stats(decode).median, Stats(scale).median, Stats(convert).median);
-
   TFmAdmin admin;
   admin.TMax->setValue(tMax);
   TFTest window;
-  TTestRun& run = window.Run;
-
-  QElapsedTimer clock;
-  clock.start();
-  const auto now = [&] { return double(clock.nsecsElapsed()) / 1e6; };
-
-  TStretch display, answers;
-  std::vector<double> displayHandler, answersHandler;
-  std::vector<double> toPainted, toFlushed, toPaintStart;
-  // With BENCH_RUN_TRACE naming a file: one line per tick (start ms, handler ms, picture changed).
-  std::FILE* trace = qEnvironmentVariableIsEmpty("BENCH_RUN_TRACE")
-                         ? nullptr
-                         : std::fopen(qgetenv("BENCH_RUN_TRACE").constData(), "w");
-  TStretch* stretch = nullptr;
-  double tickStart = 0;
-  qint64 paintedKey = 0;  // the picture painted last
-  qint64 shownKey = 0;
-
-  // The start of every tick, before the run handles it.
-  struct TFilter : QObject {
-    std::function<bool(QObject*, QEvent*)> f;
-    bool eventFilter(QObject* o, QEvent* e) override { return f(o, e); }
-  } filter;
-  filter.f = [&](QObject* o, QEvent* e) {
-    if (o == window.Timer1 && e->type() == QEvent::Timer) {
-      tickStart = now();
-      if (stretch) stretch->Ticks.push_back(tickStart);
-    } else if (o == window.Image && e->type() == QEvent::Paint && !window.Image->pixmap().isNull() &&
-               window.Image->pixmap().cacheKey() != paintedKey) {
-      // The first paint of a new picture, within its tick or after it: paint here, to see
-      // when the painting ends.
-      paintedKey = window.Image->pixmap().cacheKey();
-      const double from = tickStart;
-      toPaintStart.push_back(now() - from);
-      window.Image->removeEventFilter(&filter);
-      static_cast<QObject*>(window.Image)->event(e);
-      window.Image->installEventFilter(&filter);
-      toPainted.push_back(now() - from);
-      QTimer::singleShot(0, &window, [&, from] { toFlushed.push_back(now() - from); });
-      return true;
-    }
-    return false;
-  };
-  window.Timer1->installEventFilter(&filter);
-  window.Image->installEventFilter(&filter);
-
-  auto press = [&] { QTest::keyClick(&window, Qt::Key_Space); };
-  auto startStretch = [&](TStretch& s) {
-    stretch = &s;
-    press();
-    s.Start = now();
-  };
-
-  // After the run has handled a tick: what a person would do next.
-  QObject::connect(window.Timer1, &QTimer::timeout, &window, [&] {
-    const double spent = now() - tickStart;
-    (stretch == &display ? displayHandler : answersHandler).push_back(spent);
-    const qint64 key = window.Image->pixmap().cacheKey();
-    const bool changed = !window.Image->pixmap().isNull() && key != shownKey;
-    if (changed) shownKey = key;
-    if (trace) std::fprintf(trace, "%d %.3f %.3f %d\n", run.RunPhase, tickStart, spent, int(changed));
-    if (run.RunPhase == 3 && !run.TimerOn) {
-      QTimer::singleShot(200, &window, [&] { startStretch(answers); });
-    } else if (run.RunPhase == 4 && run.AnswerPending && run.TickCount >= answerTicks) {
-      QTest::keyClick(window.EOtvet, Qt::Key_A, Qt::NoModifier);
-      QTest::keyClick(window.EOtvet, Qt::Key_Return);
-    } else if (run.ResultsPause) {
-      stretch = nullptr;
-      QTimer::singleShot(200, &window, press);
-    }
-  });
-  QTimer::singleShot(500, &window, [&] { startStretch(display); });
-  const int result = window.exec();
-
-  if (trace) std::fclose(trace);
-  const TPhaseFigures d = Figures(display, displayHandler, kInterval);
-  const TPhaseFigures a = Figures(answers, answersHandler, kInterval);
-  const TStats painted = Stats(toPainted);
-  const TStats flushed = Stats(toFlushed);
-  std::printf("platform %s, screen %dx%d, picture area %dx%d, %d pictures of %dx%d (%.0f KB),"
-              " %d s each, tick %d ms\n",
-              qPrintable(QGuiApplication::platformName()), window.width(), window.height(),
-              window.Image->width(), window.Image->height(), 2 * kItems, kWidth, kHeight,
-              double(pictureBytes) / 1024, tMax, kInterval);
-  PrintPhase("display phase", d, kInterval);
-  PrintPhase("answer phase", a, kInterval);
-  std::printf("tick to new picture painted, ms (%zu pictures): median %.2f  p99 %.2f  max %.2f"
-              " (goal < 16)\n",
-              toPainted.size(), painted.median, painted.p99, painted.max);
-  const TStats paintStart = Stats(toPaintStart);
-  std::printf("tick to the picture's paint starting, ms: median %.2f  p99 %.2f  max %.2f\n",
-              paintStart.median, paintStart.p99, paintStart.max);
-  std::printf("tick to the loop's next turn after it (flushed), ms: median %.2f  p99 %.2f  max %.2f\n",
-              flushed.median, flushed.p99, flushed.max);
-  const bool ok = result == int(TRunResult::Abort) && messages.Texts().empty() &&
-                  int(toPainted.size()) == 2 * kItems;
-  if (!ok) {
-    std::printf("unexpected end: result %d, %zu pictures painted%s%s\n", result, toPainted.size(),
-                messages.Texts().empty() ? "" : ", message: ",
-                messages.Texts().empty() ? "" : messages.Texts().front().c_str());
-    return 1;
+  TDamageWatch watch;
+  bool watching = false;
+  if (onX) {
+    watching = watch.Start();
+    if (!watching) std::printf("the display has no DAMAGE extension: flush times unknown\n");
   }
-  std::printf("goals: drift %s, stddev %s, picture within 16 ms %s\n",
-              std::abs(d.Drift) < kInterval && std::abs(a.Drift) < kInterval ? "met" : "MISSED",
-              d.Intervals.stddev < 1 && a.Intervals.stddev < 1 ? "met" : "MISSED",
-              painted.max < 16 ? "met" : "MISSED");
+  TBench bench(window, watching ? &watch : nullptr, answerTicks);
+  std::printf("platform %s, screen %dx%d, picture area %dx%d, %d s a picture, tick %d ms, load %s\n",
+              qPrintable(QGuiApplication::platformName()), window.width(), window.height(),
+              window.Image->width(), window.Image->height(), tMax, kInterval,
+              LoadAverage().c_str());
+
+  bool ok = true;
+  for (const TBenchSet& set : sets) {
+    const TResult r = bench.RunSet(set);
+    Report(set, r, watching);
+    ok = ok && r.Ok;
+  }
+  watch.Stop();
   UserFile = nullptr;
-  return 0;
+  return ok ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 #include "platform/qt/Keyboard.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -81,4 +82,10 @@ bool ActivateRussianLayout() {
   }
   XCloseDisplay(display);
   return switched;
+}
+
+QString TypedText(const QKeyEvent& event) {
+  QString text = event.text();
+  text.remove(QChar(0x7F));
+  return text;
 }

@@ -20,6 +20,13 @@
 
 namespace {
 
+// The most a picture may take while libjpeg decodes it. A progressive JPEG keeps all its
+// coefficients meanwhile, 3 bytes a pixel with the usual chroma subsampling and 6 without,
+// however small it is decoded to: 512 MB take a progressive picture of 170 megapixels
+// (or of 85 without subsampling). Decoding runs on several threads at once, and a damaged
+// header may claim any size.
+constexpr long kDecodeMemory = 512L << 20;
+
 [[noreturn]] void Fail(const QString& path, const std::string& reason) {
   throw EError("Не удалось загрузить картинку " + path.toStdString() + ": " + reason);
 }
@@ -59,6 +66,13 @@ struct TJpegErrors {
 
 void OnJpegError(j_common_ptr cinfo) {
   auto* errors = reinterpret_cast<TJpegErrors*>(cinfo->err);
+  if (cinfo->err->msg_code == JERR_NO_BACKING_STORE && cinfo->is_decompressor) {
+    // More than kDecodeMemory asked for: libjpeg would spill to a backing store it has not.
+    const auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+    errors->TooLarge = true;
+    std::snprintf(errors->Text, sizeof errors->Text, "%ux%u", d->image_width, d->image_height);
+    std::longjmp(errors->Jump, 1);
+  }
   (*cinfo->err->format_message)(cinfo, errors->Text);
   std::longjmp(errors->Jump, 1);
 }
@@ -102,6 +116,7 @@ bool DecodeJpeg(const std::string& data, QSize bound, QImage* image, TJpegErrors
     return false;
   }
   jpeg_create_decompress(&cinfo);
+  cinfo.mem->max_memory_to_use = kDecodeMemory;
   jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(data.data()),
                static_cast<unsigned long>(data.size()));
   jpeg_read_header(&cinfo, TRUE);

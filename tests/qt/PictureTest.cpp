@@ -17,10 +17,11 @@
 namespace {
 
 // Writes a JPEG of w x h with `components` samples per pixel in `space` (RGB, grayscale or
-// CMYK), every pixel given by `pixel`; `adobe` writes the Adobe marker (inverted CMYK).
+// CMYK), every pixel given by `pixel`; `adobe` writes the Adobe marker (inverted CMYK),
+// `progressive` a progressive JPEG.
 template <class F>
 std::string WriteTestJpeg(const std::string& path, int w, int h, int components, J_COLOR_SPACE space,
-                          F pixel, bool adobe = false) {
+                          F pixel, bool adobe = false, bool progressive = false) {
   jpeg_compress_struct cinfo;
   jpeg_error_mgr jerr;
   cinfo.err = jpeg_std_error(&jerr);
@@ -35,6 +36,7 @@ std::string WriteTestJpeg(const std::string& path, int w, int h, int components,
   jpeg_set_defaults(&cinfo);
   jpeg_set_quality(&cinfo, 95, TRUE);
   cinfo.write_Adobe_marker = adobe ? TRUE : FALSE;
+  if (progressive) jpeg_simple_progression(&cinfo);
   jpeg_start_compress(&cinfo, TRUE);
   std::vector<unsigned char> row(static_cast<std::size_t>(w * components));
   while (cinfo.next_scanline < cinfo.image_height) {
@@ -170,6 +172,35 @@ TEST(Picture, FailuresNameTheFileAndTheReason) {
     const std::string message = LoadError(QString::fromStdString(path));
     EXPECT_EQ(message.substr(0, prefix.size()), prefix) << message;
   }
+}
+
+// A progressive JPEG keeps all its coefficients in memory while it is decoded, however small
+// it is decoded to: one that claims 16000 x 16000 pixels would take 768 MB before a single
+// row came out. It is refused as too large, scaled or not.
+TEST(Picture, ProgressiveJpegNeedingTooMuchMemoryIsRefused) {
+  TTempFolder dir;
+  std::string giant = WriteTestJpeg(
+      dir / "small.jpg", 64, 64, 3, JCS_RGB,
+      [](int x, int y, unsigned char* p) { p[0] = static_cast<unsigned char>(x * y), p[1] = 90, p[2] = 40; },
+      false, true);
+  const std::size_t sof = giant.find("\xFF\xC2");
+  ASSERT_NE(sof, std::string::npos);
+  giant.replace(sof + 5, 4, "\x3E\x80\x3E\x80");  // 16000 x 16000
+  dir.WriteFile("giant.jpg", giant);
+  const QString path = QString::fromStdString(dir / "giant.jpg");
+  const std::string expected =
+      "Не удалось загрузить картинку " + dir / "giant.jpg" + ": картинка слишком велика (16000x16000)";
+  for (const QSize bound : {QSize(1751, 966), QSize()}) {
+    std::string message;
+    try {
+      LoadPictureFor(path, bound);
+    } catch (const EError& e) {
+      message = e.what();
+    }
+    EXPECT_EQ(message, expected) << bound.width();
+  }
+  // The same picture at its true size decodes.
+  EXPECT_EQ(LoadPicture(QString::fromStdString(dir / "small.jpg")).size(), QSize(64, 64));
 }
 
 TEST(Picture, BigJpegsAreScaledToTheSmallestSizeCoveringTheBound) {

@@ -416,6 +416,31 @@ TEST_F(AnketaTest, AgeBoxTakesDigitsAndSignsOnly) {
   EXPECT_EQ(form->EAge->text(), "12-+");
 }
 
+// Delete is no character (on X11 its key event carries the text "\x7f"): it edits the age
+// box as in any other box.
+TEST_F(AnketaTest, DeleteEditsTheAgeBox) {
+  Questionnaire(true);
+  form->show();
+  form->EAge->setFocus();
+  const struct {
+    const char* text;
+    int cursor;
+    const char* expected;
+  } cases[] = {
+      {"123", 1, "13"},  // the digit after the cursor goes
+      {"45", 0, "5"},
+      {"45", 2, "45"},   // nothing after the cursor
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text + std::string(" at ") + std::to_string(c.cursor));
+    form->EAge->setText(c.text);
+    form->EAge->setCursorPosition(c.cursor);
+    QTest::sendKeyEvent(QTest::Click, form->EAge, Qt::Key_Delete, QString(QChar(0x7F)),
+                        Qt::NoModifier);
+    EXPECT_EQ(form->EAge->text().toStdString(), c.expected);
+  }
+}
+
 TEST_F(AnketaTest, AgeThatIsNotANumberReachesTheDefaultHandler) {
   Questionnaire(true);
   form->show();

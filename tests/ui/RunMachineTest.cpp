@@ -39,8 +39,12 @@ public:
   std::vector<std::pair<std::string, int>> Pictures;  // path, tick at which it appeared
   std::set<std::string> Broken;                       // paths that fail to decode
   int Prepared = 0, Minimised = 0;
-  std::string Ahead;                         // the picture named last to be loaded ahead
-  std::vector<std::string> ShownUnannounced;  // pictures shown without being named ahead
+  std::string PreparedAfter;  // the picture on screen when the answer box was prepared last
+  std::vector<std::string> Ahead;  // the set's pictures, as named last to be made ready
+  int Hold = 0;
+  std::set<int> Pending;           // positions in Ahead not ready yet
+  // Pictures shown without being named ahead, or before they were ready.
+  std::vector<std::string> ShownUnannounced;
   std::optional<TRunResult> Closed;
 
   void SetCaptions(const std::string& e, const std::string& s, const std::string& i) override {
@@ -75,11 +79,23 @@ public:
     if (Broken.count(path)) throw EError("Файл " + path + " испорчен");
     Picture = path;
     Pictures.push_back({path, Ticks});
-    if (path != Ahead) ShownUnannounced.push_back(path);
-    Ahead.clear();
+    bool ready = false;
+    for (size_t i = 0; i < Ahead.size(); ++i) ready = ready || (Ahead[i] == path && !Pending.count(int(i)));
+    if (!ready) ShownUnannounced.push_back(path);
   }
-  void PreparePicture(const std::string& path) override { Ahead = path; }
-  void PrepareAnswerBox() override { ++Prepared; }
+  void PreparePictures(const std::vector<std::string>& paths, int hold) override {
+    Ahead = paths;
+    Hold = hold;
+  }
+  int PicturesReady(int from, int count) override {
+    int ready = 0;
+    for (int i = from; i < from + count; ++i) ready += !Pending.count(i);
+    return ready;
+  }
+  void PrepareAnswerBox() override {
+    ++Prepared;
+    PreparedAfter = Picture;
+  }
   void Minimise() override { ++Minimised; }
   void Close(TRunResult result) override {
     EXPECT_FALSE(Closed) << "closed twice";
@@ -668,6 +684,132 @@ TEST_F(RunMachine, EveryPictureIsNamedAheadOfTheStepThatShowsIt) {
   EXPECT_EQ(screen.Closed, TRunResult::Abort);
   EXPECT_EQ(screen.Pictures.size(), 12u);
   EXPECT_TRUE(screen.ShownUnannounced.empty()) << screen.ShownUnannounced.front();
+}
+
+// The whole set is named as it starts, while its notice waits for the user: the display's
+// pictures in file order, then the stimuli; one phase's worth may be held at a time.
+TEST_F(RunMachine, TheSetsPicturesAreNamedAsItStarts) {
+  SetFolderCount = 2;
+  LoadItems(3);
+  setSizes[2] = 3;
+  const auto paths = [](const std::string& folder) {
+    std::vector<std::string> names;
+    for (const char* name : {"d1.jpg", "d2.jpg", "d3.jpg", "s1.jpg", "s2.jpg", "s3.jpg"})
+      names.push_back(folder + name);
+    return names;
+  };
+  run.Start();
+  EXPECT_EQ(screen.Ahead, paths("/prog/Картинки/Упражнение1/Набор1/"));
+  EXPECT_EQ(screen.Hold, 3);
+  ToFirstQuestion();
+  AnswerAll();
+  screen.Ahead.clear();
+  run.Continue();  // the next set is loaded and started
+  EXPECT_EQ(screen.Ahead, paths("/prog/Картинки/Упражнение1/Набор2/"));
+  EXPECT_EQ(screen.Hold, 3);
+}
+
+// "Дальше" before the pictures of the coming phase are ready: the wait comes before the
+// phase, under its own notice, and the phase then runs as if there had been none.
+TEST_F(RunMachine, PhaseBeginsOnlyOnceItsPicturesAreReady) {
+  tMax = 1;
+  tMin = 0;  // 10 ticks a picture
+  LoadItems(3);
+  run.Start();
+  screen.Pending = {0, 2, 4};  // d1, d3 and s2 are still being decoded
+  run.Continue();
+  EXPECT_TRUE(run.Preparing);
+  EXPECT_EQ(run.RunPhase, 1);
+  EXPECT_EQ(screen.Notice, "Подготовка картинок…\n\nГотово 1 из 3.");
+  EXPECT_TRUE(screen.NoticeShown);
+  EXPECT_FALSE(screen.NextShown);
+  EXPECT_TRUE(screen.BackEnabled);  // the user may still leave
+  // Keys, clicks and ticks change nothing meanwhile, and no block is opened yet.
+  run.CharKey();
+  run.PictureClick();
+  run.Continue();
+  Tick(5);
+  EXPECT_TRUE(screen.Pictures.empty());
+  EXPECT_EQ(screen.Clock, "000:00");
+  EXPECT_EQ(StoredUser("Иван").ExerciseCount, 0);
+
+  screen.Pending.erase(0);
+  run.PicturesPrepared();
+  EXPECT_EQ(screen.Notice, "Подготовка картинок…\n\nГотово 2 из 3.");
+  screen.Pending.erase(2);
+  Tick();  // a tick sees it as well as the screen's report would
+  EXPECT_FALSE(run.Preparing);
+  EXPECT_EQ(run.RunPhase, 2);
+  EXPECT_FALSE(screen.NoticeShown);
+  EXPECT_FALSE(screen.BackEnabled);
+  EXPECT_EQ(StoredUser("Иван").ExerciseCount, 1);
+  const int begun = screen.Ticks;
+  TickWhile(2);
+  ASSERT_EQ(screen.Pictures.size(), 3u);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(screen.Pictures[k].second, begun + 1 + 11 * k) << k;
+
+  // The answers wait for s2; a long wait says why.
+  run.Continue();
+  EXPECT_TRUE(run.Preparing);
+  EXPECT_EQ(run.RunPhase, 3);
+  EXPECT_FALSE(screen.AnswerBoxShown);
+  EXPECT_EQ(screen.Notice, "Подготовка картинок…\n\nГотово 2 из 3.");
+  Tick(kSlowPreparingTicks - 1);
+  EXPECT_EQ(screen.Notice, "Подготовка картинок…\n\nГотово 2 из 3.");
+  Tick();
+  EXPECT_EQ(screen.Notice,
+            std::string("Подготовка картинок…\n\nГотово 2 из 3.\n\n") + kSlowPreparingNotice);
+  screen.Pending.clear();
+  run.PicturesPrepared();
+  EXPECT_EQ(run.RunPhase, 4);
+  EXPECT_TRUE(screen.AnswerBoxShown);
+  EXPECT_FALSE(screen.NoticeShown);
+  Tick();
+  const int item = Asked();
+  Tick(4);
+  run.Ok(Word(item));
+  Tick();
+  EXPECT_EQ(CurrentAnswer.AnswerTime, 4);  // from the question's own appearance
+  EXPECT_EQ(CurrentAnswer.ShowTime, 10);
+  EXPECT_TRUE(screen.ShownUnannounced.empty()) << screen.ShownUnannounced.front();
+}
+
+// A question's picture is on screen before its answer box is made ready (the keyboard
+// layout's switch asks the display and would hold the picture back), in the same tick.
+TEST_F(RunMachine, QuestionsPictureComesBeforeItsAnswerBox) {
+  LoadItems(2);
+  run.Start();
+  Display();
+  run.Continue();
+  for (int question = 1; question <= 2; ++question) {
+    SCOPED_TRACE(question);
+    Tick();
+    EXPECT_EQ(screen.Prepared, question);
+    EXPECT_EQ(screen.PreparedAfter, screen.Picture);
+    EXPECT_EQ(screen.PictureName(), "s" + std::to_string(Asked()) + ".jpg");
+    run.Skip();
+  }
+}
+
+TEST_F(RunMachine, BackWhilePicturesArePreparedRecordsNothing) {
+  LoadItems(2);
+  run.Start();
+  screen.Pending = {1};
+  run.Continue();
+  ASSERT_TRUE(run.Preparing);
+  const std::string before = store.Bytes();
+  run.Back();
+  EXPECT_EQ(screen.Closed, TRunResult::Cancel);
+  run.Hide();
+  EXPECT_FALSE(screen.TimerOn);
+  EXPECT_EQ(store.Bytes(), before);
+  // The next run shows its own notice and goes on at once when its pictures are ready.
+  screen.Pending.clear();
+  run.Start();
+  EXPECT_FALSE(run.Preparing);
+  EXPECT_EQ(screen.Notice, kDisplayNotice);
+  run.Continue();
+  EXPECT_EQ(run.RunPhase, 2);
 }
 
 TEST_F(RunMachine, FurtherSetAppendsToTheUsersLastBlock) {

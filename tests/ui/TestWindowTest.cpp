@@ -13,6 +13,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -20,6 +24,7 @@
 #include "fixtures/SetFixture.h"
 #include "fixtures/TempFolder.h"
 #include "fixtures/UsersFixture.h"
+#include "platform/core/Files.h"
 #include "platform/core/Messages.h"
 #include "trainer/data/FileVL.h"
 #include "trainer/data/VarVL.h"
@@ -235,6 +240,182 @@ TEST_F(RunWindow, UndecodablePictureEndsTheRunWithOneMessage) {
   TExerciseHeader header;
   store.ReadExerciseHeader(header);
   EXPECT_EQ(header.AnswerCount, 0);
+}
+
+// A picture still being decoded when "Дальше" is pressed: the window says it is preparing
+// the pictures, and the display begins once they are all ready, never with a wait between
+// two pictures. The picture is a pipe here, whose decoding waits until the test writes it.
+TEST_F(RunWindow, DisplayWaitsUnderItsOwnNoticeForPicturesStillBeingDecoded) {
+  const std::string folder =
+      WriteSetFolder(temp, "Картинки/Упражнение1/Набор1", 2, SimpleSetLines(2, {"кот", "дом"}));
+  ASSERT_TRUE(LoadSet(folder));
+  const std::string pipe = folder + "3.jpg";  // item 2's double picture
+  const std::string bytes = ReadWholeFile(pipe);
+  ASSERT_EQ(::unlink(pipe.c_str()), 0);
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  // Should the test stop early, a reader still waiting on the pipe gets its end.
+  struct TRelease {
+    std::string Path;
+    ~TRelease() {
+      const int fd = ::open(Path.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) ::close(fd);
+    }
+  } release{pipe};
+
+  TFTest window;
+  window.SetTickInterval(5);
+  TTestRun& run = window.Run;
+  QString waitingNotice;
+  bool waitingNext = true, waitingPicture = true;
+  int waitingPhase = 0;
+  QTimer::singleShot(0, &window, [&] {
+    QTest::keyClick(&window, Qt::Key_Space);
+    QTimer::singleShot(100, &window, [&] {  // twenty ticks later
+      waitingNotice = window.sLabel2->isVisible() ? window.sLabel2->text() : QString();
+      waitingNext = window.BNextPic->isVisible();
+      waitingPicture = !window.Image->pixmap().isNull();
+      waitingPhase = run.RunPhase;
+      const QString shots = QString::fromLocal8Bit(qgetenv("VL_SHOTS"));
+      if (!shots.isEmpty()) window.grab().save(shots + "/run-preparing.png");
+      const int fd = ::open(pipe.c_str(), O_WRONLY);  // the worker is reading it
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+      ::close(fd);
+    });
+  });
+  std::vector<int> shownAt;  // ticks of the display at which each picture appeared
+  int ticks = 0;
+  qint64 shownKey = 0;
+  QObject::connect(window.Timer1, &QTimer::timeout, &window, [&] {
+    if (run.RunPhase != 2) return;
+    ++ticks;
+    const qint64 key = window.Image->pixmap().cacheKey();
+    if (!window.Image->pixmap().isNull() && key != shownKey) {
+      shownKey = key;
+      shownAt.push_back(ticks);
+    }
+  });
+  QTimer driver;
+  driver.setInterval(1);
+  QObject::connect(&driver, &QTimer::timeout, [&] {
+    if (run.RunPhase == 3) window.done(int(TRunResult::Cancel));
+  });
+  driver.start();
+  QTimer::singleShot(30000, &window, [&] { window.done(99); });
+  EXPECT_EQ(window.exec(), int(TRunResult::Cancel));
+  driver.stop();
+
+  EXPECT_EQ(waitingPhase, 1);
+  EXPECT_EQ(waitingNotice, "Подготовка картинок…\n\nГотово 1 из 2.");
+  EXPECT_FALSE(waitingNext);
+  EXPECT_FALSE(waitingPicture);
+  // The first picture at the display's first tick, the second after its 1 + 0 ticks.
+  EXPECT_EQ(shownAt, (std::vector<int>{1, 2}));
+  EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
+}
+
+// While a question is open, a click anywhere but on the answer box, OK or "Пропустить"
+// leaves the keyboard with the box: the letters typed after it land there, and the answer's
+// time counts from the first of them.
+TEST_F(RunWindow, ClicksDuringAQuestionLeaveTheKeyboardWithTheAnswerBox) {
+  WriteSetFolder(temp, "Картинки/Упражнение1/Набор1", 1, SimpleSetLines(1, {"кот"}));
+  ASSERT_TRUE(LoadSet(temp / "Картинки/Упражнение1/Набор1/"));
+  TFTest window;
+  window.SetTickInterval(5);
+  TTestRun& run = window.Run;
+  const struct {
+    const char* name;
+    QWidget* (*target)(TFTest&);
+    QChar letter;
+  } clicks[] = {
+      {"picture", [](TFTest& w) -> QWidget* { return w.Image; }, u'к'},
+      {"left panel", [](TFTest& w) -> QWidget* { return w.sPanel1; }, u'о'},
+      {"item label", [](TFTest& w) -> QWidget* { return w.PicLabels.front(); }, u'ш'},
+      {"bottom panel", [](TFTest& w) -> QWidget* { return w.Panel; }, u'к'},
+      {"clock", [](TFTest& w) -> QWidget* { return w.LTime; }, u'а'},
+      {"answer frame", [](TFTest& w) -> QWidget* { return w.sGroupBox1; }, u'К'},
+      {"window", [](TFTest& w) -> QWidget* { return &w; }, u'О'},
+  };
+  QString typed;
+  int firstKeyTick = -1;
+  QTimer driver;
+  driver.setInterval(1);
+  QObject::connect(&driver, &QTimer::timeout, [&] {
+    if (run.ResultsPause) {
+      window.done(int(TRunResult::Abort));
+    } else if (run.RunPhase == 1 || run.RunPhase == 3) {
+      QTest::keyClick(&window, Qt::Key_Space);
+    } else if (run.RunPhase == 4 && run.AnswerPending && run.TickCount >= 2 && typed.isEmpty()) {
+      for (const auto& c : clicks) {
+        QWidget* target = c.target(window);
+        QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->rect().center());
+        // The keyboard's letters go where the focus is.
+        QWidget* focus = window.focusWidget() ? window.focusWidget() : &window;
+        QTest::sendKeyEvent(QTest::Click, focus, Qt::Key(c.letter.toUpper().unicode()),
+                            QString(c.letter), Qt::NoModifier);
+        typed += c.letter;
+        if (firstKeyTick < 0) firstKeyTick = run.TickCount;
+        EXPECT_EQ(window.EOtvet->text().toStdString(), typed.toStdString())
+            << "after a click on the " << c.name;
+      }
+      QTest::keyClick(window.EOtvet, Qt::Key_Return);
+    }
+  });
+  driver.start();
+  QTimer::singleShot(30000, &window, [&] { window.done(99); });
+  EXPECT_EQ(window.exec(), int(TRunResult::Abort));
+  driver.stop();
+  EXPECT_EQ(CurrentAnswer.AnswerText, "кошкаКО");
+  EXPECT_EQ(CurrentAnswer.AnswerTime, firstKeyTick);
+}
+
+// Delete is no character (on X11 its key event carries the text "\x7f"): it continues no
+// notice nor the results pause, and in the answer box it deletes forward.
+TEST_F(RunWindow, DeleteKeyIsNoCharacter) {
+  SetFolderCount = 1;
+  WriteSetFolder(temp, "Картинки/Упражнение1/Набор1", 1, SimpleSetLines(1, {"кот"}));
+  ASSERT_TRUE(LoadSet(temp / "Картинки/Упражнение1/Набор1/"));
+  TFTest window;
+  window.SetTickInterval(5);
+  TTestRun& run = window.Run;
+  const auto pressDelete = [](QWidget* w) {
+    QTest::sendKeyEvent(QTest::Click, w, Qt::Key_Delete, QString(QChar(0x7F)), Qt::NoModifier);
+  };
+  std::vector<std::string> stayed;  // where Delete changed nothing
+  QString answer;
+  QTimer driver;
+  driver.setInterval(1);
+  QObject::connect(&driver, &QTimer::timeout, [&] {
+    const auto deleteThenContinue = [&](const char* where, auto still) {
+      pressDelete(&window);
+      if (still()) stayed.push_back(where);
+      QTest::keyClick(&window, Qt::Key_Space);
+    };
+    if (run.Preparing) {
+      return;  // the pictures of the coming phase are not all ready yet
+    } else if (run.ResultsPause) {
+      deleteThenContinue("results pause", [&] { return run.ResultsPause && window.isVisible(); });
+    } else if (run.RunPhase == 1) {
+      deleteThenContinue("display notice", [&] { return run.RunPhase == 1; });
+    } else if (run.RunPhase == 3) {
+      deleteThenContinue("answers notice", [&] { return run.RunPhase == 3; });
+    } else if (run.RunPhase == 4 && run.AnswerPending && answer.isEmpty()) {
+      for (QChar c : QString("скот"))
+        QTest::sendKeyEvent(QTest::Click, window.EOtvet, Qt::Key(c.toUpper().unicode()), QString(c),
+                            Qt::NoModifier);
+      window.EOtvet->setCursorPosition(0);
+      pressDelete(window.EOtvet);
+      answer = window.EOtvet->text();
+      QTest::keyClick(window.EOtvet, Qt::Key_Return);
+    }
+  });
+  driver.start();
+  QTimer::singleShot(30000, &window, [&] { window.done(99); });
+  EXPECT_EQ(window.exec(), int(TRunResult::Abort));
+  driver.stop();
+  EXPECT_EQ(stayed, (std::vector<std::string>{"display notice", "answers notice", "results pause"}));
+  EXPECT_EQ(answer.toStdString(), "кот");
+  EXPECT_TRUE(CurrentAnswer.Correct);
 }
 
 // The next picture is made ready ahead of its tick. A run broken off while that goes on

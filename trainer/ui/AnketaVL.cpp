@@ -332,7 +332,8 @@ void TFAnketa::FormShow() {
 
 void TFAnketa::EAgeKeyPress(QChar& key) {
   const ushort code = key.unicode();
-  if (code < 32) return;  // backspace and other control keys
+  // Backspace and the other control keys; Delete too, whose key event carries "\x7f" on X11.
+  if (code < 32 || code == 0x7F) return;
   // Everything from "A" up is a letter in cp1251 (and beyond it nothing numeric exists).
   if (code == 32 || code >= 65) key = QChar();
 }

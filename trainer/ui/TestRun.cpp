@@ -38,6 +38,12 @@ const char* const kNextSetNotice =
     "\n"
     "  Для продолжения нажмите любую клавишу.";
 
+const char* const kPreparingNotice = "Подготовка картинок…";
+
+const char* const kSlowPreparingNotice =
+    "Картинки набора слишком велики для быстрого показа:\n"
+    "уменьшите их, и ждать не придётся.";
+
 namespace {
 
 constexpr size_t kPictureNameChars = 30;
@@ -143,20 +149,34 @@ void TTestRun::Start() {
   WorkOutPeriod();
   SetPictureClickOn(true);
   ShowTicks.assign(std::max(ItemCount, 0), 0);
-  PrepareNextPicture();
+  Preparing = false;
+  PreparePictures();
 }
 
-// The picture at PicPos of the coming or running phase: the double pictures in order, then
-// the stimuli in the order of asking.
-void TTestRun::PrepareNextPicture() {
-  if (PicPos < 1 || PicPos > ItemCount || PicPos > static_cast<int32_t>(Items.size())) return;
-  if (RunPhase <= 2) {
-    screen_.PreparePicture(ItemPath(Items[PicPos - 1].DoublePicture));
-  } else if (PicPos <= static_cast<int32_t>(AskOrder.size())) {
-    const int32_t item = AskOrder[PicPos - 1];
-    if (item >= 1 && item <= static_cast<int32_t>(Items.size()))
-      screen_.PreparePicture(ItemPath(Items[item - 1].StimulusPicture));
-  }
+// The set is known from here on and the notice waits for the user: every picture of the set
+// can be made ready now. One phase's pictures are held at most; those of the answers take
+// the room the shown pictures of the display leave.
+void TTestRun::PreparePictures() {
+  const int32_t n = std::min(ItemCount, static_cast<int32_t>(Items.size()));
+  std::vector<std::string> paths;
+  for (int32_t k = 0; k < n; ++k) paths.push_back(ItemPath(Items[k].DoublePicture));
+  for (int32_t k = 0; k < n; ++k) paths.push_back(ItemPath(Items[k].StimulusPicture));
+  screen_.PreparePictures(paths, std::max(n, 1));
+}
+
+// The pictures of the phase the notice leads to that are not ready yet.
+int32_t TTestRun::PhasePicturesMissing() const {
+  const int32_t n = std::min(ItemCount, static_cast<int32_t>(Items.size()));
+  return n - screen_.PicturesReady(RunPhase == 1 ? 0 : n, n);
+}
+
+void TTestRun::ShowPreparing(int32_t missing) {
+  const int32_t n = std::min(ItemCount, static_cast<int32_t>(Items.size()));
+  std::string text = std::string(kPreparingNotice) + "\n\nГотово " + std::to_string(n - missing) +
+                     " из " + std::to_string(n) + ".";
+  if (PreparingTicks >= kSlowPreparingTicks) text += std::string("\n\n") + kSlowPreparingNotice;
+  screen_.SetNotice(text);
+  screen_.ShowNotice(true);
 }
 
 // A set whose formula falls below the step keeps the period of the set started last.
@@ -188,6 +208,7 @@ void TTestRun::Hide() {
   screen_.FreeItemLabels();
   LabelCount = 0;
   SetTimer(false);
+  Preparing = false;
   // A question left open by a window closed mid-answer is gone with it: OK or Esc in the
   // next run before its first question must not record an answer for it.
   AnswerPending = false;
@@ -200,6 +221,11 @@ void TTestRun::Hide() {
 
 void TTestRun::Tick() {
   if (!TimerOn) return;  // a stopped timer delivers nothing
+  if (Preparing) {
+    ++PreparingTicks;
+    PicturesPrepared();
+    return;
+  }
   const int32_t shown = RunPhase == 2 ? PicPeriod - TickCount : TickCount;
   screen_.SetClock(ClockText(shown));
   if ((RunPhase == 2 && TickCount == PicPeriod) || AdvanceRequested) {
@@ -227,7 +253,6 @@ void TTestRun::NextStep() {
       const TRecordN& record = Items[item - 1];
       name = record.StimulusPicture;
       if (PicPos > 1) screen_.SetLabelColor(PicPos - 1, AnswerColor);
-      screen_.PrepareAnswerBox();
       // The time of this question counts from its own appearance.
       FirstKeyTick = 0;
       CurrentAnswer.DoublePicture = Utf8Left(record.DoublePicture, kPictureNameChars);
@@ -242,9 +267,11 @@ void TTestRun::NextStep() {
       EndWithError(e.what());
       return;
     }
+    // The answer box after the picture: switching the keyboard layout asks the display and
+    // would hold the picture back. Both happen in this tick, before any key is read.
+    if (RunPhase == 4) screen_.PrepareAnswerBox();
     ++PicPos;
     screen_.SetLabelOpaque(PicPos - 1, true);
-    PrepareNextPicture();
     return;
   }
 
@@ -257,7 +284,6 @@ void TTestRun::NextStep() {
     screen_.SetClock(TotalClockText(PhaseTotal));
     ResetLabelsForAnswers();
     PauseSteps();
-    PrepareNextPicture();
     return;
   }
 
@@ -359,26 +385,59 @@ void TTestRun::Continue() {
     NextStep();
     return;
   }
-  if (RunPhase == 1) {
-    if (!WarmUp && !PrepareExerciseBlock()) return;
-    RunPhase = 2;
+  if (Preparing || (RunPhase != 1 && RunPhase != 3)) return;
+  const int32_t missing = PhasePicturesMissing();
+  if (missing > 0) {
+    // The wait comes here, before the phase, never between two of its pictures. The timer
+    // counts the ticks of the wait.
+    Preparing = true;
+    PreparingTicks = 0;
     SetNextVisible(false);
-    TickCount = 0;  // a run closed mid-set leaves its count behind
+    ShowPreparing(missing);
     SetTimer(true);
-    screen_.EnableBack(false);
-    AdvanceRequested = true;
-    screen_.ShowNotice(false);
-  } else if (RunPhase == 3) {
-    RunPhase = 4;
-    SetTimer(true);
-    SetKeyPreviewOn(false);
-    screen_.EnableBack(false);
-    SetPictureClickOn(false);
-    SetNextVisible(false);
-    SetAnswerBoxVisible(true);
-    AdvanceRequested = true;
-    screen_.ShowNotice(false);
+    return;
   }
+  if (RunPhase == 1)
+    BeginDisplay();
+  else
+    BeginAnswers();
+}
+
+void TTestRun::PicturesPrepared() {
+  if (!Preparing) return;
+  const int32_t missing = PhasePicturesMissing();
+  if (missing > 0) {
+    ShowPreparing(missing);
+    return;
+  }
+  Preparing = false;
+  if (RunPhase == 1)
+    BeginDisplay();
+  else
+    BeginAnswers();
+}
+
+void TTestRun::BeginDisplay() {
+  if (!WarmUp && !PrepareExerciseBlock()) return;
+  RunPhase = 2;
+  SetNextVisible(false);
+  TickCount = 0;  // a run closed mid-set leaves its count behind
+  SetTimer(true);
+  screen_.EnableBack(false);
+  AdvanceRequested = true;
+  screen_.ShowNotice(false);
+}
+
+void TTestRun::BeginAnswers() {
+  RunPhase = 4;
+  SetTimer(true);
+  SetKeyPreviewOn(false);
+  screen_.EnableBack(false);
+  SetPictureClickOn(false);
+  SetNextVisible(false);
+  SetAnswerBoxVisible(true);
+  AdvanceRequested = true;
+  screen_.ShowNotice(false);
 }
 
 void TTestRun::PictureClick() {

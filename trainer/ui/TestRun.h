@@ -24,6 +24,11 @@ enum class TRunResult { Ok = 1, Cancel = 2, Abort = 3 };
 extern const char* const kDisplayNotice;
 extern const char* const kAnswersNotice;
 extern const char* const kNextSetNotice;
+// While the pictures of a phase are being made ready, before the phase begins.
+extern const char* const kPreparingNotice;
+// Added when that has taken kSlowPreparingTicks.
+extern const char* const kSlowPreparingNotice;
+inline constexpr int32_t kSlowPreparingTicks = 30;
 
 // The screen operations of the run. The window implements them; tests record them.
 class IRunScreen {
@@ -53,9 +58,19 @@ public:
   virtual void ClearPicture() = 0;
   // Loads and shows a picture file; throws EError when it cannot be read or decoded.
   virtual void ShowPicture(const std::string& path) = 0;
-  // The picture the next step will show: the screen may load it ahead, off the tick that
-  // shows it. Only a hint; ShowPicture alone decides what is shown.
-  virtual void PreparePicture(const std::string& path) { (void)path; }
+  // The pictures of a set in the order the run shows them: the display phase's, then the
+  // answer phase's. The screen makes them ready ahead, off the ticks that show them, keeping
+  // at most `hold` at a time; ShowPicture alone decides what is shown.
+  virtual void PreparePictures(const std::vector<std::string>& paths, int hold) {
+    (void)paths;
+    (void)hold;
+  }
+  // How many pictures at positions from .. from + count - 1 of that list are ready to be
+  // shown at once. One that failed to load counts: ShowPicture raises its error.
+  virtual int PicturesReady(int from, int count) {
+    (void)from;
+    return count;
+  }
   // Before a question: Russian keyboard layout, focus to the answer box, box cleared.
   virtual void PrepareAnswerBox() = 0;
   virtual void Minimise() = 0;
@@ -104,6 +119,7 @@ public:
   void Back();           // "Назад в меню"
   void AnswerChanged(const std::string& text);
   void Tick();
+  void PicturesPrepared();  // the screen has made more pictures ready
 
   // Run state. It lives as long as the window; only the steps that name a field change it.
   int32_t RunPhase = 1;  // 1 notice, 2 display, 3 notice, 4 answers and results pause
@@ -121,6 +137,10 @@ public:
   int32_t LabelCount = 0;
   int32_t PanelRoom = 0;
   int32_t RowStep = 16;
+  // Continue came before the pictures of the coming phase were all ready: the phase begins
+  // once they are, so that no picture waits for another's decoding.
+  bool Preparing = false;
+  int32_t PreparingTicks = 0;  // ticks of that wait so far
 
   // The control states the rules depend on.
   bool TimerOn = false;
@@ -131,7 +151,11 @@ public:
 
 private:
   void NextStep();
-  void PrepareNextPicture();
+  void PreparePictures();
+  int32_t PhasePicturesMissing() const;
+  void ShowPreparing(int32_t missing);
+  void BeginDisplay();
+  void BeginAnswers();
   void ShuffleOrder();
   void WorkOutPeriod();
   void CreateLabels();

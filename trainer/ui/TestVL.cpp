@@ -19,8 +19,6 @@
 #include <QTime>
 #include <QTimer>
 
-#include <system_error>
-
 #include "platform/qt/Application.h"
 #include "platform/qt/Keyboard.h"
 #include "platform/qt/Picture.h"
@@ -46,17 +44,6 @@ QColor FromWindowsColor(uint32_t c) {
 // The regional short date and long time, as a new exercise block records its start in
 // the header's field of 20 characters.
 std::string StartedText() { return StoredDateTimeText(QDateTime::currentDateTime(), 20); }
-
-// A picture as the picture area shows it: at most the area's size, in the format the
-// screen paints without converting.
-QImage PictureForArea(const QString& path, QSize area) {
-  QImage picture = LoadPictureFor(path, area);
-  if (picture.width() > area.width() || picture.height() > area.height())
-    picture = picture.scaled(area, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-  const QImage::Format format =
-      picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
-  return picture.format() == format ? picture : picture.convertToFormat(format);
-}
 
 }  // namespace
 
@@ -149,6 +136,8 @@ void TFTest::FormCreate() {
   connect(BNext, &QPushButton::clicked, this, [this] { Run.Skip(); });
   connect(EOtvet, &QLineEdit::textChanged, this,
           [this](const QString& text) { Run.AnswerChanged(text.toStdString()); });
+  connect(&Pictures, &TPreparedPictures::Progress, this,
+          [this] { Guarded([this] { Run.PicturesPrepared(); }); });
 
   Run.Env.TMax = [] { return FmAdmin && FmAdmin->TMax ? FmAdmin->TMax->value() : 0; };
   Run.Env.TMin = [] { return FmAdmin && FmAdmin->TMin ? FmAdmin->TMin->value() : 0; };
@@ -198,7 +187,7 @@ void TFTest::hideEvent(QHideEvent* event) {
   if (event->spontaneous()) return;  // minimised: ticks go on
   Run.Hide();
   // The files may change before the next run.
-  prepared_ = TPrepared{};
+  Pictures.Clear();
 }
 
 // Closing by the system counts as "back to the menu".
@@ -220,7 +209,7 @@ void TFTest::keyPressEvent(QKeyEvent* event) {
     Run.Escape();
   } else if ((key == Qt::Key_Return || key == Qt::Key_Enter) && Run.AnswerBoxVisible) {
     BOk->click();  // the default button
-  } else if (!event->text().isEmpty() && key != Qt::Key_Tab && key != Qt::Key_Backtab) {
+  } else if (!TypedText(*event).isEmpty() && key != Qt::Key_Tab && key != Qt::Key_Backtab) {
     FormKeyPress(event);
   } else {
     QDialog::keyPressEvent(event);
@@ -239,7 +228,7 @@ bool TFTest::eventFilter(QObject* watched, QEvent* event) {
   // With key preview on, keys typed into the controls reach the window first.
   if (event->type() == QEvent::KeyPress && Run.KeyPreview && watched != this) {
     auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_Escape || !key->text().isEmpty()) {
+    if (key->key() == Qt::Key_Escape || !TypedText(*key).isEmpty()) {
       Guarded([this, key] { FormKeyPress(key); });
       return true;
     }
@@ -315,6 +304,9 @@ void TFTest::ShowNextButton(bool shown) { BNextPic->setVisible(shown); }
 
 void TFTest::ShowAnswerBox(bool shown) {
   sGroupBox1->setVisible(shown);
+  // While a question is open a click on the picture, a panel or the window itself must not
+  // take the keyboard from the answer box, or the letters typed next are lost.
+  setFocusPolicy(shown ? Qt::NoFocus : Qt::StrongFocus);
   if (!shown) setFocus();  // keys go to the window again
 }
 
@@ -333,31 +325,23 @@ void TFTest::SetClock(const std::string& text) { LTime->setText(Q(text)); }
 
 void TFTest::ClearPicture() { Image->clear(); }
 
-// Decoding and scaling a screen-sized photo takes far longer than a tick's budget for
-// drawing, so the run names the next picture ahead and it is made ready meanwhile.
-void TFTest::PreparePicture(const std::string& path) {
-  const QSize area = Image->size();
-  if (prepared_.Picture.valid() && prepared_.Path == path && prepared_.Area == area) return;
-  prepared_ = TPrepared{};  // waits for a decode still running
-  try {
-    prepared_.Picture = std::async(std::launch::async, PictureForArea, Q(path), area);
-  } catch (const std::system_error&) {
-    return;  // no thread to spare: ShowPicture decodes it on its tick
-  }
-  prepared_.Path = path;
-  prepared_.Area = area;
+// Decoding and scaling a photo takes far longer than a tick's budget for drawing, so the
+// pictures are made ready before their phase begins.
+void TFTest::PreparePictures(const std::vector<std::string>& paths, int hold) {
+  std::vector<QString> names;
+  names.reserve(paths.size());
+  for (const std::string& path : paths) names.push_back(Q(path));
+  Pictures.Prepare(names, Image->size(), hold);
 }
 
+int TFTest::PicturesReady(int from, int count) { return Pictures.Ready(from, count); }
+
 void TFTest::ShowPicture(const std::string& path) {
-  const QSize area = Image->size();
-  QImage picture;
-  if (prepared_.Picture.valid() && prepared_.Path == path && prepared_.Area == area) {
-    auto ready = std::move(prepared_.Picture);
-    picture = ready.get();  // a failed decode throws here as it would have below
-  } else {
-    picture = PictureForArea(Q(path), area);
-  }
-  Image->setPixmap(QPixmap::fromImage(picture));
+  // A failed decode throws here as it would have on the tick.
+  QImage picture = Pictures.Take(Q(path), Image->size());
+  // The picture going off screen is freed after the drawing, not in the middle of it.
+  QTimer::singleShot(20, this, [old = Image->pixmap()] {});
+  Image->setPixmap(QPixmap::fromImage(std::move(picture)));
   // On screen now, with its tick, rather than when the window's next update comes round.
   Image->repaint();
 }

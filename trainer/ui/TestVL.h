@@ -7,9 +7,10 @@
 #include <QList>
 #include <QSize>
 
-#include <future>
 #include <string>
+#include <vector>
 
+#include "trainer/ui/PreparedPictures.h"
 #include "trainer/ui/TestRun.h"
 
 class QLabel;
@@ -45,6 +46,8 @@ public:
   QPushButton* BNext = nullptr;
   QTimer* Timer1 = nullptr;
   QList<QLabel*> PicLabels;
+  // The set's pictures, made ready ahead on worker threads.
+  TPreparedPictures Pictures;
 
   // IRunScreen
   void SetCaptions(const std::string& exercise, const std::string& set,
@@ -67,7 +70,8 @@ public:
   void SetClock(const std::string& text) override;
   void ClearPicture() override;
   void ShowPicture(const std::string& path) override;
-  void PreparePicture(const std::string& path) override;
+  void PreparePictures(const std::vector<std::string>& paths, int hold) override;
+  int PicturesReady(int from, int count) override;
   void PrepareAnswerBox() override;
   void Minimise() override;
   void Close(TRunResult result) override;
@@ -87,14 +91,6 @@ private:
   void LayOut();
   void CentreNotice();
   QLabel* ItemLabel(int k) const;
-
-  // The next picture, decoded and scaled to the picture area on a worker thread.
-  struct TPrepared {
-    std::string Path;
-    QSize Area;
-    std::future<QImage> Picture;
-  };
-  TPrepared prepared_;
 };
 
 extern TFTest* FTest;

@@ -1,0 +1,101 @@
+// Pictures made ready ahead on worker threads: in the order named, never more held than
+// allowed, each fitted to the picture area, and a decoding's error kept for the moment the
+// picture is taken.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTest>
+#include <QThread>
+
+#include <string>
+#include <vector>
+
+#include "fixtures/SetFixture.h"
+#include "fixtures/TempFolder.h"
+#include "platform/core/Errors.h"
+#include "trainer/ui/PreparedPictures.h"
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// Colours survive JPEG compression only roughly.
+void ExpectColour(const QImage& image, QColor expected) {
+  const QColor got = image.pixelColor(image.width() / 2, image.height() / 2);
+  EXPECT_NEAR(got.red(), expected.red(), 8);
+  EXPECT_NEAR(got.green(), expected.green(), 8);
+  EXPECT_NEAR(got.blue(), expected.blue(), 8);
+}
+
+TEST(PreparedPictures, ReadyInTheOrderNamedAndNeverMoreThanTheHold) {
+  TTempFolder dir;
+  const QColor colours[] = {QColor(220, 30, 30), QColor(30, 220, 30), QColor(30, 30, 220),
+                            QColor(220, 220, 30)};
+  std::vector<QString> paths;
+  for (int i = 0; i < 4; ++i) {
+    const std::string path = dir / ("p" + std::to_string(i) + ".jpg");
+    WriteJpeg(path, 160, 120, colours[i].red(), colours[i].green(), colours[i].blue());
+    paths.push_back(Q(path));
+  }
+  paths.push_back(paths[1]);  // one file named twice is made ready twice
+
+  TPreparedPictures pictures(3);
+  int reports = 0;
+  bool offThread = false;
+  QObject::connect(&pictures, &TPreparedPictures::Progress, [&] {
+    ++reports;
+    offThread = offThread || QThread::currentThread() != qApp->thread();
+  });
+  pictures.Prepare(paths, QSize(80, 80), 2);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pictures.Ready(0, 5) == 2; }, 5000));
+  QTest::qWait(100);  // room for two only: the rest wait
+  EXPECT_EQ(pictures.Ready(0, 5), 2);
+  EXPECT_EQ(pictures.Ready(0, 2), 2);
+  EXPECT_EQ(reports, 2);
+  EXPECT_FALSE(offThread);
+
+  // Each picture taken makes room for the next; taken ones still count as ready.
+  const QImage first = pictures.Take(paths[0], QSize(80, 80));
+  EXPECT_EQ(first.size(), QSize(80, 60));  // fitted, with its proportions
+  EXPECT_EQ(first.format(), QImage::Format_RGB32);
+  ExpectColour(first, colours[0]);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pictures.Ready(0, 5) == 3; }, 5000));
+  EXPECT_EQ(pictures.Ready(2, 1), 1);
+  for (int i = 1; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    const QImage picture = pictures.Take(paths[i], QSize(80, 80));  // waits if need be
+    ExpectColour(picture, colours[i == 4 ? 1 : i]);
+  }
+  EXPECT_EQ(pictures.Ready(0, 5), 5);
+}
+
+TEST(PreparedPictures, FailedPictureCountsAsReadyAndRaisesItsErrorWhenTaken) {
+  TTempFolder dir;
+  dir.WriteFile("broken.jpg", "это не картинка");
+  WriteJpeg(dir / "good.jpg", 40, 30, 30, 200, 30);
+  TPreparedPictures pictures(2);
+  pictures.Prepare({Q(dir / "broken.jpg"), Q(dir / "good.jpg")}, QSize(40, 30), 2);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pictures.Ready(0, 2) == 2; }, 5000));
+  try {
+    pictures.Take(Q(dir / "broken.jpg"), QSize(40, 30));
+    ADD_FAILURE() << "no error";
+  } catch (const EError& e) {
+    EXPECT_NE(std::string(e.what()).find(dir / "broken.jpg"), std::string::npos) << e.what();
+  }
+  ExpectColour(pictures.Take(Q(dir / "good.jpg"), QSize(40, 30)), QColor(30, 200, 30));
+}
+
+// Pictures asked for earlier are forgotten: the file is read as it is when it is shown.
+TEST(PreparedPictures, PictureNoLongerAskedForIsDecodedWhenTaken) {
+  TTempFolder dir;
+  WriteJpeg(dir / "a.jpg", 40, 30, 220, 30, 30);
+  WriteJpeg(dir / "b.jpg", 40, 30, 30, 30, 220);
+  TPreparedPictures pictures(1);
+  pictures.Prepare({Q(dir / "a.jpg")}, QSize(40, 30), 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pictures.Ready(0, 1) == 1; }, 5000));
+  pictures.Prepare({Q(dir / "b.jpg")}, QSize(40, 30), 1);
+  WriteJpeg(dir / "a.jpg", 40, 30, 30, 220, 30);
+  ExpectColour(pictures.Take(Q(dir / "a.jpg"), QSize(40, 30)), QColor(30, 220, 30));
+}
+
+}  // namespace

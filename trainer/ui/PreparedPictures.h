@@ -1,0 +1,72 @@
+#pragma once
+// Pictures made ready ahead of the tick that shows them. Decoding a camera picture takes from
+// a tenth of a second to seconds, far more than the few milliseconds a tick has for drawing,
+// so the run names the pictures of a set in the order it will show them and worker threads
+// decode them (with libjpeg's DCT scaling) and scale them to the size they are shown at.
+// At most `hold` pictures are kept at once, those being decoded included: a picture taken
+// for the screen leaves room for the next one.
+#include <QImage>
+#include <QObject>
+#include <QSize>
+#include <QString>
+
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// A picture as the picture area shows it: at most `area` in size, with its proportions, in
+// the format the screen paints without converting. Throws EError as LoadPicture does.
+QImage PictureForArea(const QString& path, QSize area);
+
+class TPreparedPictures : public QObject {
+  Q_OBJECT
+public:
+  // `workers` threads (0: one less than the processor has, at most four, at least one).
+  explicit TPreparedPictures(int workers = 0, QObject* parent = nullptr);
+  ~TPreparedPictures() override;
+
+  // Forgets what was asked before and makes `paths` ready in their order, each to fit
+  // `area`, with at most `hold` (at least 1) kept or being decoded at any time.
+  void Prepare(const std::vector<QString>& paths, QSize area, int hold);
+  // How many of the pictures at positions from .. from + count - 1 are ready. One whose
+  // decoding failed counts too: its error is raised when it is taken.
+  int Ready(int from, int count) const;
+  // The picture for `path` fitting `area`: the first one named with that path and not yet
+  // taken, waited for if it is being decoded; otherwise it is decoded here. Raises the
+  // decoding's error.
+  QImage Take(const QString& path, QSize area);
+  // Forgets everything asked; decoding still running is thrown away when it ends.
+  void Clear();
+
+signals:
+  // A picture has become ready (delivered on the thread the object lives in).
+  void Progress();
+
+private:
+  enum class TState { Waiting, Decoding, Ready, Taken };
+  struct TEntry {
+    QString Path;
+    TState State = TState::Waiting;
+    QImage Picture;
+    std::exception_ptr Error;
+  };
+
+  void Work();
+  void StartWorkers();
+
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;  // work to do, or stop
+  std::condition_variable done_;  // a picture is ready
+  std::vector<TEntry> entries_;
+  QSize area_;
+  int hold_ = 1;
+  int held_ = 0;      // entries decoding or ready
+  size_t next_ = 0;   // first entry that may be waiting
+  uint64_t round_ = 0;  // raised by every Prepare and Clear
+  bool stop_ = false;
+  int workerCount_ = 1;
+  std::vector<std::thread> workers_;
+};
