@@ -10,11 +10,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QShowEvent>
+#include <QStyle>
 #include <QSlider>
 #include <QTime>
 #include <QTimer>
@@ -40,6 +43,31 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 QColor FromWindowsColor(uint32_t c) {
   return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
 }
+
+// The picture area. A new picture must reach the screen within its tick, so the area paints
+// itself whole and at once: the picture copied as it is (it comes fitted to the area) and
+// only the margins around it filled, rather than the window's background painted under the
+// whole area first and the picture over it, which doubles the time of every change.
+class TPictureArea : public QLabel {
+public:
+  explicit TPictureArea(QWidget* parent) : QLabel(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAlignment(Qt::AlignCenter);
+  }
+
+protected:
+  void paintEvent(QPaintEvent* event) override {
+    QPainter painter(this);
+    const QPixmap picture = pixmap();
+    const QRect place = picture.isNull()
+                            ? QRect()
+                            : QStyle::alignedRect(layoutDirection(), alignment(),
+                                                  picture.deviceIndependentSize().toSize(), rect());
+    for (const QRect& margin : event->region() - place)
+      painter.fillRect(margin, palette().brush(backgroundRole()));
+    if (!picture.isNull()) painter.drawPixmap(place, picture);
+  }
+};
 
 // The regional short date and long time, as a new exercise block records its start in
 // the header's field of 20 characters.
@@ -74,8 +102,7 @@ void TFTest::FormCreate() {
   LNab->setGeometry(10, 52, kLeftPanelWidth - 14, 24);
   LInfo->setGeometry(kItemLabelLeft - 10, 96, kLeftPanelWidth - kItemLabelLeft + 6, 24);
 
-  Image = new QLabel(this);
-  Image->setAlignment(Qt::AlignCenter);
+  Image = new TPictureArea(this);
   Image->installEventFilter(this);
 
   sLabel2 = new QLabel("Внимание!", this);
