@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
 #include <QHeaderView>
 #include <QImage>
 #include <QMenu>
@@ -27,6 +28,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 
 #include "fixtures/TempFolder.h"
 #include "fixtures/UsersFixture.h"
@@ -379,6 +381,31 @@ TEST_F(ResultViewTest, MarksOfManyBarsStayApartAndInsideThePlot) {
     if (i > 0) {
       EXPECT_FALSE(box.intersects(frame.BarMarks[i - 1]->sceneBoundingRect()));
     }
+  }
+}
+
+TEST_F(ResultViewTest, EveryBarOfAFullSetKeepsItsLabel) {
+  // A set of as many pictures as a set may hold: the labels stand upright and close, and
+  // the first and the last must not be dropped for touching the plot's edges.
+  for (int pictures : {12, 24, 30}) {
+    SCOPED_TRACE(pictures);
+    std::vector<TAnswerRecord> answers;
+    // Times of "1,23E03" seconds: the value axis's numbers are wide, the plot narrow.
+    for (int k = 1; k <= pictures; ++k) answers.push_back(MakeAnswer(k, "кот", k % 3 == 0, 12300 + k));
+    store.LoadFromBytes(BuildUsersDat({{MakeUser("Гость"), {{MakeHeader(pictures), answers}}}}));
+    store.ReadUser("Гость", CurrentUser);
+    LoadUserResults();
+    frame.resize(716, 552);  // the main window's client area
+    frame.show();
+    frame.FillTree();
+    Click(Node(1, 1));
+    QTest::qWait(20);
+    std::set<QString> shown;
+    for (QGraphicsItem* item : frame.ChartView->scene()->items())
+      if (auto* text = dynamic_cast<QGraphicsTextItem*>(item); text && text->isVisible())
+        shown.insert(text->toPlainText());
+    for (int k = 1; k <= pictures; ++k)
+      EXPECT_TRUE(shown.count(QString("Ответ %1").arg(k))) << "Ответ " << k;
   }
 }
 

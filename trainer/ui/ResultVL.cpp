@@ -283,8 +283,16 @@ void TFmResult::ShowView(const TResultView& view) {
     }
   }
   auto* axisX = new QBarCategoryAxis();
+  const int room = std::max(ChartView->width(), ChartView->minimumWidth()) - 80;
   QFont small = axisX->labelsFont();
-  small.setPointSize(8);
+  // An upright label needs its line's height beside its bar, or the chart drops it (the
+  // first and the last go first, at the plot's edges): the many bars of a full set get a
+  // smaller font. The value axis's numbers take up to about 40 pixels of the room.
+  const double perBar = n > 0 ? double(room - 40) / double(n) : room;
+  for (int points = 8; points >= 6; --points) {
+    small.setPointSize(points);
+    if (QFontMetrics(small).height() + 2 <= perBar) break;
+  }
   axisX->setLabelsFont(small);
   // Labels are never cut short: where they would not stand side by side they turn upright
   // (the chart is tall enough for the longest, "Упражнение" with a two-digit number).
@@ -292,7 +300,6 @@ void TFmResult::ShowView(const TResultView& view) {
   const QFontMetrics metrics(small);
   int widest = 0;
   for (const QString& label : categories) widest = std::max(widest, metrics.horizontalAdvance(label));
-  const int room = std::max(ChartView->width(), ChartView->minimumWidth()) - 80;
   axisX->setLabelsAngle(n > 8 || n * (widest + 10) > room ? -90 : 0);
   axisX->append(categories);
   Chart1->addAxis(axisX, Qt::AlignBottom);
