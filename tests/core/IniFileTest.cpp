@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "fixtures/TempFolder.h"
+#include "fixtures/Unprivileged.h"
 #include "platform/core/Cp1251.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Files.h"
@@ -20,32 +21,6 @@ std::string IniBytes(std::initializer_list<std::string> lines) {
   std::string out;
   for (const auto& l : lines) out += Utf8ToCp1251(l) + "\r\n";
   return out;
-}
-
-// Runs `action` in a child process as the user nobody when this process is root (root may
-// write any file and into any folder), else as this user; returns what the child reports.
-std::string AsOrdinaryUser(const std::function<std::string()>& action) {
-  int fds[2];
-  if (::pipe(fds) != 0) return "no pipe";
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(fds[0]);
-    std::string report;
-    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 ||
-                             ::setuid(65534) != 0))
-      report = "cannot become nobody";
-    else
-      report = action();
-    [[maybe_unused]] ssize_t n = ::write(fds[1], report.data(), report.size());
-    ::_exit(0);
-  }
-  ::close(fds[1]);
-  std::string report;
-  char buf[256];
-  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) report.append(buf, n);
-  ::close(fds[0]);
-  ::waitpid(child, nullptr, 0);
-  return report;
 }
 
 }  // namespace
@@ -238,7 +213,7 @@ TEST(IniFile, RefusedWriteReportsThePathAndLeavesTheOldFileWhole) {
       return "no error";
     };
     const bool rights = c.readOnlyFile || c.readOnlyFolder;
-    EXPECT_EQ(rights ? AsOrdinaryUser(write) : write(), "Unable to write to " + path);
+    EXPECT_EQ(rights ? AsNobody(write) : write(), "Unable to write to " + path);
     if (!c.missingFolder) {
       EXPECT_EQ(ReadWholeFile(path), old);
       EXPECT_TRUE(ini.ReadBool("Меню", "Анкета", false));

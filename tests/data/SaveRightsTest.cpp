@@ -15,6 +15,7 @@
 #include <functional>
 
 #include "fixtures/TempFolder.h"
+#include "fixtures/Unprivileged.h"
 #include "fixtures/UsersFixture.h"
 #include "platform/core/Cp1251.h"
 #include "platform/core/Errors.h"
@@ -25,43 +26,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr uid_t kNobody = 65534;
-constexpr gid_t kNoGroup = 65534;
-
-// Runs `action` in a child process as nobody; returns what it reports ("" when everything
-// went as expected there).
-std::string AsNobody(const std::function<std::string()>& action) {
-  int pipeFds[2];
-  if (::pipe(pipeFds) != 0) return "no pipe";
-  const pid_t child = ::fork();
-  if (child < 0) return "no fork";
-  if (child == 0) {
-    ::close(pipeFds[0]);
-    std::string report;
-    if (::setgroups(0, nullptr) != 0 || ::setgid(kNoGroup) != 0 || ::setuid(kNobody) != 0) {
-      report = "cannot become nobody";
-    } else {
-      ::umask(022);
-      try {
-        report = action();
-      } catch (const std::exception& e) {
-        report = std::string("unexpected exception: ") + e.what();
-      }
-    }
-    [[maybe_unused]] ssize_t n = ::write(pipeFds[1], report.data(), report.size());
-    ::_exit(0);
-  }
-  ::close(pipeFds[1]);
-  std::string report;
-  char buf[512];
-  for (ssize_t n; (n = ::read(pipeFds[0], buf, sizeof buf)) > 0;) report.append(buf, n);
-  ::close(pipeFds[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  if (!WIFEXITED(status)) return "the child ended with signal " + std::to_string(WTERMSIG(status));
-  return report;
-}
 
 // The message of the EInOutError that f raises, or "" when it raises none.
 std::string ErrorOf(const std::function<void()>& f) {
