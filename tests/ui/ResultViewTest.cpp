@@ -570,6 +570,7 @@ TEST_F(ResultViewTest, ExportOfALabStoreCutInsideOneUserWritesTheOthersAndNamesI
 TEST_F(ResultViewTest, Screenshots) {
   const char* dir = std::getenv("VL_SHOTS");
   if (!dir) GTEST_SKIP() << "VL_SHOTS not set";
+  QDir().mkpath(QString::fromLocal8Bit(dir));
   frame.resize(716, 552);  // the main window's client area, which the frame covers
   frame.show();
   frame.FillTree();
