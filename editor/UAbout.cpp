@@ -89,13 +89,12 @@ TFAbout::TFAbout(QWidget* parent) : QDialog(parent, Qt::Tool) {
   bold.setBold(true);
   sLabel2->setFont(bold);
 
-  sLabel1 = new QLabel(
-      QString("Программа предназначена для составления файла с набором ответов\n"
-              "к картинкам для упражнения на видолик. Является дополнением к\n"
-              "программе \"Видолик\" и поставляется совместно с ней.\n"
-              " \n") +
-          QString(40, QChar(' ')) + "Пользуйтесь на здоровье! ",
-      sPanel1);
+  sLabel1 = new QLabel(QString("Программа предназначена для составления файла с набором ответов\n"
+                               "к картинкам для упражнения на видолик. Является дополнением к\n"
+                               "программе \"Видолик\" и поставляется совместно с ней.\n"
+                               " \n") +
+                           QString(40, QChar(' ')) + "Пользуйтесь на здоровье! ",
+                       sPanel1);
 
   sLabel3 = new QLabel("О нас:", sPanel1);
   sLabel3->setFont(bold);
@@ -109,8 +108,7 @@ TFAbout::TFAbout(QWidget* parent) : QDialog(parent, Qt::Tool) {
 
   auto* links = new QVBoxLayout;
   links->addWidget(sLabel3);
-  for (TWebLabel* label : {sWebLabel1, sWebLabel2, sWebLabel4, sWebLabel3})
-    links->addWidget(label);
+  for (TWebLabel* label : {sWebLabel1, sWebLabel2, sWebLabel4, sWebLabel3}) links->addWidget(label);
   links->addStretch(1);
 
   auto* top = new QHBoxLayout;
@@ -137,7 +135,8 @@ TFAbout::TFAbout(QWidget* parent) : QDialog(parent, Qt::Tool) {
   for (TWebLabel* label : {sWebLabel1, sWebLabel2, sWebLabel4})
     connect(label, &TWebLabel::Clicked, this,
             [this, label] { Guarded([&] { sWebLabel1Click(label); }); });
-  connect(sWebLabel3, &TWebLabel::Clicked, this, [this] { Guarded([this] { sWebLabel3Click(); }); });
+  connect(sWebLabel3, &TWebLabel::Clicked, this,
+          [this] { Guarded([this] { sWebLabel3Click(); }); });
   connect(sBitBtn1, &QPushButton::clicked, this, &QDialog::accept);
 
   adjustSize();

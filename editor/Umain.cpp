@@ -69,8 +69,8 @@ void TPictureBox::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   const QSize size = picture_.size().scaled(this->size(), Qt::KeepAspectRatio);
-  const QRect target((width() - size.width()) / 2, (height() - size.height()) / 2,
-                     size.width(), size.height());
+  const QRect target((width() - size.width()) / 2, (height() - size.height()) / 2, size.width(),
+                     size.height());
   painter.drawImage(target, picture_);
 }
 
@@ -319,7 +319,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 
   // The heading and the eleven item rows of an unfilled set show without scrolling.
   StringGrid1->setMinimumHeight(StringGrid1->horizontalHeader()->sizeHint().height() +
-                                kGridItemRows * StringGrid1->verticalHeader()->defaultSectionSize() +
+                                kGridItemRows *
+                                    StringGrid1->verticalHeader()->defaultSectionSize() +
                                 2 * StringGrid1->frameWidth() + 2);
   setFixedSize(1000, 700);
   sSplitter1->setSizes({300, 300});
@@ -438,21 +439,16 @@ void TForm1::Image2Click() { sRadioButton2->setChecked(true); }
 // ---- the items
 
 TRecord TForm1::BoxedItem() const {
-  return {sEdit2->text().toStdString(), sEdit3->text().toStdString(),
-          sEdit1->text().toStdString()};
+  return {sEdit2->text().toStdString(), sEdit3->text().toStdString(), sEdit1->text().toStdString()};
 }
 
 void TForm1::sButton1Click() {
   switch (items_.Add(BoxedItem())) {
-    case TAddResult::Full:
-      Refuse("Набор заполнен! Незабудьте сохранить.");
-      return;
+    case TAddResult::Full: Refuse("Набор заполнен! Незабудьте сохранить."); return;
     case TAddResult::Missing:
       Refuse("При добавлении должны быть выбраны картинки и введена слова!");
       return;
-    case TAddResult::Added:
-      ShowItems();
-      return;
+    case TAddResult::Added: ShowItems(); return;
   }
 }
 
@@ -522,7 +518,8 @@ void TForm1::N3Click() {
   const auto path = Messages().OpenFileName(dialog);
   if (!path) return;
   const std::size_t slash = path->rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : path->substr(0, slash + 1);
+  const std::string folder =
+      slash == std::string::npos ? std::string() : path->substr(0, slash + 1);
   sDirectoryEdit1->setText(Std(folder));
   // A file that cannot be read ends here: the items stay as they were.
   std::vector<std::string> lines = SplitFileLines(ReadWholeFile(*path));

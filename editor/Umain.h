@@ -88,8 +88,8 @@ public:
   // The table as rows numbered with the heading row as row 0 and item k in row k.
   int GridRowCount() const;
   QString GridCell(int col, int row) const;
-  int GridRow() const;             // the chosen row, 0 when none
-  void SetGridRow(int row);        // chooses a row (runs StringGrid1Click like a key press)
+  int GridRow() const;       // the chosen row, 0 when none
+  void SetGridRow(int row);  // chooses a row (runs StringGrid1Click like a key press)
 
   const TSetItems& Items() const { return items_; }
   // The path of a picture named in an item or in the list: the folder box's folder + name.

@@ -83,8 +83,10 @@ struct TSessionTimes {
   bool Failed = false;
 };
 
-void RunSession(const std::string& self, const std::string& folder, int presses, TSessionTimes& times) {
-  const std::string command = "'" + self + "' --session '" + folder + "' " + std::to_string(presses);
+void RunSession(const std::string& self, const std::string& folder, int presses,
+                TSessionTimes& times) {
+  const std::string command =
+      "'" + self + "' --session '" + folder + "' " + std::to_string(presses);
   FILE* out = popen(command.c_str(), "r");
   if (!out) {
     times.Failed = true;

@@ -80,7 +80,8 @@ QImage PhotoLike(int width, int height, uint32_t seed, int noise) {
   for (int x = 0; x < width; ++x) red[x] = int(120 + 100 * std::sin(fx * x / width * 6.28 + phase));
   for (int y = 0; y < height; ++y)
     green[y] = int(120 + 100 * std::sin(fy * y / height * 6.28 + phase / 2));
-  for (int i = 0; i < width + height; ++i) blue[i] = int(120 + 100 * std::sin(double(i) / width * 9.42));
+  for (int i = 0; i < width + height; ++i)
+    blue[i] = int(120 + 100 * std::sin(double(i) / width * 9.42));
   for (int y = 0; y < height; ++y) {
     auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
     for (int x = 0; x < width; ++x) {
@@ -171,7 +172,8 @@ std::string WriteSet(int exercise, const std::function<QString(int, bool)>& sour
   for (int k = 1; k <= kItems; ++k) {
     text += "d" + std::to_string(k) + ".jpg, s" + std::to_string(k) + ".jpg: кот\r\n";
     for (bool stimulus : {false, true}) {
-      const QString to = QString::fromStdString(folder + (stimulus ? "s" : "d") + std::to_string(k) + ".jpg");
+      const QString to =
+          QString::fromStdString(folder + (stimulus ? "s" : "d") + std::to_string(k) + ".jpg");
       QFile::remove(to);
       QFile::copy(source(k, stimulus), to);
     }
@@ -219,13 +221,15 @@ TPhaseFigures Figures(const TPhase& p) {
     f.DriftPer10Min = f.Drift / f.Elapsed * kTenMinutesMs;
   }
   // The first tick comes one interval after the phase has begun.
-  if (!p.Ticks.empty() && p.Pressed >= 0) f.Wait = std::max(0.0, p.Ticks.front() - kInterval - p.Pressed);
+  if (!p.Ticks.empty() && p.Pressed >= 0)
+    f.Wait = std::max(0.0, p.Ticks.front() - kInterval - p.Pressed);
   return f;
 }
 
 void PrintPhase(const char* name, const TPhaseFigures& f) {
-  std::printf("  %s: %d ticks in %.1f s; drift %+.2f ms, %+.1f ms per 10 min; waited %.0f ms before it\n",
-              name, f.Ticks, f.Elapsed / 1000, f.Drift, f.DriftPer10Min, f.Wait);
+  std::printf(
+      "  %s: %d ticks in %.1f s; drift %+.2f ms, %+.1f ms per 10 min; waited %.0f ms before it\n",
+      name, f.Ticks, f.Elapsed / 1000, f.Drift, f.DriftPer10Min, f.Wait);
   std::printf("    interval ms: mean %.3f  stddev %.3f  median %.3f  p99 %.3f  max %.3f\n",
               f.Intervals.mean, f.Intervals.stddev, f.Intervals.median, f.Intervals.p99,
               f.Intervals.max);
@@ -265,8 +269,10 @@ public:
     QObject::connect(window.Timer1, &QTimer::timeout, &window, [this] { AfterTick(); });
     QObject::connect(&window.Pictures, &TPreparedPictures::Progress, &window, [this] {
       const double at = Now() - started_;
-      if (result_.DisplayReady < 0 && window_.Pictures.Ready(0, kItems) == kItems) result_.DisplayReady = at;
-      if (result_.AnswersReady < 0 && window_.Pictures.Ready(kItems, kItems) == kItems) result_.AnswersReady = at;
+      if (result_.DisplayReady < 0 && window_.Pictures.Ready(0, kItems) == kItems)
+        result_.DisplayReady = at;
+      if (result_.AnswersReady < 0 && window_.Pictures.Ready(kItems, kItems) == kItems)
+        result_.AnswersReady = at;
     });
   }
 
@@ -323,14 +329,17 @@ private:
   }
 
   // A tick of a running phase: the display (2) or the answers (4) begun.
-  bool PhaseTick() const { return (run_.RunPhase == 2 || run_.RunPhase == 4) && !run_.ResultsPause; }
+  bool PhaseTick() const {
+    return (run_.RunPhase == 2 || run_.RunPhase == 4) && !run_.ResultsPause;
+  }
 
   bool Filter(QObject* o, QEvent* e) {
     if (o == window_.Timer1 && e->type() == QEvent::Timer) {
       tickStart_ = Now();
       phase_ = !PhaseTick() ? nullptr : run_.RunPhase == 2 ? &display_ : &answers_;
       if (phase_) phase_->Ticks.push_back(tickStart_);
-    } else if (o == window_.Image && e->type() == QEvent::Paint && !window_.Image->pixmap().isNull() &&
+    } else if (o == window_.Image && e->type() == QEvent::Paint &&
+               !window_.Image->pixmap().isNull() &&
                !drawnAt_.count(window_.Image->pixmap().cacheKey())) {
       // The first paint of a new picture, within its tick or after it: paint here, to see
       // when the painting ends.
@@ -357,8 +366,9 @@ private:
       shown.Key = shownKey_;
       shown.Tick = tickStart_;
       const QRect area = window_.Image->geometry();
-      shown.Rect = QRect(area.x() + (area.width() - pixmap.width()) / 2,
-                         area.y() + (area.height() - pixmap.height()) / 2, pixmap.width(), pixmap.height());
+      shown.Rect =
+          QRect(area.x() + (area.width() - pixmap.width()) / 2,
+                area.y() + (area.height() - pixmap.height()) / 2, pixmap.width(), pixmap.height());
       result_.Shown.push_back(shown);
     }
     if (run_.RunPhase == 3 && !run_.TimerOn && answers_.Pressed < 0) {
@@ -439,7 +449,8 @@ void Report(const TBenchSet& set, const TResult& r, bool onX) {
     drawn.push_back(s.Drawn - s.Tick);
     if (s.Flushed >= 0) {
       flushed.push_back(s.Flushed - s.Tick);
-      flushedMax[std::clamp(s.Phase, 0, 4)] = std::max(flushedMax[std::clamp(s.Phase, 0, 4)], s.Flushed - s.Tick);
+      flushedMax[std::clamp(s.Phase, 0, 4)] =
+          std::max(flushedMax[std::clamp(s.Phase, 0, 4)], s.Flushed - s.Tick);
     } else {
       ++unflushed;
     }
@@ -455,21 +466,27 @@ void Report(const TBenchSet& set, const TResult& r, bool onX) {
   std::printf("  tick to new picture drawn, ms (%zu pictures): median %.2f  p99 %.2f  max %.2f\n",
               drawn.size(), d.median, d.p99, d.max);
   if (onX)
-    std::printf("  tick to new picture flushed to X, ms (%zu pictures%s): median %.2f  p99 %.2f  max %.2f"
-                " (display %.2f, answers %.2f)\n",
-                flushed.size(), unflushed ? ", some never seen whole" : "", f.median, f.p99, f.max,
-                flushedMax[2], flushedMax[4]);
+    std::printf(
+        "  tick to new picture flushed to X, ms (%zu pictures%s): median %.2f  p99 %.2f  max %.2f"
+        " (display %.2f, answers %.2f)\n",
+        flushed.size(), unflushed ? ", some never seen whole" : "", f.median, f.p99, f.max,
+        flushedMax[2], flushedMax[4]);
   double shortest = 0;
   for (double v : stretch) shortest = std::min(shortest, v);
-  std::printf("  display: picture on screen beyond its ticks, ms (%zu): median %.2f  max %.2f  least %.2f\n",
-              stretch.size(), x.median, x.max, shortest);
+  std::printf(
+      "  display: picture on screen beyond its ticks, ms (%zu): median %.2f  max %.2f  least "
+      "%.2f\n",
+      stretch.size(), x.median, x.max, shortest);
   std::printf("  memory: %.0f MB resident at the set's start, peak %.0f MB (+%.0f MB)\n",
-              double(r.StartKB) / 1024, double(r.PeakKB) / 1024, double(r.PeakKB - r.StartKB) / 1024);
-  std::printf("  pictures ready after the set's start: the display's in %.2f s, the answers' in %.2f s\n",
-              r.DisplayReady / 1000, r.AnswersReady / 1000);
+              double(r.StartKB) / 1024, double(r.PeakKB) / 1024,
+              double(r.PeakKB - r.StartKB) / 1024);
+  std::printf(
+      "  pictures ready after the set's start: the display's in %.2f s, the answers' in %.2f s\n",
+      r.DisplayReady / 1000, r.AnswersReady / 1000);
 
   if (!onX) return;
-  const double worstDrift = std::max(std::abs(r.Display.DriftPer10Min), std::abs(r.Answers.DriftPer10Min));
+  const double worstDrift =
+      std::max(std::abs(r.Display.DriftPer10Min), std::abs(r.Answers.DriftPer10Min));
   const double longestGap = std::max(r.Display.Intervals.max, r.Answers.Intervals.max);
   const std::string name = "run " + set.Name;
   Row(name + ": new picture after its tick, flushed to X (max)",
@@ -514,7 +531,9 @@ int main(int argc, char** argv) {
   QDir().mkpath(sources);
 
   std::vector<TBenchSet> sets;
-  const auto wanted = [&](const char* key) { return ("," + chosen + ",").find(std::string(",") + key + ",") != std::string::npos; };
+  const auto wanted = [&](const char* key) {
+    return ("," + chosen + ",").find(std::string(",") + key + ",") != std::string::npos;
+  };
   const auto t0 = Clock::now();
   std::vector<QString> hd;
   if (wanted("hd") || wanted("huge")) hd = WriteSources(sources, "hd", 8, kScreenPicture, 1);
@@ -523,12 +542,14 @@ int main(int argc, char** argv) {
   };
   if (wanted("hd")) {
     const std::string folder = WriteSet(1, [&](int k, bool s) { return pick(hd, k, s); });
-    sets.push_back({"hd", std::to_string(kItems) + " x 1920x1080", 1, folder, double(QFileInfo(hd[0]).size()) / 1024});
+    sets.push_back({"hd", std::to_string(kItems) + " x 1920x1080", 1, folder,
+                    double(QFileInfo(hd[0]).size()) / 1024});
   }
   if (wanted("camera")) {
     const auto camera = WriteSources(sources, "camera", 6, kCameraPicture, 100);
     const std::string folder = WriteSet(2, [&](int k, bool s) { return pick(camera, k, s); });
-    sets.push_back({"camera", std::to_string(kItems) + " x progressive 4000x3000", 2, folder, double(QFileInfo(camera[0]).size()) / 1024});
+    sets.push_back({"camera", std::to_string(kItems) + " x progressive 4000x3000", 2, folder,
+                    double(QFileInfo(camera[0]).size()) / 1024});
   }
   if (wanted("huge")) {
     const auto huge = WriteSources(sources, "huge", 1, kHugePicture, 200);
@@ -536,15 +557,16 @@ int main(int argc, char** argv) {
     const std::string folder = WriteSet(3, [&](int k, bool s) {
       return (k == kItems / 3 && !s) || (k == 2 * kItems / 3 && s) ? huge[0] : pick(hd, k, s);
     });
-    sets.push_back({"huge", std::to_string(kItems) + " x 1920x1080 with a progressive 8000x8000", 3, folder,
-                    double(QFileInfo(huge[0]).size()) / 1024});
+    sets.push_back({"huge", std::to_string(kItems) + " x 1920x1080 with a progressive 8000x8000", 3,
+                    folder, double(QFileInfo(huge[0]).size()) / 1024});
   }
   std::printf("pictures written in %.1f s\n", Ms(Clock::now() - t0) / 1000);
 
   // The cost of one picture of each kind, apart from the run.
   const QSize area(1920 - 169, 1080 - 114);
   for (const TBenchSet& set : sets) {
-    const QString path = QString::fromStdString(set.Folder + (set.Key == "huge" ? "d" + std::to_string(kItems / 3) + ".jpg" : "d1.jpg"));
+    const QString path = QString::fromStdString(
+        set.Folder + (set.Key == "huge" ? "d" + std::to_string(kItems / 3) + ".jpg" : "d1.jpg"));
     std::vector<double> decode;
     for (int i = 0; i < 3; ++i) {
       const auto t = Clock::now();
@@ -568,10 +590,10 @@ int main(int argc, char** argv) {
     if (!watching) std::printf("the display has no DAMAGE extension: flush times unknown\n");
   }
   TBench bench(window, watching ? &watch : nullptr, answerTicks);
-  std::printf("platform %s, screen %dx%d, picture area %dx%d, %d s a picture, tick %d ms, load %s\n",
-              qPrintable(QGuiApplication::platformName()), window.width(), window.height(),
-              window.Image->width(), window.Image->height(), tMax, kInterval,
-              LoadAverage().c_str());
+  std::printf(
+      "platform %s, screen %dx%d, picture area %dx%d, %d s a picture, tick %d ms, load %s\n",
+      qPrintable(QGuiApplication::platformName()), window.width(), window.height(),
+      window.Image->width(), window.Image->height(), tMax, kInterval, LoadAverage().c_str());
 
   bool ok = true;
   for (const TBenchSet& set : sets) {

@@ -117,7 +117,8 @@ int main(int argc, char** argv) {
     }
     const double at = WaitForMap(display, "Видолик", child, t0, 30000);
     if (at < 0) {
-      std::printf("run %d: no main window (%s)\n", r + 1, at == -1 ? "the program ended" : "timeout");
+      std::printf("run %d: no main window (%s)\n", r + 1,
+                  at == -1 ? "the program ended" : "timeout");
       ++failures;
       kill(child, SIGKILL);
       waitpid(child, nullptr, 0);
@@ -141,10 +142,11 @@ int main(int argc, char** argv) {
   const TStats e = Stats(ended);
   const bool medianMet = !mapped.empty() && m.median < kMedianGoalMs;
   const bool maxMet = !mapped.empty() && failures == 0 && m.max < kMaxGoalMs;
-  std::printf("start to main window mapped, ms (%zu runs): median %.1f (goal < %.0f) %s, "
-              "max %.1f (goal < %.0f) %s\n",
-              mapped.size(), m.median, kMedianGoalMs, medianMet ? "met" : "MISSED", m.max,
-              kMaxGoalMs, maxMet ? "met" : "MISSED");
+  std::printf(
+      "start to main window mapped, ms (%zu runs): median %.1f (goal < %.0f) %s, "
+      "max %.1f (goal < %.0f) %s\n",
+      mapped.size(), m.median, kMedianGoalMs, medianMet ? "met" : "MISSED", m.max, kMaxGoalMs,
+      maxMet ? "met" : "MISSED");
   std::printf("quit signal to the process gone (saves Users.dat), ms: median %.1f\n", e.median);
   const std::string store = users.empty() ? "no store" : "65 MB store";
   Row(Format("start-up to main window mapped, %s, median of %zu", store.c_str(), mapped.size()),

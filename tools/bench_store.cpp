@@ -21,10 +21,10 @@
 
 #include "platform/core/Files.h"
 #include "platform/core/Messages.h"
-#include "trainer/data/FileVL.h"
-#include "trainer/data/VarVL.h"
 #include "tools/bench/LabStore.h"
 #include "tools/bench/Row.h"
+#include "trainer/data/FileVL.h"
+#include "trainer/data/VarVL.h"
 
 extern char** environ;
 
@@ -116,7 +116,8 @@ int main(int argc, char** argv) {
 
   // The floors.
   std::vector<char> target(bytes.size());
-  const double memcopy = Median(runs, [&] { std::memcpy(target.data(), bytes.data(), bytes.size()); });
+  const double memcopy =
+      Median(runs, [&] { std::memcpy(target.data(), bytes.data(), bytes.size()); });
   std::size_t readSize = 0;
   const double readOnce = Median(runs, [&] { (void)ReadIntoOneBuffer(path, readSize); });
   const double cp = Median(runs, [&] { Copy(path, copyPath); });
@@ -159,8 +160,9 @@ int main(int argc, char** argv) {
 
   // Where a user stands decides how much of the store moves behind an insertion and how far
   // the lookup walks: the first, a middle and the last user.
-  const std::pair<const char*, std::string> places[] = {
-      {"first", names.front()}, {"middle", names[names.size() / 2]}, {"last", names.back()}};
+  const std::pair<const char*, std::string> places[] = {{"first", names.front()},
+                                                        {"middle", names[names.size() / 2]},
+                                                        {"last", names.back()}};
   TUserTimes times[3];
   for (int r = 0; r < runs; ++r)
     for (int p = 0; p < 3; ++p) TimeOneExercise(store, places[p].second, times[p]);
@@ -187,9 +189,11 @@ int main(int argc, char** argv) {
     const TStats ex = Stats(times[p].AddExercise);
     const TStats ans = Stats(times[p].AddAnswer);
     std::printf("%-44s %10.4f  p99 %.4f  max %.4f\n",
-                Format("AddExercise (%s user)", places[p].first).c_str(), ex.median, ex.p99, ex.max);
+                Format("AddExercise (%s user)", places[p].first).c_str(), ex.median, ex.p99,
+                ex.max);
     std::printf("%-44s %10.4f  p99 %.4f  max %.4f\n",
-                Format("AddAnswer (%s user)", places[p].first).c_str(), ans.median, ans.p99, ans.max);
+                Format("AddAnswer (%s user)", places[p].first).c_str(), ans.median, ans.p99,
+                ans.max);
   }
 
   Row("store: load Users.dat (65 MB)",

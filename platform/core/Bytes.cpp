@@ -6,8 +6,8 @@
 #include "platform/core/Cp1251.h"
 
 int32_t GetInt32LE(const uint8_t* p) {
-  const uint32_t v = uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) |
-                     (uint32_t(p[3]) << 24);
+  const uint32_t v =
+      uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
   return static_cast<int32_t>(v);
 }
 

@@ -42,8 +42,7 @@ std::string ReadWholeFile(const std::string& path) {
   return data;
 }
 
-void ReadFileInPieces(const std::string& path,
-                      const std::function<void(std::string_view)>& take) {
+void ReadFileInPieces(const std::string& path, const std::function<void(std::string_view)>& take) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) Fail("Не удалось открыть файл", path, errno);
   std::vector<char> buf(65536);
@@ -120,7 +119,8 @@ std::string FollowLinks(const std::string& path) {
 }
 
 bool SameFile(int fd, const std::string& path) {
-  struct stat held {}, named {};
+  struct stat held {
+  }, named{};
   return ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 &&
          held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
@@ -273,7 +273,7 @@ void WriteFileAtomicPieces(const std::string& path, const std::vector<std::strin
   // Renamed while still locked, so that no clean-up takes a finished file for a stale one.
   if (::rename(temp.c_str(), target.c_str()) != 0) fail(errno);
   SyncFolderOf(target);  // makes the rename itself durable
-  ::close(fd);  // the content is on disk already (fsync above)
+  ::close(fd);           // the content is on disk already (fsync above)
 }
 
 bool WriteNewFilePieces(const std::string& path, const std::vector<std::string_view>& pieces,
@@ -319,7 +319,7 @@ int SaveObstacle(const std::string& path, std::int64_t bytes) {
   if (::statvfs(folder.c_str(), &vfs) == 0 &&
       static_cast<long double>(vfs.f_bavail) * vfs.f_frsize < static_cast<long double>(bytes))
     return ENOSPC;
-  rlimit limit {};
+  rlimit limit{};
   if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
       static_cast<long double>(limit.rlim_cur) < static_cast<long double>(bytes))
     return EFBIG;

@@ -24,8 +24,7 @@ void WriteFileAtomic(const std::string& path, std::string_view bytes);
 // The same for large contents held in pieces, without joining them first: ReadFileInPieces
 // hands the file to `take` piece by piece (up to 64 KiB each, in order); WriteFileAtomicPieces
 // writes the pieces one after another. Errors as above.
-void ReadFileInPieces(const std::string& path,
-                      const std::function<void(std::string_view)>& take);
+void ReadFileInPieces(const std::string& path, const std::function<void(std::string_view)>& take);
 void WriteFileAtomicPieces(const std::string& path, const std::vector<std::string_view>& pieces);
 
 // Writes a new file, flushed and synced, never over an existing one: false when a file of

@@ -14,10 +14,10 @@ enum class TMsgResult { Ok, Cancel, Yes, No, Retry };
 
 struct TFileDialog {
   std::string Title;
-  std::string FileName;          // proposed name (save) or starting file
-  std::string Folder;            // starting folder
+  std::string FileName;              // proposed name (save) or starting file
+  std::string Folder;                // starting folder
   std::vector<std::string> Filters;  // "Текст (*.txt)" style entries
-  int FilterIndex = 0;           // in: proposed filter; out: the one chosen
+  int FilterIndex = 0;               // in: proposed filter; out: the one chosen
 };
 
 class IMessageSink {
@@ -27,8 +27,8 @@ public:
   virtual void ShowMessage(const std::string& text) = 0;
   // A message box with a caption, an icon and buttons; returns the button pressed
   // (closing the window counts as Cancel, or No where there is no Cancel).
-  virtual TMsgResult MessageBox(const std::string& text, const std::string& caption,
-                                TMsgIcon icon, TMsgButtons buttons) = 0;
+  virtual TMsgResult MessageBox(const std::string& text, const std::string& caption, TMsgIcon icon,
+                                TMsgButtons buttons) = 0;
   // File dialogs; nothing when the person cancels.
   virtual std::optional<std::string> SaveFileName(TFileDialog& dialog) = 0;
   virtual std::optional<std::string> OpenFileName(TFileDialog& dialog) = 0;

@@ -25,8 +25,10 @@ public:
   bool isEmpty() const override { return false; }
   QString translate(const char* context, const char* source, const char*, int) const override {
     if (qstrcmp(context, "QAbstractFileIconProvider") != 0) return {};
-    static const std::pair<const char*, const char*> kTexts[] = {
-        {"Folder", "Папка"}, {"Drive", "Диск"}, {"Shortcut", "Ярлык"}, {"Unknown", "Неизвестный"}};
+    static const std::pair<const char*, const char*> kTexts[] = {{"Folder", "Папка"},
+                                                                 {"Drive", "Диск"},
+                                                                 {"Shortcut", "Ярлык"},
+                                                                 {"Unknown", "Неизвестный"}};
     for (const auto& [english, russian] : kTexts)
       if (qstrcmp(source, english) == 0) return QString::fromUtf8(russian);
     return {};
@@ -57,8 +59,9 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
   InstallRussianTranslations(this);
   // The web engine reports its set-up on every first page (graphics, parameters) as debug
   // and info lines; its warnings and errors still show. QT_LOGGING_RULES overrides this.
-  QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.debug=false\n"
-                                                  "qt.webenginecontext.info=false"));
+  QLoggingCategory::setFilterRules(
+      QStringLiteral("qt.webenginecontext.debug=false\n"
+                     "qt.webenginecontext.info=false"));
   // A write past the file-size limit would end the program by SIGXFSZ, in the middle of a
   // save and without a word; ignored, the write fails with EFBIG and the save reports it.
   ::signal(SIGXFSZ, SIG_IGN);

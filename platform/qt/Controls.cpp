@@ -109,9 +109,7 @@ QSize TWrapCheckBox::minimumSizeHint() const {
   return SizeFor(widest) + QSize(kCaptionGap, 0);
 }
 
-int TWrapCheckBox::heightForWidth(int width) const {
-  return SizeFor(ShownCaption(width)).height();
-}
+int TWrapCheckBox::heightForWidth(int width) const { return SizeFor(ShownCaption(width)).height(); }
 
 bool TWrapCheckBox::hitButton(const QPoint& pos) const {
   // The style's click area is that of one line: every line of the caption takes clicks.
@@ -146,11 +144,12 @@ TFixedColumnGrid::TFixedColumnGrid(int rows, int columns, QWidget* parent)
   viewport()->stackUnder(fixed_);
 
   // Widening the column on either header widens it on both.
-  connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
-    if (section != 0) return;
-    if (fixed_->columnWidth(0) != size) fixed_->setColumnWidth(0, size);
-    PlaceFixedColumn();
-  });
+  connect(horizontalHeader(), &QHeaderView::sectionResized, this,
+          [this](int section, int, int size) {
+            if (section != 0) return;
+            if (fixed_->columnWidth(0) != size) fixed_->setColumnWidth(0, size);
+            PlaceFixedColumn();
+          });
   connect(fixed_->horizontalHeader(), &QHeaderView::sectionResized, this,
           [this](int section, int, int size) {
             if (section == 0 && columnWidth(0) != size) setColumnWidth(0, size);

@@ -48,14 +48,14 @@ QStringList QtStrings(const std::vector<std::string>& list) {
 QString SizeText(qint64 bytes) {
   if (bytes < 1024) {
     const qint64 ones = bytes % 10, tens = bytes % 100;
-    const char* word = ones == 1 && tens != 11                            ? "байт"
+    const char* word = ones == 1 && tens != 11                              ? "байт"
                        : ones >= 2 && ones <= 4 && (tens < 12 || tens > 14) ? "байта"
                                                                             : "байт";
     return QString::number(bytes) + QLatin1Char(' ') + QString::fromUtf8(word);
   }
   const QLocale russian(QLocale::Russian, QLocale::Russia);
   return russian.formattedDataSize(bytes).replace(russian.decimalPoint(),
-                                                   NumberLocale().decimalPoint());
+                                                  NumberLocale().decimalPoint());
 }
 
 // The file list of Qt's file dialogs writes sizes and dates in the system's regional

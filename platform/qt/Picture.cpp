@@ -125,8 +125,9 @@ bool DecodeJpeg(const std::string& data, QSize bound, QImage* image, TJpegErrors
   const bool gray = cinfo.jpeg_color_space == JCS_GRAYSCALE;
   cinfo.out_color_space = cmyk ? JCS_CMYK : gray ? JCS_GRAYSCALE : JCS_RGB;
   cinfo.scale_num = 1;
-  cinfo.scale_denom = static_cast<unsigned>(
-      ScaleDenominator(static_cast<int>(cinfo.image_width), static_cast<int>(cinfo.image_height), bound));
+  cinfo.scale_denom =
+      static_cast<unsigned>(ScaleDenominator(static_cast<int>(cinfo.image_width),
+                                             static_cast<int>(cinfo.image_height), bound));
   jpeg_start_decompress(&cinfo);
 
   const int width = static_cast<int>(cinfo.output_width);
@@ -152,8 +153,9 @@ bool DecodeJpeg(const std::string& data, QSize bound, QImage* image, TJpegErrors
   const bool inverted = cmyk && cinfo.saw_Adobe_marker;
   JSAMPLE* cmykRow = nullptr;
   if (cmyk) {
-    cmykRow = static_cast<JSAMPLE*>((*cinfo.mem->alloc_small)(
-        reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE, static_cast<std::size_t>(width) * 4));
+    cmykRow = static_cast<JSAMPLE*>(
+        (*cinfo.mem->alloc_small)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                  static_cast<std::size_t>(width) * 4));
   }
   while (cinfo.output_scanline < cinfo.output_height) {
     uchar* line = image->scanLine(static_cast<int>(cinfo.output_scanline));
@@ -211,8 +213,7 @@ QImage LoadOther(const QString& path) {
       case QImageReader::UnsupportedFormatError:
       case QImageReader::InvalidDataError:
       case QImageReader::UnknownError:
-      default:
-        Fail(path, "файл повреждён (" + reader.errorString().toStdString() + ")");
+      default: Fail(path, "файл повреждён (" + reader.errorString().toStdString() + ")");
     }
   }
   return image;

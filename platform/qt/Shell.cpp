@@ -14,7 +14,11 @@ bool IsProgram(const QFileInfo& info) {
   QFile f(info.absoluteFilePath());
   if (!f.open(QIODevice::ReadOnly)) return false;
   const QByteArray head = f.read(4);
-  return head == QByteArray("\x7f" "ELF", 4) || head.startsWith("#!");
+  return head == QByteArray(
+                     "\x7f"
+                     "ELF",
+                     4) ||
+         head.startsWith("#!");
 }
 }  // namespace
 

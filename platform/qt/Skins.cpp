@@ -37,7 +37,7 @@ QPalette SkinPalette(const QString& file) {
   }
   return palette;
 }
-}
+}  // namespace
 
 QString TSkinManager::SkinName() const {
   return name_.isEmpty() ? QStringLiteral("BlueIce") : name_;
@@ -52,7 +52,8 @@ void TSkinManager::SetSkinName(const QString& name) {
   if (!QFileInfo(folder).isDir()) return;
   // A skin folder without a readable sheet is a skin without styling: the plain look.
   QFile sheet(QDir(folder).filePath(kSheetName));
-  const QString text = sheet.open(QIODevice::ReadOnly) ? QString::fromUtf8(sheet.readAll()) : QString();
+  const QString text =
+      sheet.open(QIODevice::ReadOnly) ? QString::fromUtf8(sheet.readAll()) : QString();
   if (qApp) {
     QApplication::setPalette(SkinPalette(QDir(folder).filePath(kPaletteName)));
     qApp->setStyleSheet(text);

@@ -11,12 +11,12 @@ TEST(Cp1251, RoundTripsEveryByte) {
 }
 
 TEST(Cp1251, ConvertsCyrillicAndReplacesWhatItCannotHold) {
-  struct Case { std::string utf8; std::string cp1251; };
+  struct Case {
+    std::string utf8;
+    std::string cp1251;
+  };
   const Case cases[] = {
-      {"Ёж", "\xA8\xE6"},
-      {"ёлка", "\xB8\xEB\xEA\xE0"},
-      {"№ 5", "\xB9 5"},
-      {"日本", "??"},
+      {"Ёж", "\xA8\xE6"}, {"ёлка", "\xB8\xEB\xEA\xE0"}, {"№ 5", "\xB9 5"}, {"日本", "??"},
       {"a\xC3", "a?"},  // broken UTF-8
       {"€", "\x88"},
   };

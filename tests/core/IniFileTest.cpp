@@ -27,45 +27,49 @@ std::string IniBytes(std::initializer_list<std::string> lines) {
 
 TEST(IniFile, ReadsValuesByTheRulesOfConfigIni) {
   TTempFolder dir;
-  const std::string path = dir.WriteFile(
-      "Config.ini", IniBytes({
-                        "[Меню]",
-                        "Анкета=2",
-                        "Пароль=yes",
-                        "Заставка=0x0",
-                        "Закрытие = $1F ",
-                        "Появление=-3",
-                        "Фон=  Зима.jpg  ",
-                        "Скин=a=b",
-                        "Пусто=",
-                        "Hex=0XfF",
-                        "Dollar=$",
-                        "Big=2147483648",
-                        "Min=-2147483648",
-                        "AllBits=$FFFFFFFF",
-                        "Float=1.5",
-                        "Mixed=12ab",
-                        "",
-                        "[ тест ПАМЯТИ ]",
-                        "ВРЕМЯ НАЧАЛА=7",
-                        "Ёлка=1",
-                        "[Другое]",
-                        "Время начала=99",
-                    }));
+  const std::string path = dir.WriteFile("Config.ini", IniBytes({
+                                                           "[Меню]",
+                                                           "Анкета=2",
+                                                           "Пароль=yes",
+                                                           "Заставка=0x0",
+                                                           "Закрытие = $1F ",
+                                                           "Появление=-3",
+                                                           "Фон=  Зима.jpg  ",
+                                                           "Скин=a=b",
+                                                           "Пусто=",
+                                                           "Hex=0XfF",
+                                                           "Dollar=$",
+                                                           "Big=2147483648",
+                                                           "Min=-2147483648",
+                                                           "AllBits=$FFFFFFFF",
+                                                           "Float=1.5",
+                                                           "Mixed=12ab",
+                                                           "",
+                                                           "[ тест ПАМЯТИ ]",
+                                                           "ВРЕМЯ НАЧАЛА=7",
+                                                           "Ёлка=1",
+                                                           "[Другое]",
+                                                           "Время начала=99",
+                                                       }));
   TIniFile ini(path);
 
-  struct IntCase { const char* section; const char* key; int def; int expected; };
+  struct IntCase {
+    const char* section;
+    const char* key;
+    int def;
+    int expected;
+  };
   const IntCase ints[] = {
       {"Меню", "Анкета", 0, 2},
-      {"Меню", "Пароль", 1, 1},        // not a number: the default
+      {"Меню", "Пароль", 1, 1},  // not a number: the default
       {"Меню", "Пароль", 7, 7},
-      {"Меню", "Заставка", 1, 0},      // hexadecimal zero
-      {"Меню", "Закрытие", 0, 31},     // blanks around the value and "$"
+      {"Меню", "Заставка", 1, 0},   // hexadecimal zero
+      {"Меню", "Закрытие", 0, 31},  // blanks around the value and "$"
       {"Меню", "Появление", 10, -3},
-      {"Меню", "Пусто", 5, 5},         // empty value: the default
+      {"Меню", "Пусто", 5, 5},  // empty value: the default
       {"Меню", "Hex", 0, 255},
-      {"Меню", "Dollar", 4, 4},        // a prefix without digits
-      {"Меню", "Big", 6, 6},           // beyond 32 bits
+      {"Меню", "Dollar", 4, 4},  // a prefix without digits
+      {"Меню", "Big", 6, 6},     // beyond 32 bits
       {"Меню", "Min", 0, -2147483647 - 1},
       {"Меню", "AllBits", 0, -1},
       {"Меню", "Float", 9, 9},
@@ -73,30 +77,37 @@ TEST(IniFile, ReadsValuesByTheRulesOfConfigIni) {
       {"Меню", "Нет такого", 3, 3},
       {"Нет такого", "Анкета", 3, 3},
       {"Тест памяти", "Время начала", 10, 7},  // names without regard to letter case
-      {"ТЕСТ ПАМЯТИ", "ёЛКА", 0, 1},            // Ё and ё too
-      {"Другое", "Время начала", 10, 99},       // the same key in another section
+      {"ТЕСТ ПАМЯТИ", "ёЛКА", 0, 1},           // Ё and ё too
+      {"Другое", "Время начала", 10, 99},      // the same key in another section
   };
   for (const auto& c : ints)
     EXPECT_EQ(ini.ReadInteger(c.section, c.key, c.def), c.expected) << c.section << "/" << c.key;
 
-  struct BoolCase { const char* key; bool def; bool expected; };
+  struct BoolCase {
+    const char* key;
+    bool def;
+    bool expected;
+  };
   const BoolCase bools[] = {
-      {"Анкета", false, true},   // any non-zero number is true
-      {"Пароль", true, true},    // "yes" keeps the default
-      {"Пароль", false, false},
-      {"Заставка", true, false},
-      {"Нет такого", true, true},
+      {"Анкета", false, true},  // any non-zero number is true
+      {"Пароль", true, true},   // "yes" keeps the default
+      {"Пароль", false, false}, {"Заставка", true, false}, {"Нет такого", true, true},
   };
   for (const auto& c : bools) EXPECT_EQ(ini.ReadBool("Меню", c.key, c.def), c.expected) << c.key;
 
-  struct StringCase { const char* key; const char* def; const char* expected; };
+  struct StringCase {
+    const char* key;
+    const char* def;
+    const char* expected;
+  };
   const StringCase strings[] = {
       {"Фон", "", "Зима.jpg"},
-      {"Скин", "", "a=b"},        // the text after the first "="
-      {"Пусто", "x", ""},         // present but empty is not the default
+      {"Скин", "", "a=b"},  // the text after the first "="
+      {"Пусто", "x", ""},   // present but empty is not the default
       {"Нет", "580", "580"},
   };
-  for (const auto& c : strings) EXPECT_EQ(ini.ReadString("Меню", c.key, c.def), c.expected) << c.key;
+  for (const auto& c : strings)
+    EXPECT_EQ(ini.ReadString("Меню", c.key, c.def), c.expected) << c.key;
 }
 
 TEST(IniFile, MissingFileReadsAsEmptyAndLongValuesAreCut) {
@@ -139,10 +150,23 @@ TEST(IniFile, TheSettingsWritesBuildTheFileInSectionOrder) {
   ini.WriteString("Меню", "Скин", "BlueIce");
 
   const std::string expected = IniBytes({
-      "[Меню]", "Анкета=0", "Пароль=1", "Заставка=1", "Закрытие=0", "Появление=10", "Фон=",
+      "[Меню]",
+      "Анкета=0",
+      "Пароль=1",
+      "Заставка=1",
+      "Закрытие=0",
+      "Появление=10",
+      "Фон=",
       "Скин=BlueIce",
-      "[Тест памяти]", "Сравнение=0", "Морфология=1", "Число_М/Е=0", "Суффиксы=0",
-      "Прилагательные=1", "Время начала=10", "Время Шаг=10", "Индикация=0",
+      "[Тест памяти]",
+      "Сравнение=0",
+      "Морфология=1",
+      "Число_М/Е=0",
+      "Суффиксы=0",
+      "Прилагательные=1",
+      "Время начала=10",
+      "Время Шаг=10",
+      "Индикация=0",
       "Редактирование=0",
   });
   EXPECT_EQ(ReadWholeFile(dir / "Config.ini"), expected);
@@ -160,9 +184,10 @@ TEST(IniFile, TheSettingsWritesBuildTheFileInSectionOrder) {
 
 TEST(IniFile, WritesKeepWhatTheyDoNotTouch) {
   TTempFolder dir;
-  const std::string path = dir.WriteFile(
-      "Config.ini", IniBytes({"; заметка", "[Меню]", "Набор=1234", "Фон=старый.jpg", "", "",
-                              "[Чужое]", "x=1"}) + Utf8ToCp1251("[Хвост]\r\ny=2"));
+  const std::string path =
+      dir.WriteFile("Config.ini", IniBytes({"; заметка", "[Меню]", "Набор=1234", "Фон=старый.jpg",
+                                            "", "", "[Чужое]", "x=1"}) +
+                                      Utf8ToCp1251("[Хвост]\r\ny=2"));
   TIniFile ini(path);
   ini.WriteString("меню", "ФОН", "Лес.jpg");
   ini.WriteString("Меню", "Скин", "Sand");

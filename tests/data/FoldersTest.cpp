@@ -12,7 +12,8 @@
 namespace {
 
 std::string Replace(std::string text, const std::string& token, const std::string& value) {
-  for (size_t at = text.find(token); at != std::string::npos; at = text.find(token, at + value.size()))
+  for (size_t at = text.find(token); at != std::string::npos;
+       at = text.find(token, at + value.size()))
     text.replace(at, token.size(), value);
   return text;
 }
@@ -44,8 +45,8 @@ TEST(FindEntries, SortsCaseVariantsStablyAndSkipsOddEntriesForTheDirectoryAttrib
   temp.WriteFile("f/абв", "x");
   temp.WriteFile("f/АБВ", "x");
   temp.WriteFile("f/Абг", "x");
-  ASSERT_EQ(symlink("nowhere", (temp / "f/Абд").c_str()), 0);   // a dangling link
-  ASSERT_EQ(mkfifo((temp / "f/абе").c_str(), 0600), 0);         // not a file or folder
+  ASSERT_EQ(symlink("nowhere", (temp / "f/Абд").c_str()), 0);  // a dangling link
+  ASSERT_EQ(mkfifo((temp / "f/абе").c_str(), 0600), 0);        // not a file or folder
   const std::string folder = temp / "f/";
 
   EXPECT_EQ(FindEntries(folder, "аб", "", TSearchAttr::Directory),
@@ -70,33 +71,78 @@ struct TCountCase {
 TEST(CountNumberedFolders, CountsTheRunWithoutGapsAndReportsWhatBreaksIt) {
   const std::string ex = "Картинки/";
   const std::string sets = "Картинки/Упражнение1/";
-  const std::string gap3 = "Нарушена последовательность!\rУпражнение №3 отсутствует, все последующие будут пропущены!";
+  const std::string gap3 =
+      "Нарушена последовательность!\rУпражнение №3 отсутствует, все последующие будут пропущены!";
   const TCountCase cases[] = {
-      {"gap after 2", {ex + "Упражнение1", ex + "Упражнение2", ex + "Упражнение4"}, {},
-       ex, "Упражнение", 100, 2, {1, 2, 4}, {gap3}},
+      {"gap after 2",
+       {ex + "Упражнение1", ex + "Упражнение2", ex + "Упражнение4"},
+       {},
+       ex,
+       "Упражнение",
+       100,
+       2,
+       {1, 2, 4},
+       {gap3}},
       {"leading zero stands for the same set",
-       {sets + "Набор01", sets + "Набор1"}, {}, sets, "Набор", 100, 1, {1, 1},
+       {sets + "Набор01", sets + "Набор1"},
+       {},
+       sets,
+       "Набор",
+       100,
+       1,
+       {1, 1},
        {"Нарушена последовательность!\rНабор №2 отсутствует, все последующие будут пропущены!"}},
       {"bad name stops the listing but stays counted",
-       {ex + "Упражнение1", ex + "Упражнение2", ex + "Упражнениеx"}, {},
-       ex, "Упражнение", 100, 2, {1, 2},
+       {ex + "Упражнение1", ex + "Упражнение2", ex + "Упражнениеx"},
+       {},
+       ex,
+       "Упражнение",
+       100,
+       2,
+       {1, 2},
        {"Неправильное название!\r{PF}Картинки/x", gap3}},
-      {"prefix alone has an empty rest", {ex + "Упражнение"}, {}, ex, "Упражнение", 100, 0, {},
+      {"prefix alone has an empty rest",
+       {ex + "Упражнение"},
+       {},
+       ex,
+       "Упражнение",
+       100,
+       0,
+       {},
        {"Неправильное название!\r{PF}Картинки/",
-        "Нарушена последовательность!\rУпражнение №1 отсутствует, все последующие будут пропущены!"}},
+        "Нарушена последовательность!\rУпражнение №1 отсутствует, все последующие будут "
+        "пропущены!"}},
       {"sorted by name: 10 and 1x come before 2",
-       {ex + "Упражнение2", ex + "Упражнение1x", ex + "Упражнение10"}, {}, ex, "Упражнение", 100,
-       0, {10},
+       {ex + "Упражнение2", ex + "Упражнение1x", ex + "Упражнение10"},
+       {},
+       ex,
+       "Упражнение",
+       100,
+       0,
+       {10},
        {"Неправильное название!\r{PF}Картинки/1x",
-        "Нарушена последовательность!\rУпражнение №1 отсутствует, все последующие будут пропущены!"}},
+        "Нарушена последовательность!\rУпражнение №1 отсутствует, все последующие будут "
+        "пропущены!"}},
       {"letter case and plain files count, other names do not",
        {ex + "УПРАЖНЕНИЕ1", ex + "упражнение2", ex + "Разминка"},
-       {ex + "Упражнение3", ex + "Описание.txt"}, ex, "Упражнение", 100, 3, {1, 2, 3}, {}},
+       {ex + "Упражнение3", ex + "Описание.txt"},
+       ex,
+       "Упражнение",
+       100,
+       3,
+       {1, 2, 3},
+       {}},
       {"no Картинки folder", {}, {}, ex, "Упражнение", 100, 0, {}, {}},
       {"no numbered entries", {ex + "Разминка"}, {}, ex, "Упражнение", 100, 0, {}, {}},
       {"only the first maxCount entries are looked at",
-       {ex + "Упражнение1", ex + "Упражнение2", ex + "Упражнение3"}, {}, ex, "Упражнение", 2, 2,
-       {1, 2}, {}},
+       {ex + "Упражнение1", ex + "Упражнение2", ex + "Упражнение3"},
+       {},
+       ex,
+       "Упражнение",
+       2,
+       2,
+       {1, 2},
+       {}},
   };
   for (const TCountCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -118,18 +164,21 @@ TEST(CountNumberedFolders, CountsTheRunWithoutGapsAndReportsWhatBreaksIt) {
 TEST(ListNumberedFolders, ReturnsTheEntriesLookedAtIncludingTheBadOne) {
   TTempFolder temp;
   ProgramFolder = temp.Path();
-  for (const char* name : {"Набор1", "Набор2", "НаборX", "Набор3"}) temp.MakeDir(std::string("s/") + name);
+  for (const char* name : {"Набор1", "Набор2", "НаборX", "Набор3"})
+    temp.MakeDir(std::string("s/") + name);
   TScopedRecordingSink sink;
   std::vector<int32_t> numbers;
 
   // "НаборX" sorts last: 3 is taken before it stops the listing.
   EXPECT_EQ(ListNumberedFolders(numbers, 100, "s/", "Набор", TSearchAttr::Directory), 4);
   EXPECT_EQ(numbers, (std::vector<int32_t>{1, 2, 3}));
-  EXPECT_EQ(sink.Texts(), (std::vector<std::string>{"Неправильное название!\r" + temp.Path() + "s/X"}));
+  EXPECT_EQ(sink.Texts(),
+            (std::vector<std::string>{"Неправильное название!\r" + temp.Path() + "s/X"}));
 
   sink.Clear();
   temp.MakeDir("s/Набор2a");
   EXPECT_EQ(ListNumberedFolders(numbers, 100, "s/", "Набор", TSearchAttr::Directory), 3);
   EXPECT_EQ(numbers, (std::vector<int32_t>{1, 2}));
-  EXPECT_EQ(sink.Texts(), (std::vector<std::string>{"Неправильное название!\r" + temp.Path() + "s/2a"}));
+  EXPECT_EQ(sink.Texts(),
+            (std::vector<std::string>{"Неправильное название!\r" + temp.Path() + "s/2a"}));
 }

@@ -133,7 +133,9 @@ TEST(RefusedSave, ReadOnlyFolderGivesTheReasonAndKeepsTheOldFile) {
       store.SaveToFile(path);
     } catch (const EInOutError& e) {
       const std::string text = e.what();
-      _exit(text.find(path) != std::string::npos && text.find("нет доступа") != std::string::npos ? 0 : 2);
+      _exit(text.find(path) != std::string::npos && text.find("нет доступа") != std::string::npos
+                ? 0
+                : 2);
     }
     _exit(1);
   }
@@ -164,19 +166,21 @@ TEST(RefusedSave, FullDiskGivesAnErrorAndKeepsTheOldFile) {
     }
     return 1;
   };
-  EXPECT_EQ(WithFileSizeLimit(4096, [&] {
-              return expectInOutError([&] {
-                TUserFile store;
-                store.LoadFromBytes(StoreOf(50, 50));
-                store.SaveToFile(users);
-              });
-            }),
+  EXPECT_EQ(WithFileSizeLimit(4096,
+                              [&] {
+                                return expectInOutError([&] {
+                                  TUserFile store;
+                                  store.LoadFromBytes(StoreOf(50, 50));
+                                  store.SaveToFile(users);
+                                });
+                              }),
             0);
-  EXPECT_EQ(WithFileSizeLimit(16, [&] {
-              return expectInOutError([&] {
-                TIniFile(ini).WriteString("Меню", "Фон", std::string(100, 'f'));
-              });
-            }),
+  EXPECT_EQ(WithFileSizeLimit(16,
+                              [&] {
+                                return expectInOutError([&] {
+                                  TIniFile(ini).WriteString("Меню", "Фон", std::string(100, 'f'));
+                                });
+                              }),
             0);
   EXPECT_EQ(ReadWholeFile(users), "old store");
   EXPECT_EQ(ReadWholeFile(ini), oldIni);

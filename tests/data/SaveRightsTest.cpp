@@ -49,8 +49,8 @@ std::string StoreOf(int users) {
 ::testing::AssertionResult Holds(const std::string& path, const std::string& bytes) {
   const std::string now = ReadWholeFile(path);
   if (now == bytes) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << path << " holds " << now.size() << " bytes, not the "
-                                       << bytes.size() << " expected";
+  return ::testing::AssertionFailure()
+         << path << " holds " << now.size() << " bytes, not the " << bytes.size() << " expected";
 }
 
 struct stat StatOf(const std::string& path) {
@@ -122,7 +122,8 @@ TEST_F(SaveRights, FolderOfRootWithTheUsersOwnFilesIsWrittenInPlace) {
                 store.LoadFromBytes(bigger);
                 store.SaveToFile(users);
               });
-              if (refused != "Не удалось записать файл " + users + ": файл превышает допустимый размер")
+              if (refused !=
+                  "Не удалось записать файл " + users + ": файл превышает допустимый размер")
                 return "past the limit: \"" + refused + "\"";
               if (ReadWholeFile(users) != smaller) return "a refused write changed the file";
               const rlimit none{RLIM_INFINITY, RLIM_INFINITY};
@@ -157,7 +158,8 @@ TEST_F(SaveRights, FileOfRootInTheUsersFolderIsRefusedAndKeepsItsOwner) {
   EXPECT_EQ(AsNobody([&]() -> std::string {
               const std::string iniError =
                   ErrorOf([&] { TIniFile(ini).WriteString("Меню", "Набор", "580"); });
-              if (iniError != "Unable to write to " + ini) return "Config.ini: \"" + iniError + "\"";
+              if (iniError != "Unable to write to " + ini)
+                return "Config.ini: \"" + iniError + "\"";
               const std::string storeError = ErrorOf([&] {
                 TUserFile store;
                 store.LoadFromBytes(StoreOf(4));
@@ -346,9 +348,11 @@ TEST_F(SaveRights, RescueCopyGoesToTheFirstFolderThatTakesItAndNeverOverAFile) {
               store.LoadFromBytes(stored);
               const std::string copy = store.SaveRescueCopy({program, home}, when);
               if (copy != home + "Users-2026-12-14-11-44-24-2.dat") return "copy at " + copy;
-              const std::string error =
-                  ErrorOf([&] { store.SaveRescueCopy({program, program + "нет/"}, when); });
-              if (error.find("Не удалось записать файл " + program + "нет/Users-2026-12-14-11-44-24.dat") != 0)
+              const std::string error = ErrorOf([&] {
+                store.SaveRescueCopy({program, program + "нет/"}, when);
+              });
+              if (error.find("Не удалось записать файл " + program +
+                             "нет/Users-2026-12-14-11-44-24.dat") != 0)
                 return "no folder takes it: \"" + error + "\"";
               return "";
             }),
@@ -360,7 +364,8 @@ TEST_F(SaveRights, RescueCopyGoesToTheFirstFolderThatTakesItAndNeverOverAFile) {
   EXPECT_TRUE(loaded.Bytes() == stored);
   std::vector<std::string> names;
   loaded.GetUserNames(names);
-  EXPECT_EQ(names, (std::vector<std::string>{"Пользователь 0", "Пользователь 1", "Пользователь 2"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"Пользователь 0", "Пользователь 1", "Пользователь 2"}));
   // It holds the passwords in plain text, as Users.dat does: for this user's eyes only.
   EXPECT_EQ(StatOf(copy).st_mode & 07777, 0600u);
   EXPECT_EQ(StatOf(copy).st_uid, kNobody);

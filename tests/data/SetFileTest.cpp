@@ -11,7 +11,8 @@
 namespace {
 
 std::string Replace(std::string text, const std::string& token, const std::string& value) {
-  for (size_t at = text.find(token); at != std::string::npos; at = text.find(token, at + value.size()))
+  for (size_t at = text.find(token); at != std::string::npos;
+       at = text.find(token, at + value.size()))
     text.replace(at, token.size(), value);
   return text;
 }
@@ -43,11 +44,13 @@ std::vector<std::string> Plus(std::vector<std::string> a, const std::vector<std:
 
 const std::string kBadFile = "Не верно заполнен файл с ответами!\r Проверте файл \r{path}!";
 const std::string kTooFew =
-    "Количество картинок указаных в файле с ответами больше,\rчем ответов к ним! Проверте файл: \r{path}!";
+    "Количество картинок указаных в файле с ответами больше,\rчем ответов к ним! Проверте файл: "
+    "\r{path}!";
 
 std::string NoPictures(const std::string& first, const std::string& second) {
   return "Нет картинок: " + first + " и(или) " + second +
-         " в соответствии с\rфайлом с ответами! Проверте файл : \r{path} и наличие для него картинок!";
+         " в соответствии с\rфайлом с ответами! Проверте файл : \r{path} и наличие для него "
+         "картинок!";
 }
 
 }  // namespace
@@ -91,9 +94,9 @@ TEST(ParseSetLine, SplitsAtEverySeparatorAndDropsBlanksAfterIt) {
 
 TEST(LoadSet, LoadsAWholeSetFromItsFolder) {
   TTempFolder temp;
-  const std::string folder = WriteSetFolder(
-      temp, "Картинки/Упражнение1/Набор1", 10,
-      Plus(SimpleSetLines(9, {"кот, кошка"}), {"19.jpg, 20.jpg: Ёлка; ель:сосна"}));
+  const std::string folder =
+      WriteSetFolder(temp, "Картинки/Упражнение1/Набор1", 10,
+                     Plus(SimpleSetLines(9, {"кот, кошка"}), {"19.jpg, 20.jpg: Ёлка; ель:сосна"}));
   Items = {Marker("a"), Marker("b"), Marker("c"), Marker("d"), Marker("e"), Marker("f"),
            Marker("g"), Marker("h"), Marker("i"), Marker("j"), Marker("k"), Marker("l")};
   TScopedRecordingSink sink;
@@ -112,8 +115,8 @@ TEST(LoadSet, LoadsAWholeSetFromItsFolder) {
 // One Набор.txt, the files beside it, and what loading it gives.
 struct TLoadCase {
   const char* Name;
-  std::string Bytes;                 // the file, cp1251
-  std::vector<std::string> Files;    // relative to the set folder
+  std::string Bytes;               // the file, cp1251
+  std::vector<std::string> Files;  // relative to the set folder
   bool Result;
   std::vector<std::string> Messages;  // {path} stands for the answer file's path
   int32_t ItemCount;
@@ -124,45 +127,132 @@ TEST(LoadSet, AcceptsValidFilesAndRefusesFaultyOnesWithTheirMessage) {
   const auto two = SimpleSetLines(2, {"кот"});
   const TLoadCase cases[] = {
       {"line feeds alone, no end on the last line",
-       Utf8ToCp1251("Картинок в наборе :2\n" + two[0] + "\n" + two[1]), Pictures(2), true, {}, 2, 2},
+       Utf8ToCp1251("Картинок в наборе :2\n" + two[0] + "\n" + two[1]),
+       Pictures(2),
+       true,
+       {},
+       2,
+       2},
       {"blanks before the count, text after it",
        Utf8ToCp1251("Картинок в наборе :  2 штуки\r\n" + two[0] + "\r\n" + two[1] + "\r\n"),
-       Pictures(2), true, {}, 2, 2},
+       Pictures(2),
+       true,
+       {},
+       2,
+       2},
       {"caption shorter than 19 characters, count on the next line",
-       Utf8ToCp1251("Картинок:\r\n2\r\n" + two[0] + "\r\n" + two[1] + "\r\n"), Pictures(2), true,
-       {}, 2, 2},
-      {"a later variant of one letter", SetFileBytes(2, {two[0], "3.jpg, 4.jpg: кот, к"}),
-       Pictures(2), true, {}, 2, 2},
-      {"an empty line after the items", SetFileBytes(10, Plus(SimpleSetLines(10, {}), {""})),
-       Pictures(10), false, {kBadFile}, 10, 10},
-      {"eight item lines for ten", SetFileBytes(10, SimpleSetLines(8, {})), Pictures(8), false,
-       {kTooFew}, 10, 10},
-      {"more valid item lines than the count", SetFileBytes(2, SimpleSetLines(3, {})),
-       Pictures(3), false, {kBadFile}, 2, 2},
+       Utf8ToCp1251("Картинок:\r\n2\r\n" + two[0] + "\r\n" + two[1] + "\r\n"),
+       Pictures(2),
+       true,
+       {},
+       2,
+       2},
+      {"a later variant of one letter",
+       SetFileBytes(2, {two[0], "3.jpg, 4.jpg: кот, к"}),
+       Pictures(2),
+       true,
+       {},
+       2,
+       2},
+      {"an empty line after the items",
+       SetFileBytes(10, Plus(SimpleSetLines(10, {}), {""})),
+       Pictures(10),
+       false,
+       {kBadFile},
+       10,
+       10},
+      {"eight item lines for ten",
+       SetFileBytes(10, SimpleSetLines(8, {})),
+       Pictures(8),
+       false,
+       {kTooFew},
+       10,
+       10},
+      {"more valid item lines than the count",
+       SetFileBytes(2, SimpleSetLines(3, {})),
+       Pictures(3),
+       false,
+       {kBadFile},
+       2,
+       2},
       {"a huge count: one cell per line, not two thousand million",
-       SetFileBytes(2000000000, SimpleSetLines(1, {})), Pictures(1), false, {kTooFew},
-       2000000000, 1},
+       SetFileBytes(2000000000, SimpleSetLines(1, {})),
+       Pictures(1),
+       false,
+       {kTooFew},
+       2000000000,
+       1},
       {"count 0", SetFileBytes(0, SimpleSetLines(1, {})), Pictures(1), false, {kBadFile}, 0, 0},
-      {"negative count", SetFileBytes(-2, SimpleSetLines(1, {})), Pictures(1), false, {kBadFile}, -2, 0},
-      {"caption without a count and nothing after it", Utf8ToCp1251("Картинок в наборе :\r\n"),
-       {}, false, {kBadFile}, 0, 0},
-      {"a first variant of one letter", SetFileBytes(2, {two[0], "3.jpg, 4.jpg: к, кот"}),
-       Pictures(2), false, {kBadFile}, 2, 2},
-      {"no variant", SetFileBytes(2, {two[0], "3.jpg, 4.jpg"}), Pictures(2), false, {kBadFile}, 2, 2},
+      {"negative count",
+       SetFileBytes(-2, SimpleSetLines(1, {})),
+       Pictures(1),
+       false,
+       {kBadFile},
+       -2,
+       0},
+      {"caption without a count and nothing after it",
+       Utf8ToCp1251("Картинок в наборе :\r\n"),
+       {},
+       false,
+       {kBadFile},
+       0,
+       0},
+      {"a first variant of one letter",
+       SetFileBytes(2, {two[0], "3.jpg, 4.jpg: к, кот"}),
+       Pictures(2),
+       false,
+       {kBadFile},
+       2,
+       2},
+      {"no variant",
+       SetFileBytes(2, {two[0], "3.jpg, 4.jpg"}),
+       Pictures(2),
+       false,
+       {kBadFile},
+       2,
+       2},
       {"a picture name of four characters fails the length test",
-       SetFileBytes(2, {two[0], "3.jp, 4.jpg: кот"}), Plus(Pictures(2), {"3.jp"}), false,
-       {kBadFile}, 2, 2},
-      {"a missing picture", SetFileBytes(2, two), {"1.jpg", "2.jpg", "4.jpg"}, false,
-       {NoPictures("3.jpg", "4.jpg")}, 2, 2},
-      {"a folder where a picture should be", SetFileBytes(1, {"1.jpg, папка: кот"}),
-       {"1.jpg", "папка/x.jpg"}, false, {NoPictures("1.jpg", "папка")}, 1, 1},
+       SetFileBytes(2, {two[0], "3.jp, 4.jpg: кот"}),
+       Plus(Pictures(2), {"3.jp"}),
+       false,
+       {kBadFile},
+       2,
+       2},
+      {"a missing picture",
+       SetFileBytes(2, two),
+       {"1.jpg", "2.jpg", "4.jpg"},
+       false,
+       {NoPictures("3.jpg", "4.jpg")},
+       2,
+       2},
+      {"a folder where a picture should be",
+       SetFileBytes(1, {"1.jpg, папка: кот"}),
+       {"1.jpg", "папка/x.jpg"},
+       false,
+       {NoPictures("1.jpg", "папка")},
+       1,
+       1},
       {"a picture outside the set folder",
-       SetFileBytes(2, {two[0], "../3.jpg, 4.jpg: кот"}), Plus(Pictures(2), {"../3.jpg"}), false,
-       {NoPictures("../3.jpg", "4.jpg")}, 2, 2},
-      {"a picture in a subfolder", SetFileBytes(1, {"1.jpg, sub/2.jpg: кот"}),
-       {"1.jpg", "sub/2.jpg"}, false, {NoPictures("1.jpg", "sub/2.jpg")}, 1, 1},
-      {"a picture name with a backslash", SetFileBytes(1, {"1.jpg, a\\2.jpg: кот"}),
-       {"1.jpg", "a\\2.jpg"}, false, {NoPictures("1.jpg", "a\\2.jpg")}, 1, 1},
+       SetFileBytes(2, {two[0], "../3.jpg, 4.jpg: кот"}),
+       Plus(Pictures(2), {"../3.jpg"}),
+       false,
+       {NoPictures("../3.jpg", "4.jpg")},
+       2,
+       2},
+      {"a picture in a subfolder",
+       SetFileBytes(1, {"1.jpg, sub/2.jpg: кот"}),
+       {"1.jpg", "sub/2.jpg"},
+       false,
+       {NoPictures("1.jpg", "sub/2.jpg")},
+       1,
+       1},
+      {"a picture name with a backslash",
+       SetFileBytes(1, {"1.jpg, a\\2.jpg: кот"}),
+       {"1.jpg", "a\\2.jpg"},
+       false,
+       {NoPictures("1.jpg", "a\\2.jpg")},
+       1,
+       1},
   };
   for (const TLoadCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -192,7 +282,8 @@ TEST(LoadSet, PassesInputOutputFailuresOnAfterItsMessageAndKeepsTheOldSet) {
   const Case cases[] = {
       {"no answer file", "", false},
       {"the answer file is a folder", "", true},
-      {"line 1 without a number", Utf8ToCp1251("Картинок в наборе :пять\r\n1.jpg, 2.jpg: кот\r\n"), false},
+      {"line 1 without a number", Utf8ToCp1251("Картинок в наборе :пять\r\n1.jpg, 2.jpg: кот\r\n"),
+       false},
       {"the number runs into the first item line",
        Utf8ToCp1251("Картинок в наборе :\r\n1.jpg, 2.jpg: кот\r\n"), false},
   };

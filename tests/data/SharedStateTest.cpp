@@ -13,7 +13,8 @@ TFixtureBlock Block(int32_t picturesPerSet, int32_t answers, const std::string& 
   TFixtureBlock block;
   block.Header = MakeHeader(picturesPerSet, "14.12.2026 " + prefix);
   for (int32_t j = 1; j <= answers; ++j)
-    block.Answers.push_back(MakeAnswer((j - 1) % picturesPerSet + 1, prefix + std::to_string(j), j % 2 == 0));
+    block.Answers.push_back(
+        MakeAnswer((j - 1) % picturesPerSet + 1, prefix + std::to_string(j), j % 2 == 0));
   return block;
 }
 

@@ -77,8 +77,8 @@ TEST(UserRecords, FieldsSitAtTheirOffsets) {
   EXPECT_EQ(user.Password, "пароль");
   EXPECT_EQ(user.Age, 42);
   EXPECT_EQ(user.ExerciseCount, 7);
-  const std::string decoded[] = {user.Education, user.Profession, user.Smoking, user.Alcohol,
-                                 user.Sport, user.TrainedBefore, user.BrainDisease};
+  const std::string decoded[] = {user.Education, user.Profession,    user.Smoking,     user.Alcohol,
+                                 user.Sport,     user.TrainedBefore, user.BrainDisease};
   for (int i = 0; i < 7; ++i) EXPECT_EQ(decoded[i], texts[i]) << i;
   EXPECT_EQ(UserBytes(user), u);
 
@@ -153,8 +153,8 @@ TEST(UserFile, GetUserNamesAppendsInStoreOrderAndLeavesCursorAtEnd) {
   f.LoadFromBytes(BuildUsersDat(ThreeUsers()));
   std::vector<std::string> names{"Администратор", "Новый пользователь"};
   f.GetUserNames(names);
-  EXPECT_EQ(names, (std::vector<std::string>{"Администратор", "Новый пользователь", "Анна",
-                                             "Борис", "вера"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"Администратор", "Новый пользователь", "Анна", "Борис",
+                                             "вера"}));
   EXPECT_EQ(f.Position(), f.Size());
 }
 
@@ -172,15 +172,11 @@ TEST(UserFile, FindUserMatchesWholeNameExactly) {
     int64_t at;
   } cases[] = {
       {"Анна", true, 0},  // the first of two
-      {"Борис", true, kAnnaSize},
-      {"вера", true, kAnnaSize + kBorisSize},
+      {"Борис", true, kAnnaSize}, {"вера", true, kAnnaSize + kBorisSize},
       {"Вера", false, 0},  // case counts
-      {"Ann", false, 0},
-      {"Анн", false, 0},
-      {"Анна ", false, 0},
-      {"", false, 0},
-      {longName, true, longAt},
-      {longName + "ович", false, 0},
+      {"Ann", false, 0},          {"Анн", false, 0},
+      {"Анна ", false, 0},        {"", false, 0},
+      {longName, true, longAt},   {longName + "ович", false, 0},
   };
   for (const Case& c : cases) {
     f.SetPosition(123);
@@ -334,8 +330,13 @@ TEST(UserFile, SkipExercisesMovesOverBlocksUpToAThousand) {
     int64_t expected;
     bool message;
   } cases[] = {
-      {0, U, false}, {-5, U, false}, {1, behind(1), false}, {3, behind(3), false},
-      {1000, behind(1000), false}, {1001, U, true}, {2000000000, U, true},
+      {0, U, false},
+      {-5, U, false},
+      {1, behind(1), false},
+      {3, behind(3), false},
+      {1000, behind(1000), false},
+      {1001, U, true},
+      {2000000000, U, true},
   };
   for (const Case& c : cases) {
     TScopedRecordingSink sink;
@@ -344,8 +345,8 @@ TEST(UserFile, SkipExercisesMovesOverBlocksUpToAThousand) {
     f.SetPosition(U);
     f.SkipExercises(c.count);
     EXPECT_EQ(f.Position(), c.expected) << c.count;
-    EXPECT_EQ(sink.Texts(), c.message ? std::vector<std::string>{kDamaged}
-                                      : std::vector<std::string>{})
+    EXPECT_EQ(sink.Texts(),
+              c.message ? std::vector<std::string>{kDamaged} : std::vector<std::string>{})
         << c.count;
   }
   // A user with 1001 blocks is damage to every scan: the blocks are not skipped and the
@@ -467,8 +468,7 @@ TEST(UserFile, SeekLastExerciseCases) {
   EXPECT_EQ(f.Position(), U + H + 3 * A);
   f.SeekLastExercise("вера");  // no blocks: directly after the record
   EXPECT_EQ(f.Position(), kAnnaSize + kBorisSize + U);
-  EXPECT_EQ(ErrorOf([&] { f.SeekLastExercise("Глеб"); }),
-            "Пользователь Глеб в файле не найден!");
+  EXPECT_EQ(ErrorOf([&] { f.SeekLastExercise("Глеб"); }), "Пользователь Глеб в файле не найден!");
 }
 
 TEST(UserFile, CorrectAnswerRewritesTheNamedAnswerOnly) {
@@ -524,9 +524,11 @@ TEST(UserFile, CorrectAnswerOutsideTheBlockWritesNothing) {
   struct Case {
     int32_t exercise, set, place;
   } cases[] = {
-      {0, 1, 0}, {-1, 1, 0}, {3, 1, 0},  // no such block (3 would read Борис's)
-      {1, 2, 0}, {1, 1, 3}, {1, 0, 0},    // past the block's answers, before its first
-      {1, 1, -1}, {2, 1, 0},              // the empty block
+      {0, 1, 0},          {-1, 1, 0},
+      {3, 1, 0},  // no such block (3 would read Борис's)
+      {1, 2, 0},          {1, 1, 3},
+      {1, 0, 0},                      // past the block's answers, before its first
+      {1, 1, -1},         {2, 1, 0},  // the empty block
       {1, 1, 2147483647}, {1, -2147483647, 0},
   };
   for (const Case& c : cases) {
@@ -679,17 +681,19 @@ std::vector<TDamageCase> DamageCases() {
       {"user record cut off", [=] { return cut(100); }, {"Анна", "Борис"}},
       {"one byte of a record", [=] { return cut(U - 1); }, {"Анна", "Борис"}},
       {"header cut off", [=] { return good.substr(0, kAnnaSize + U + 20); }, {"Анна", "Борис"}},
-      {"answers cut off", [=] { return good.substr(0, kAnnaSize + U + H + 50); },
+      {"answers cut off",
+       [=] { return good.substr(0, kAnnaSize + U + H + 50); },
        {"Анна", "Борис"}},
       // Blocks that are not skipped are then read as users.
       {"exercise count negative", [=] { return patch(annaCount, -1); }, {"Анна"}, true},
       {"exercise count huge", [=] { return patch(annaCount, 2147483647); }, {"Анна"}, true},
       {"exercise count past the end", [=] { return patch(annaCount, 900); }, {"Анна"}},
       {"answer count huge", [=] { return patch(annaFirstAnswers, 2147483647); }, {"Анна"}},
-      {"answer count negative", [=] { return patch(borisAnswers, -7); }, {"Анна", "Борис"},
+      {"answer count negative", [=] { return patch(borisAnswers, -7); }, {"Анна", "Борис"}, true},
+      {"answer count min",
+       [=] { return patch(borisAnswers, -2147483647 - 1); },
+       {"Анна", "Борис"},
        true},
-      {"answer count min", [=] { return patch(borisAnswers, -2147483647 - 1); },
-       {"Анна", "Борис"}, true},
   };
 }
 
@@ -795,16 +799,20 @@ TEST(UserFileDamage, TheWholeStoreCheckReportsDamageAnywhereOnce) {
   std::vector<TDamageCase> cases = DamageCases();
   const std::string good = BuildUsersDat(users);
   // A piece cut out of Анна's answers: every record behind it is misread.
-  cases.push_back({"piece cut out inside a user", [=] {
+  cases.push_back({"piece cut out inside a user",
+                   [=] {
                      std::string b = good;
                      b.erase(static_cast<std::size_t>(U + H + A + 30), 70);
                      return b;
-                   }, {}});
-  cases.push_back({"no pictures per set", [=] {
+                   },
+                   {}});
+  cases.push_back({"no pictures per set",
+                   [=] {
                      std::string b = good;
                      PutInt32At(b, static_cast<std::size_t>(kAnnaSize + U + 4), 0);
                      return b;
-                   }, {}});
+                   },
+                   {}});
   for (const TDamageCase& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string bytes = c.build();

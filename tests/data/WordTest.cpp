@@ -60,15 +60,15 @@ TEST(NormalizeAnswer, GivesTheNormalFormOfEachText) {
       {"_ -", Noun, ""},
       {"-", End | Suffix | Noun, ""},
       {"  большой   __ дом  ", None, "большой дом"},  // a masculine ending stays
-      {"Зелёные яблоки", End, "зелен яблок"},    // the adjective keeps its form under the rules
-      {"синие", None, "синие"},                   // one word is a noun, even with an ending
-      {"кофеи", End, "кофе"},                     // one letter only
-      {"зайчик", End | Suffix, "зайчик"},         // й and consonants stay
-      {"ночка", End | Suffix, "ночк"},            // four letters after the number rule: left alone
-      {"ночька", End | Suffix, "ночк"},           // five: the soft sign before the last letter goes
+      {"Зелёные яблоки", End, "зелен яблок"},  // the adjective keeps its form under the rules
+      {"синие", None, "синие"},                // one word is a noun, even with an ending
+      {"кофеи", End, "кофе"},                  // one letter only
+      {"зайчик", End | Suffix, "зайчик"},      // й and consonants stay
+      {"ночка", End | Suffix, "ночк"},         // four letters after the number rule: left alone
+      {"ночька", End | Suffix, "ночк"},        // five: the soft sign before the last letter goes
       {"Таня", Suffix, "таня"},
       {"цветочки", End | Suffix, "цветк"},
-      {"ведерко", Suffix, "ведерко"},             // ends in о, not ерк, while the number rule is off
+      {"ведерко", Suffix, "ведерко"},  // ends in о, not ерк, while the number rule is off
       {"ЯБЛОКО\tСЛАДКОЕ", None, "яблоко\tсладкое"},  // a tab is no blank
   };
   for (const Case& c : cases)
@@ -80,7 +80,9 @@ TEST(NormalizeAnswer, PartsWorkOnCharactersAsTheirTablesSay) {
   NormalizeChars(text);
   EXPECT_EQ(text, "еж еж ая Zz 5!");
 
-  struct SpacesCase { std::string In, Out; };
+  struct SpacesCase {
+    std::string In, Out;
+  };
   for (const SpacesCase& c : {SpacesCase{"  кот  ", "кот"}, SpacesCase{" ", " "},
                               SpacesCase{"", ""}, SpacesCase{"   ", " "}, SpacesCase{"а  б", "а б"},
                               SpacesCase{" к", "к"}, SpacesCase{"к ", "к"}}) {
@@ -89,18 +91,21 @@ TEST(NormalizeAnswer, PartsWorkOnCharactersAsTheirTablesSay) {
     EXPECT_EQ(s, c.Out) << "\"" << c.In << "\"";
   }
 
-  struct WordCase { std::string Text; std::string Penultimate, Last; };
-  for (const WordCase& c : {WordCase{"а б в", "б", "в"}, WordCase{"кот", "кот", "кот"},
-                            WordCase{"кот ", "кот", ""}, WordCase{" ", "", ""},
-                            WordCase{"", "", ""}}) {
+  struct WordCase {
+    std::string Text;
+    std::string Penultimate, Last;
+  };
+  for (const WordCase& c :
+       {WordCase{"а б в", "б", "в"}, WordCase{"кот", "кот", "кот"}, WordCase{"кот ", "кот", ""},
+        WordCase{" ", "", ""}, WordCase{"", "", ""}}) {
     EXPECT_EQ(ExtractWord(c.Text, 1), c.Penultimate) << "\"" << c.Text << "\"";
     EXPECT_EQ(ExtractWord(c.Text, 2), c.Last) << "\"" << c.Text << "\"";
   }
 }
 
 TEST(IsAnswerCorrectEx, AcceptsOnlyAnExactMatchOfNormalForms) {
-  Items = {Item({"кошка", "кот"}), Item({""}), Item({"_"}), Item({"cat"}),
-           Item({"ведро"}), Item({})};
+  Items = {Item({"кошка", "кот"}), Item({""}),      Item({"_"}),
+           Item({"cat"}),          Item({"ведро"}), Item({})};
   Items[5].Variants[1] = "кот";  // beyond VariantCount: never read
   struct Case {
     std::string Answer;
@@ -110,30 +115,31 @@ TEST(IsAnswerCorrectEx, AcceptsOnlyAnExactMatchOfNormalForms) {
   };
   const Case cases[] = {
       {"Кошка", 1, None, true},
-      {"КОТ ", 1, None, true},           // the second variant
+      {"КОТ ", 1, None, true},  // the second variant
       {"кошечка", 1, End | Suffix, true},
       {"кошечка", 1, Suffix, false},
       {"коты", 1, End, true},
       {"коты", 1, None, false},
-      {"ко", 1, End | Suffix | Noun, false},      // contained in a variant
-      {"котик", 1, End | Suffix | Noun, false},   // contains a variant
+      {"ко", 1, End | Suffix | Noun, false},     // contained in a variant
+      {"котик", 1, End | Suffix | Noun, false},  // contains a variant
       {"серая кошка", 1, Noun, true},
       {"серая кошка", 1, None, false},
-      {"", 2, End | Suffix | Noun, false},        // an empty answer, even against an empty variant
+      {"", 2, End | Suffix | Noun, false},  // an empty answer, even against an empty variant
       {" ", 2, Noun, true},
       {"-", 2, None, false},
-      {"-", 3, None, true},                       // " " and " "
-      {"Cat", 4, End | Suffix | Noun, false},     // Latin letters keep their case
-      {"сat", 4, None, false},                    // a Cyrillic с is not a Latin c
+      {"-", 3, None, true},                    // " " and " "
+      {"Cat", 4, End | Suffix | Noun, false},  // Latin letters keep their case
+      {"сat", 4, None, false},                 // a Cyrillic с is not a Latin c
       {"cat", 4, None, true},
       {"ведёрко", 5, End | Suffix, true},
-      {"кот", 6, None, false},                    // no variants
+      {"кот", 6, None, false},  // no variants
       {"кот", 0, None, false},
       {"кот", -1, None, false},
       {"кот", 7, None, false},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(IsAnswerCorrectEx(c.Answer, c.ItemNo, c.Rules & End, c.Rules & Suffix, c.Rules & Noun),
+    EXPECT_EQ(IsAnswerCorrectEx(c.Answer, c.ItemNo, c.Rules & End, c.Rules & Suffix,
+                                c.Rules & Noun),
               c.Accepted)
         << "\"" << c.Answer << "\" item " << c.ItemNo << " rules " << c.Rules;
 

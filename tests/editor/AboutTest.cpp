@@ -27,7 +27,8 @@ public:
       QDesktopServices::setUrlHandler(scheme, this, "Open");
   }
   ~TOpenedUrls() override {
-    for (const char* scheme : {"http", "https", "mailto"}) QDesktopServices::unsetUrlHandler(scheme);
+    for (const char* scheme : {"http", "https", "mailto"})
+      QDesktopServices::unsetUrlHandler(scheme);
   }
 public slots:
   void Open(const QUrl& url) { Opened << url.toString(); }
@@ -87,7 +88,8 @@ TEST(EditorAbout, EachLinkOpensItsAddressWithALeftClick) {
   about.show();
   QTest::mouseClick(about.sWebLabel2, Qt::RightButton);
   EXPECT_TRUE(urls.Opened.isEmpty());
-  for (const QLabel* link : {about.sWebLabel1, about.sWebLabel2, about.sWebLabel4, about.sWebLabel3})
+  for (const QLabel* link :
+       {about.sWebLabel1, about.sWebLabel2, about.sWebLabel4, about.sWebLabel3})
     QTest::mouseClick(const_cast<QLabel*>(link), Qt::LeftButton);
   EXPECT_EQ(urls.Opened, (QStringList{about.sWebLabel1->text(), about.sWebLabel2->text(),
                                       about.sWebLabel4->text(), QString(kProgrammerMail)}));

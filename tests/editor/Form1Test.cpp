@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -16,7 +17,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
-#include <QLabel>
 #include <cstdlib>
 #include <memory>
 
@@ -137,33 +137,34 @@ TEST_F(EditorTest, StartsWithAnEmptySetAndItsHeadings) {
 }
 
 TEST_F(EditorTest, ShowsItsCaptionsAndMenu) {
-  struct Case { QString shown, expected; };
+  struct Case {
+    QString shown, expected;
+  };
   const QString notice = QString("Внимание!  В одном упражнении количество вариантов\n") +
                          QString(20, ' ') + "в наборах должно быть одинаковым ";
-  for (const Case& c : std::vector<Case>{
-           {form->sLabel1->text(), "Двойная картинка"},
-           {form->sLabel2->text(), "Картинка стимул"},
-           {form->sLabel3->text(), "Данные для одного набора"},
-           {form->sLabel4->text(), "Варианты ответов:"},
-           {form->sLabel5->text(), "Каталог с упражнением:"},
-           {form->sLabel6->text(), "Выбор картинок:"},
-           {form->sLabel7->text(), "Заполнение"},
-           {form->sLabel8->text(), "Количество вариантов в наборе"},
-           {form->sLabel9->text(), "Количество введенных вариантов:"},
-           {form->sLabel10->text(), notice},
-           {form->sLabel11->text(), "0"},
-           {form->sRadioButton1->text(), "Двойная картинка"},
-           {form->sRadioButton2->text(), "Картинка стимул"},
-           {form->sButton1->text(), "Добавить"},
-           {form->sButton2->text(), "Изменить"},
-           {form->sButton3->text(), "Удалить"},
-           {form->sButton4->text(), "Очистить"},
-           {form->sBitBtn1->text(), "Выход"},
-           {form->N1->title(), "&Файл"},
-           {form->N3->text(), "Открыть набор"},
-           {form->N4->text(), "Сохранить набор"},
-           {form->N6->text(), "Выход"},
-           {form->N2->text(), "&Описание"}})
+  for (const Case& c : std::vector<Case>{{form->sLabel1->text(), "Двойная картинка"},
+                                         {form->sLabel2->text(), "Картинка стимул"},
+                                         {form->sLabel3->text(), "Данные для одного набора"},
+                                         {form->sLabel4->text(), "Варианты ответов:"},
+                                         {form->sLabel5->text(), "Каталог с упражнением:"},
+                                         {form->sLabel6->text(), "Выбор картинок:"},
+                                         {form->sLabel7->text(), "Заполнение"},
+                                         {form->sLabel8->text(), "Количество вариантов в наборе"},
+                                         {form->sLabel9->text(), "Количество введенных вариантов:"},
+                                         {form->sLabel10->text(), notice},
+                                         {form->sLabel11->text(), "0"},
+                                         {form->sRadioButton1->text(), "Двойная картинка"},
+                                         {form->sRadioButton2->text(), "Картинка стимул"},
+                                         {form->sButton1->text(), "Добавить"},
+                                         {form->sButton2->text(), "Изменить"},
+                                         {form->sButton3->text(), "Удалить"},
+                                         {form->sButton4->text(), "Очистить"},
+                                         {form->sBitBtn1->text(), "Выход"},
+                                         {form->N1->title(), "&Файл"},
+                                         {form->N3->text(), "Открыть набор"},
+                                         {form->N4->text(), "Сохранить набор"},
+                                         {form->N6->text(), "Выход"},
+                                         {form->N2->text(), "&Описание"}})
     EXPECT_EQ(c.shown.toStdString(), c.expected.toStdString());
   const QList<QAction*> file = form->N1->actions();
   ASSERT_EQ(file.size(), 4);
@@ -216,23 +217,27 @@ TEST_F(EditorTest, ExitFromTheButtonOrTheMenuClosesTheWindowWithoutAQuestion) {
   for (int way = 0; way < 2; ++way) {
     form->show();
     ASSERT_TRUE(form->isVisible());
-    if (way == 0) form->sBitBtn1->click();
-    else form->N6->trigger();
+    if (way == 0)
+      form->sBitBtn1->click();
+    else
+      form->N6->trigger();
     EXPECT_FALSE(form->isVisible()) << way;
   }
   EXPECT_TRUE(sink.Shown.empty());
 }
 
 TEST_F(EditorTest, TableHasARowPerItemButNeverFewerThanEleven) {
-  struct Case { int items, rows; };
+  struct Case {
+    int items, rows;
+  };
   for (const Case& c : std::vector<Case>{{11, 12}, {12, 13}, {30, 31}, {3, 12}}) {
     form = std::make_unique<TForm1>();
     form->sSpinEdit1->setValue(30);
     Fill(c.items);
     EXPECT_EQ(form->GridRowCount(), c.rows) << c.items;
     const int n = c.items;
-    EXPECT_EQ(Row(n), QString("%1|%2.jpg|%3.jpg|слово%1").arg(n).arg(2 * n - 1).arg(2 * n)
-                          .toStdString());
+    EXPECT_EQ(Row(n),
+              QString("%1|%2.jpg|%3.jpg|слово%1").arg(n).arg(2 * n - 1).arg(2 * n).toStdString());
     EXPECT_EQ(Row(1), "1|1.jpg|2.jpg|слово1");
     if (n < 11) {
       EXPECT_EQ(Row(n + 1), EmptyRow());
@@ -355,9 +360,9 @@ TEST_F(EditorTest, ATypedTargetOutsideFiveToThirtyIsBroughtIntoRangeWhenTheBoxIs
     const char* Typed;
     int Target;
   };
-  for (const TTargetCase c : {TTargetCase{"3", 5}, TTargetCase{"0", 5}, TTargetCase{"", 5},
-                              TTargetCase{"35", 30}, TTargetCase{"99", 30},
-                              TTargetCase{"045", 30}, TTargetCase{"12", 12}}) {
+  for (const TTargetCase c :
+       {TTargetCase{"3", 5}, TTargetCase{"0", 5}, TTargetCase{"", 5}, TTargetCase{"35", 30},
+        TTargetCase{"99", 30}, TTargetCase{"045", 30}, TTargetCase{"12", 12}}) {
     SCOPED_TRACE(std::string("typed \"") + c.Typed + "\"");
     form->sSpinEdit1->setValue(10);
     Fill(8);
@@ -479,7 +484,8 @@ TEST_F(EditorTest, TheSaveDialogOpensInTheFolderOfTheSet) {
 TEST_F(EditorTest, SaveThenEnterWritesTheOpenedSetsOwnFile) {
   InstallQtMessageSink();
   const std::string folder = temp.MakeDir("Набор1");
-  const std::string file = temp.WriteFile("Набор1/Набор.txt", SetFileBytes(5, SimpleSetLines(5, {"кот"})));
+  const std::string file =
+      temp.WriteFile("Набор1/Набор.txt", SetFileBytes(5, SimpleSetLines(5, {"кот"})));
   form->sDirectoryEdit1->setText(QString::fromStdString(folder));
   form->sSpinEdit1->setValue(5);
   Fill(5);
@@ -533,9 +539,14 @@ TEST_F(EditorTest, AFailedSaveIsReportedAndLeavesTheItems) {
 }
 
 TEST_F(EditorTest, OpeningTakesTheItemLinesAndSetsTheTarget) {
-  struct Case { int lines; int items; int target; const char* gauge; };
-  for (const Case& c : std::vector<Case>{{7, 7, 7, "100%"}, {3, 3, 5, "60%"},
-                                         {35, 30, 30, "100%"}, {0, 0, 5, "0%"}}) {
+  struct Case {
+    int lines;
+    int items;
+    int target;
+    const char* gauge;
+  };
+  for (const Case& c : std::vector<Case>{
+           {7, 7, 7, "100%"}, {3, 3, 5, "60%"}, {35, 30, 30, "100%"}, {0, 0, 5, "0%"}}) {
     form = std::make_unique<TForm1>();
     Fill(4);  // replaced without a question
     const std::string folder = temp.MakeDir("набор" + std::to_string(c.lines));
@@ -627,13 +638,13 @@ TEST_F(EditorTest, TheFolderButtonBrowsesAndAChangeOfFolderEmptiesTheTable) {
 TEST_F(EditorTest, AFolderLongerThanTheTypingLimitIsTakenWhole) {
   // Each level is 60 characters (Cyrillic counts one each): five levels pass 255.
   std::string relative;
-  for (int level = 0; level < 5; ++level) relative += std::string("п") + std::to_string(level) +
-                                                      std::string(58, 'x') + "/";
+  for (int level = 0; level < 5; ++level)
+    relative += std::string("п") + std::to_string(level) + std::string(58, 'x') + "/";
   const std::string folder = temp.MakeDir(relative);
   ASSERT_GT(QString::fromStdString(folder).size(), 255);
   WriteJpeg(folder + "a.jpg", 8, 8, 0, 0, 200);
-  sink.Files.push_back(temp.WriteFile(relative + "Набор.txt",
-                                      SetFileBytes(5, SimpleSetLines(5, {"кот"}))));
+  sink.Files.push_back(
+      temp.WriteFile(relative + "Набор.txt", SetFileBytes(5, SimpleSetLines(5, {"кот"}))));
   form->N3->trigger();
   EXPECT_EQ(form->sDirectoryEdit1->text().toStdString(), folder);
   EXPECT_EQ(ListNames(), std::vector<std::string>{"a.jpg"});

@@ -31,10 +31,21 @@ std::vector<std::string> Variants(const TSetItems& set) {
 }  // namespace
 
 TEST(FillPercent, RoundsExactHalvesToTheEvenNeighbour) {
-  struct Case { int count, target, percent; };
-  for (const Case& c : std::vector<Case>{{1, 8, 12}, {3, 8, 38}, {5, 8, 62}, {7, 8, 88},
-                                         {3, 24, 12}, {9, 24, 38}, {7, 10, 70}, {0, 10, 0},
-                                         {10, 10, 100}, {1, 6, 17}, {2, 30, 7}, {3, 5, 60}}) {
+  struct Case {
+    int count, target, percent;
+  };
+  for (const Case& c : std::vector<Case>{{1, 8, 12},
+                                         {3, 8, 38},
+                                         {5, 8, 62},
+                                         {7, 8, 88},
+                                         {3, 24, 12},
+                                         {9, 24, 38},
+                                         {7, 10, 70},
+                                         {0, 10, 0},
+                                         {10, 10, 100},
+                                         {1, 6, 17},
+                                         {2, 30, 7},
+                                         {3, 5, 60}}) {
     TSetItems set = WithItems(c.count, c.target);
     EXPECT_EQ(set.FillPercent(), c.percent) << c.count << " of " << c.target;
   }
@@ -66,8 +77,8 @@ TEST(SetItemsAdd, RefusesAFullSetBeforeLookingAtTheBoxes) {
 }
 
 TEST(SetItemsAdd, RefusesAnyEmptyTextButTakesBlanks) {
-  for (const TRecord& missing : {TRecord{"", "2.jpg", "кот"}, TRecord{"1.jpg", "", "кот"},
-                                 TRecord{"1.jpg", "2.jpg", ""}}) {
+  for (const TRecord& missing :
+       {TRecord{"", "2.jpg", "кот"}, TRecord{"1.jpg", "", "кот"}, TRecord{"1.jpg", "2.jpg", ""}}) {
     TSetItems set;
     EXPECT_EQ(set.Add(missing), TAddResult::Missing);
     EXPECT_EQ(set.Count(), 0);
@@ -140,12 +151,14 @@ TEST(SetItemsFile, FiveOfFiveAreWrittenByteForByte) {
 }
 
 TEST(SetItemsFile, LoadTakesAtMostThirtyAndTheTargetFollowsWithinItsRange) {
-  struct Case { int lines, count, target; };
-  for (const Case& c : std::vector<Case>{{7, 7, 7}, {3, 3, 5}, {35, 30, 30}, {0, 0, 5},
-                                         {30, 30, 30}, {5, 5, 5}}) {
+  struct Case {
+    int lines, count, target;
+  };
+  for (const Case& c :
+       std::vector<Case>{{7, 7, 7}, {3, 3, 5}, {35, 30, 30}, {0, 0, 5}, {30, 30, 30}, {5, 5, 5}}) {
     std::vector<std::string> lines;
-    for (int k = 1; k <= c.lines; ++k) lines.push_back(Rec(k).DoublePicture + ", x.jpg: w" +
-                                                       std::to_string(k));
+    for (int k = 1; k <= c.lines; ++k)
+      lines.push_back(Rec(k).DoublePicture + ", x.jpg: w" + std::to_string(k));
     TSetItems set = WithItems(9, 10);
     set.Load(lines);
     EXPECT_EQ(set.Count(), c.count) << c.lines;
@@ -157,21 +170,23 @@ TEST(SetItemsFile, LoadTakesAtMostThirtyAndTheTargetFollowsWithinItsRange) {
 }
 
 TEST(ParseItemLine, SplitsTheTwoPicturesAndKeepsTheRestWhole) {
-  struct Case { std::string line, first, second, variants; };
-  for (const Case& c : std::vector<Case>{
-           {"1.jpg, 2.jpg: кот, кошка", "1.jpg", "2.jpg", "кот, кошка"},
-           {"1.jpg,2.jpg:кот", "1.jpg", "2.jpg", "кот"},
-           {"1.jpg;2.jpg; кот; кошка", "1.jpg", "2.jpg", "кот; кошка"},
-           {"1.jpg, 2.jpg", "1.jpg", "", ""},
-           {"1 кот.jpg, 2.jpg: кот", "1 кот.jpg", "2.jpg", "кот"},
-           {"1.jpg", "", "", ""},
-           {"", "", "", ""},
-           {"1.jpg,,кот", "1.jpg", "", "кот"},
-           {"1.jpg, 2.jpg:   ", "1.jpg", "2.jpg", ""},
-           {"1.jpg ,2.jpg :кот ", "1.jpg ", "2.jpg ", "кот "},
-           {",a.jpg, b.jpg: c", ",a.jpg", "b.jpg", "c"},
-           {"ж,з:и", "ж", "з", "и"},
-           {"1.jpg, 2.jpg: кот:кошка;киса", "1.jpg", "2.jpg", "кот:кошка;киса"}}) {
+  struct Case {
+    std::string line, first, second, variants;
+  };
+  for (const Case& c :
+       std::vector<Case>{{"1.jpg, 2.jpg: кот, кошка", "1.jpg", "2.jpg", "кот, кошка"},
+                         {"1.jpg,2.jpg:кот", "1.jpg", "2.jpg", "кот"},
+                         {"1.jpg;2.jpg; кот; кошка", "1.jpg", "2.jpg", "кот; кошка"},
+                         {"1.jpg, 2.jpg", "1.jpg", "", ""},
+                         {"1 кот.jpg, 2.jpg: кот", "1 кот.jpg", "2.jpg", "кот"},
+                         {"1.jpg", "", "", ""},
+                         {"", "", "", ""},
+                         {"1.jpg,,кот", "1.jpg", "", "кот"},
+                         {"1.jpg, 2.jpg:   ", "1.jpg", "2.jpg", ""},
+                         {"1.jpg ,2.jpg :кот ", "1.jpg ", "2.jpg ", "кот "},
+                         {",a.jpg, b.jpg: c", ",a.jpg", "b.jpg", "c"},
+                         {"ж,з:и", "ж", "з", "и"},
+                         {"1.jpg, 2.jpg: кот:кошка;киса", "1.jpg", "2.jpg", "кот:кошка;киса"}}) {
     TRecord item{"old", "old", "old"};
     ParseItemLine(c.line, item);
     EXPECT_EQ(item, (TRecord{c.first, c.second, c.variants})) << c.line;
@@ -179,17 +194,20 @@ TEST(ParseItemLine, SplitsTheTwoPicturesAndKeepsTheRestWhole) {
 }
 
 TEST(SplitFileLines, EndsLinesAtCrLfCrOrLfAndDecodesCp1251) {
-  struct Case { std::string bytes; std::vector<std::string> lines; };
-  for (const Case& c : std::vector<Case>{
-           {"a\r\nb\r\n", {"a", "b"}},
-           {"a\r\nb", {"a", "b"}},
-           {"a\rb\nc", {"a", "b", "c"}},
-           {"a\r\n\r\n", {"a", ""}},
-           {"a\n\r", {"a", ""}},
-           {"\r\n", {""}},
-           {"", {}},
-           {Utf8ToCp1251("Картинок в наборе :1\r\nкот.jpg, пёс.jpg: кот\r\n"),
-            {"Картинок в наборе :1", "кот.jpg, пёс.jpg: кот"}}}) {
+  struct Case {
+    std::string bytes;
+    std::vector<std::string> lines;
+  };
+  for (const Case& c :
+       std::vector<Case>{{"a\r\nb\r\n", {"a", "b"}},
+                         {"a\r\nb", {"a", "b"}},
+                         {"a\rb\nc", {"a", "b", "c"}},
+                         {"a\r\n\r\n", {"a", ""}},
+                         {"a\n\r", {"a", ""}},
+                         {"\r\n", {""}},
+                         {"", {}},
+                         {Utf8ToCp1251("Картинок в наборе :1\r\nкот.jpg, пёс.jpg: кот\r\n"),
+                          {"Картинок в наборе :1", "кот.jpg, пёс.jpg: кот"}}}) {
     EXPECT_EQ(SplitFileLines(c.bytes), c.lines) << c.bytes;
   }
 }

@@ -59,13 +59,12 @@ TEST(Application, TermIntAndHupEndTheRunLikeAnOrdinaryExit) {
   }
 }
 
-
 // Under a file-size limit a save fails with a reason the person is shown, and the program
 // goes on; the old file stays whole and no temporary file is left.
 TEST(Application, AWritePastTheFileSizeLimitFailsWithAReasonAndTheProgramGoesOn) {
   TTempFolder folder;
   const std::string path = folder.WriteFile("Users.dat", "old");
-  rlimit saved {};
+  rlimit saved{};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
   rlimit limit = saved;
   limit.rlim_cur = 4096;

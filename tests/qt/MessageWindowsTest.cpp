@@ -73,28 +73,60 @@ TEST(MessageWindows, BoxShowsCaptionIconRussianButtonsAndReportsTheAnswer) {
     TMsgIcon icon;
     QStringList expectedButtons;  // sorted
     QMessageBox::Icon expectedIcon;
-    QString press;                // empty: close the window with Escape
+    QString press;  // empty: close the window with Escape
     TMsgResult expected;
   };
   const Case cases[] = {
       {TMsgButtons::Ok, TMsgIcon::Warning, {"OK"}, QMessageBox::Warning, "OK", TMsgResult::Ok},
       {TMsgButtons::Ok, TMsgIcon::Error, {"OK"}, QMessageBox::Critical, "", TMsgResult::Ok},
-      {TMsgButtons::OkCancel, TMsgIcon::Question, {"OK", "Отмена"}, QMessageBox::Question,
-       "Отмена", TMsgResult::Cancel},
-      {TMsgButtons::OkCancel, TMsgIcon::None, {"OK", "Отмена"}, QMessageBox::NoIcon, "",
+      {TMsgButtons::OkCancel,
+       TMsgIcon::Question,
+       {"OK", "Отмена"},
+       QMessageBox::Question,
+       "Отмена",
        TMsgResult::Cancel},
-      {TMsgButtons::YesNo, TMsgIcon::Information, {"Да", "Нет"}, QMessageBox::Information, "Да",
+      {TMsgButtons::OkCancel,
+       TMsgIcon::None,
+       {"OK", "Отмена"},
+       QMessageBox::NoIcon,
+       "",
+       TMsgResult::Cancel},
+      {TMsgButtons::YesNo,
+       TMsgIcon::Information,
+       {"Да", "Нет"},
+       QMessageBox::Information,
+       "Да",
        TMsgResult::Yes},
-      {TMsgButtons::YesNo, TMsgIcon::Question, {"Да", "Нет"}, QMessageBox::Question, "",
+      {TMsgButtons::YesNo,
+       TMsgIcon::Question,
+       {"Да", "Нет"},
+       QMessageBox::Question,
+       "",
        TMsgResult::No},
-      {TMsgButtons::YesNoCancel, TMsgIcon::Warning, {"Да", "Нет", "Отмена"},
-       QMessageBox::Warning, "Нет", TMsgResult::No},
-      {TMsgButtons::YesNoCancel, TMsgIcon::Warning, {"Да", "Нет", "Отмена"},
-       QMessageBox::Warning, "", TMsgResult::Cancel},
-      {TMsgButtons::RetryCancel, TMsgIcon::Error, {"Отмена", "Повторить"},
-       QMessageBox::Critical, "Повторить", TMsgResult::Retry},
-      {TMsgButtons::RetryCancel, TMsgIcon::Error, {"Отмена", "Повторить"},
-       QMessageBox::Critical, "", TMsgResult::Cancel},
+      {TMsgButtons::YesNoCancel,
+       TMsgIcon::Warning,
+       {"Да", "Нет", "Отмена"},
+       QMessageBox::Warning,
+       "Нет",
+       TMsgResult::No},
+      {TMsgButtons::YesNoCancel,
+       TMsgIcon::Warning,
+       {"Да", "Нет", "Отмена"},
+       QMessageBox::Warning,
+       "",
+       TMsgResult::Cancel},
+      {TMsgButtons::RetryCancel,
+       TMsgIcon::Error,
+       {"Отмена", "Повторить"},
+       QMessageBox::Critical,
+       "Повторить",
+       TMsgResult::Retry},
+      {TMsgButtons::RetryCancel,
+       TMsgIcon::Error,
+       {"Отмена", "Повторить"},
+       QMessageBox::Critical,
+       "",
+       TMsgResult::Cancel},
   };
   TQtMessageSink sink;
   for (const auto& c : cases) {
@@ -227,8 +259,8 @@ TEST(MessageWindows, QtsOwnDialogTextsAreRussian) {
   EXPECT_EQ(ReadWholeFile(dir / "Итог.txt"), "старое");
   EXPECT_EQ(prompt, "Итог.txt уже существует.\nЗаменить его?");
   EXPECT_EQ(promptButtons, (QStringList{"&Да", "&Нет"}));
-  for (const char* english : {"Save As", "Look in:", "File name:", "Files of type:", "Name",
-                              "Size", "Type", "Date Modified", "Computer", "Cancel"})
+  for (const char* english : {"Save As", "Look in:", "File name:", "Files of type:", "Name", "Size",
+                              "Type", "Date Modified", "Computer", "Cancel"})
     EXPECT_FALSE(seen.contains(english)) << english << " in " << seen.join("|").toStdString();
   for (const char* russian : {"Сохранить как", "Имя", "Размер", "Тип", "Дата изменения"})
     EXPECT_TRUE(seen.contains(russian)) << russian << " not in " << seen.join("|").toStdString();
@@ -270,15 +302,17 @@ QStringList ListedRow(QFileDialog* dialog, const QString& name) {
   if (!view) return {};
   QAbstractItemModel* model = view->model();
   QStringList cells;
-  (void)QTest::qWaitFor([&] {
-    for (int r = 0; r < model->rowCount(view->rootIndex()); ++r) {
-      if (model->index(r, 0, view->rootIndex()).data().toString() != name) continue;
-      for (int c = 0; c < model->columnCount(view->rootIndex()); ++c)
-        cells << model->index(r, c, view->rootIndex()).data().toString();
-      return true;
-    }
-    return false;
-  }, 5000);
+  (void)QTest::qWaitFor(
+      [&] {
+        for (int r = 0; r < model->rowCount(view->rootIndex()); ++r) {
+          if (model->index(r, 0, view->rootIndex()).data().toString() != name) continue;
+          for (int c = 0; c < model->columnCount(view->rootIndex()); ++c)
+            cells << model->index(r, c, view->rootIndex()).data().toString();
+          return true;
+        }
+        return false;
+      },
+      5000);
   return cells;
 }
 

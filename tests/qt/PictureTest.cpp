@@ -20,8 +20,9 @@ namespace {
 // CMYK), every pixel given by `pixel`; `adobe` writes the Adobe marker (inverted CMYK),
 // `progressive` a progressive JPEG.
 template <class F>
-std::string WriteTestJpeg(const std::string& path, int w, int h, int components, J_COLOR_SPACE space,
-                          F pixel, bool adobe = false, bool progressive = false) {
+std::string WriteTestJpeg(const std::string& path, int w, int h, int components,
+                          J_COLOR_SPACE space, F pixel, bool adobe = false,
+                          bool progressive = false) {
   jpeg_compress_struct cinfo;
   jpeg_error_mgr jerr;
   cinfo.err = jpeg_std_error(&jerr);
@@ -40,7 +41,9 @@ std::string WriteTestJpeg(const std::string& path, int w, int h, int components,
   jpeg_start_compress(&cinfo, TRUE);
   std::vector<unsigned char> row(static_cast<std::size_t>(w * components));
   while (cinfo.next_scanline < cinfo.image_height) {
-    for (int x = 0; x < w; ++x) pixel(x, static_cast<int>(cinfo.next_scanline), &row[static_cast<std::size_t>(x * components)]);
+    for (int x = 0; x < w; ++x)
+      pixel(x, static_cast<int>(cinfo.next_scanline),
+            &row[static_cast<std::size_t>(x * components)]);
     JSAMPROW r = row.data();
     jpeg_write_scanlines(&cinfo, &r, 1);
   }
@@ -86,9 +89,8 @@ TEST(Picture, JpegsOfEveryColourSpaceAndLetterCaseLoad) {
   WriteTestJpeg(dir / "gray.Jpg", 16, 16, 1, JCS_GRAYSCALE,
                 [](int x, int, unsigned char* p) { *p = x < 8 ? 30 : 220; });
   // Plain CMYK: full cyan (c=255) and no black gives (0, 255, 255).
-  WriteTestJpeg(dir / "cmyk.jpg", 16, 16, 4, JCS_CMYK, [](int, int, unsigned char* p) {
-    p[0] = 255, p[1] = 0, p[2] = 0, p[3] = 0;
-  });
+  WriteTestJpeg(dir / "cmyk.jpg", 16, 16, 4, JCS_CMYK,
+                [](int, int, unsigned char* p) { p[0] = 255, p[1] = 0, p[2] = 0, p[3] = 0; });
   // Adobe's inverted CMYK: the same cyan is stored as (0, 255, 255, 255).
   WriteTestJpeg(
       dir / "adobe.jpg", 16, 16, 4, JCS_CMYK,
@@ -130,8 +132,8 @@ TEST(Picture, FailuresNameTheFileAndTheReason) {
   // A busy picture, so that most of the file is picture data.
   const std::string good =
       WriteTestJpeg(dir / "good.jpg", 64, 64, 3, JCS_RGB, [](int x, int y, unsigned char* p) {
-        p[0] = static_cast<unsigned char>(x * 37 + y * 91), p[1] = static_cast<unsigned char>(x * y),
-        p[2] = static_cast<unsigned char>(x ^ y);
+        p[0] = static_cast<unsigned char>(x * 37 + y * 91),
+        p[1] = static_cast<unsigned char>(x * y), p[2] = static_cast<unsigned char>(x ^ y);
       });
   ASSERT_GT(good.size(), 4000u);
   // libjpeg only warns about a file that ends inside its picture data, and fills the rest.
@@ -181,15 +183,17 @@ TEST(Picture, ProgressiveJpegNeedingTooMuchMemoryIsRefused) {
   TTempFolder dir;
   std::string giant = WriteTestJpeg(
       dir / "small.jpg", 64, 64, 3, JCS_RGB,
-      [](int x, int y, unsigned char* p) { p[0] = static_cast<unsigned char>(x * y), p[1] = 90, p[2] = 40; },
+      [](int x, int y, unsigned char* p) {
+        p[0] = static_cast<unsigned char>(x * y), p[1] = 90, p[2] = 40;
+      },
       false, true);
   const std::size_t sof = giant.find("\xFF\xC2");
   ASSERT_NE(sof, std::string::npos);
   giant.replace(sof + 5, 4, "\x3E\x80\x3E\x80");  // 16000 x 16000
   dir.WriteFile("giant.jpg", giant);
   const QString path = QString::fromStdString(dir / "giant.jpg");
-  const std::string expected =
-      "Не удалось загрузить картинку " + dir / "giant.jpg" + ": картинка слишком велика (16000x16000)";
+  const std::string expected = "Не удалось загрузить картинку " + dir / "giant.jpg" +
+                               ": картинка слишком велика (16000x16000)";
   for (const QSize bound : {QSize(1751, 966), QSize()}) {
     std::string message;
     try {
@@ -214,10 +218,9 @@ TEST(Picture, BigJpegsAreScaledToTheSmallestSizeCoveringTheBound) {
     QSize expected;
   };
   const Case cases[] = {
-      {QSize(200, 150), QSize(200, 150)},   // 1/8 covers exactly
-      {QSize(201, 150), QSize(400, 300)},   // 1/8 falls one pixel short: 1/4
-      {QSize(640, 480), QSize(800, 600)},
-      {QSize(1024, 768), QSize(1600, 1200)},
+      {QSize(200, 150), QSize(200, 150)},  // 1/8 covers exactly
+      {QSize(201, 150), QSize(400, 300)},  // 1/8 falls one pixel short: 1/4
+      {QSize(640, 480), QSize(800, 600)},   {QSize(1024, 768), QSize(1600, 1200)},
       {QSize(100, 700), QSize(1600, 1200)},  // both sides must be covered
       {QSize(), QSize(1600, 1200)},
   };

@@ -178,8 +178,9 @@ TEST(Skins, ListsFoldersWithASheetAndAppliesTheChosenOne) {
 TEST(Skins, ThePaletteOfASkinLeavesWindowsWithTheirOwnPaletteAlone) {
   TTempFolder dir;
   dir.WriteFile("Skins/Warm/skin.qss", "QPushButton { color: #111111; }");
-  dir.WriteFile("Skins/Warm/palette.ini",
-                "; comment\nWindow = #f3ead9\nText=#3a2a18\nNoSuchRole=#000000\nBase=not a colour\n");
+  dir.WriteFile(
+      "Skins/Warm/palette.ini",
+      "; comment\nWindow = #f3ead9\nText=#3a2a18\nNoSuchRole=#000000\nBase=not a colour\n");
   dir.WriteFile("Skins/Plain/skin.qss", "QPushButton { color: #222222; }");
   TStyleSheetReset reset;
   const QPalette standard = QApplication::style()->standardPalette();

@@ -52,8 +52,8 @@ protected:
 TEST_F(DemoMaterial, HasAWarmUpAndTwoExercisesOfThreeSets) {
   EXPECT_EQ(CountNumberedFolders(ExerciseNumbers, 100, "Картинки/", "Упражнение"), 2);
   for (int e = 1; e <= 2; ++e)
-    EXPECT_EQ(CountNumberedFolders(SetNumbers, 100,
-                                   "Картинки/Упражнение" + std::to_string(e) + "/", "Набор"),
+    EXPECT_EQ(CountNumberedFolders(SetNumbers, 100, "Картинки/Упражнение" + std::to_string(e) + "/",
+                                   "Набор"),
               3);
   EXPECT_TRUE(FileExists(folder / "Картинки/Разминка/Набор.txt"));
   EXPECT_TRUE(messages.Shown.empty());
@@ -122,8 +122,8 @@ TEST_F(DemoMaterial, MenuBackgroundsAreOfferedToTheAdministratorAndShowWhenChose
     EXPECT_EQ(Cp1251ToUtf8(Utf8ToCp1251(name)), name);  // Config.ini stores the name in cp1251
     pictures.push_back(LoadPicture(QString::fromStdString(folder / name)));
     // The size of the main window's picture area: shown as drawn, not shrunk.
-    EXPECT_EQ(pictures.back().size(), QSize(TMainForm::kClientWidth - TMainForm::kPanelWidth,
-                                            TMainForm::kClientHeight));
+    EXPECT_EQ(pictures.back().size(),
+              QSize(TMainForm::kClientWidth - TMainForm::kPanelWidth, TMainForm::kClientHeight));
   }
   ASSERT_EQ(pictures.size(), 3u);
   EXPECT_NE(pictures[0], pictures[1]);

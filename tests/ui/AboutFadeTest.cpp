@@ -21,8 +21,10 @@ TRun RunShowing(TFadeCycle& cycle, bool hold, int limit, F onTick) {
   for (int tick = 1; tick <= limit; ++tick) {
     onTick(tick);
     const TFadeStep step = cycle.Tick(hold);
-    if (step.Opacity) run.Opacities.push_back(*step.Opacity);
-    else if (run.Opacities.empty()) ++run.TransparentTicks;
+    if (step.Opacity)
+      run.Opacities.push_back(*step.Opacity);
+    else if (run.Opacities.empty())
+      ++run.TransparentTicks;
     if (step.Close) {
       run.CloseTick = tick;
       break;

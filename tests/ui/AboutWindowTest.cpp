@@ -151,7 +151,8 @@ TEST_F(AboutWindowTest, LinksOpenWebAddressesAndTheLetterAnEMailAddress) {
   TOpenedUrls urls;
   about.show();
   for (QLabel* link : {about.LInet1, about.LInet2, about.Label3})
-    EXPECT_TRUE(link->text().startsWith("https://vidolik.example.org")) << link->text().toStdString();
+    EXPECT_TRUE(link->text().startsWith("https://vidolik.example.org"))
+        << link->text().toStdString();
   for (QLabel* link : {about.LInet1, about.LInet2, about.Label3, about.Label2})
     QTest::mouseClick(link, Qt::LeftButton);
   ASSERT_EQ(urls.Opened.size(), 4);

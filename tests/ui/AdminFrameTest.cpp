@@ -32,10 +32,10 @@
 #include "platform/core/Cp1251.h"
 #include "platform/core/Files.h"
 #include "platform/core/Messages.h"
+#include "platform/qt/Skins.h"
 #include "trainer/data/VarVL.h"
 #include "trainer/data/WordVL.h"
 #include "trainer/ui/AdminVL.h"
-#include "platform/qt/Skins.h"
 #include "trainer/ui/MainVL.h"
 
 namespace {
@@ -45,7 +45,8 @@ const char* const kLooks[] = {"", "BlueIce", "Graphite", "Sand"};
 void ApplyLook(const QString& name) {
   TSkinManager skins;
   skins.SkinDirectory = QString::fromStdString(
-      (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "skins").string());
+      (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "skins")
+          .string());
   if (name.isEmpty()) {
     qApp->setStyleSheet(QString());
     QApplication::setPalette(QApplication::style()->standardPalette());
@@ -129,17 +130,17 @@ TEST_F(AdminFrameTest, FirstOkCreatesConfigWithTheSixteenKeysInOrder) {
   QTest::mouseClick(FmAdmin->sBitBtn2, Qt::LeftButton);
   EXPECT_TRUE(FmAdmin->isHidden());
   EXPECT_EQ(ReadWholeFile(temp / "Config.ini"),
-            IniBytes({"[Меню]", "Анкета=0", "Пароль=1", "Заставка=1", "Закрытие=0",
-                      "Появление=10", "Фон=", "Скин=BlueIce", "[Тест памяти]", "Сравнение=0",
-                      "Морфология=1", "Число_М/Е=0", "Суффиксы=0", "Прилагательные=1",
-                      "Время начала=10", "Время Шаг=10", "Индикация=0", "Редактирование=0"}));
+            IniBytes({"[Меню]", "Анкета=0", "Пароль=1", "Заставка=1", "Закрытие=0", "Появление=10",
+                      "Фон=", "Скин=BlueIce", "[Тест памяти]", "Сравнение=0", "Морфология=1",
+                      "Число_М/Е=0", "Суффиксы=0", "Прилагательные=1", "Время начала=10",
+                      "Время Шаг=10", "Индикация=0", "Редактирование=0"}));
 }
 
 TEST_F(AdminFrameTest, OutOfRangeAndMalformedValuesLoadAsClampedOrDefaultAndOkWritesThemBack) {
-  WriteConfig({"[меню]", "Анкета=2", "Пароль=yes", "Заставка=0x0", "Закрытие=$1",
-               "Появление=40", "Набор= тайна ", "Лишний=оставить", "[Тест памяти]",
-               "Время начала=-3", "Время Шаг=0x0C", "Индикация=1", "Редактирование=1",
-               "Суффиксы=abc", "Прилагательные=0"});
+  WriteConfig({"[меню]", "Анкета=2", "Пароль=yes", "Заставка=0x0", "Закрытие=$1", "Появление=40",
+               "Набор= тайна ", "Лишний=оставить", "[Тест памяти]", "Время начала=-3",
+               "Время Шаг=0x0C", "Индикация=1", "Редактирование=1", "Суффиксы=abc",
+               "Прилагательные=0"});
   Start();
   TFmAdmin& a = *FmAdmin;
   EXPECT_TRUE(a.CAnketa->isChecked());
@@ -281,8 +282,9 @@ TEST_F(AdminFrameTest, EnterPressesOkAndEscPressesCancel) {
       {"Enter in the password box", [](TFmAdmin& a) { return a.EAPas; }, Qt::Key_Return, true},
       {"Enter in the background box", [](TFmAdmin& a) { return a.CBFon->lineEdit(); },
        Qt::Key_Return, true},
-      {"Enter in a spin edit", [](TFmAdmin& a) { return static_cast<TSpinEdit*>(a.EStart)->Editor(); },
-       Qt::Key_Enter, true},
+      {"Enter in a spin edit",
+       [](TFmAdmin& a) { return static_cast<TSpinEdit*>(a.EStart)->Editor(); }, Qt::Key_Enter,
+       true},
       {"Enter on a check box", [](TFmAdmin& a) { return a.ChEdit; }, Qt::Key_Return, true},
       {"Enter in the users grid", [](TFmAdmin& a) { return a.GridUser; }, Qt::Key_Return, true},
       {"Enter on the focused Отмена", [](TFmAdmin& a) { return a.sBitBtn1; }, Qt::Key_Return,
@@ -353,11 +355,11 @@ TEST_F(AdminFrameTest, UsersGridHeadingsAndCells) {
   temp.WriteFile("Users.dat", BuildUsersDat({{full, {}}, {MakeUser("Борис"), {}}}));
   Start();
   QTableWidget* grid = FmAdmin->GridUser;
-  const QStringList headings = {" №",       "     Имя (ник)", " Пароль",  " Возраст",
-                                " Образование", " Профессия",    " Курит",   " Выпивает",
-                                " Обучался",   " Спорт",         " Отклонения"};
-  const QStringList first = {"1", "Анна", "abc", "34", "Высшее", "Врач",
-                             "Нет", "Редко", "Да", "Часто", "Нет"};
+  const QStringList headings = {" №",           "     Имя (ник)", " Пароль",    " Возраст",
+                                " Образование", " Профессия",     " Курит",     " Выпивает",
+                                " Обучался",    " Спорт",         " Отклонения"};
+  const QStringList first = {"1",   "Анна",  "abc", "34",    "Высшее", "Врач",
+                             "Нет", "Редко", "Да",  "Часто", "Нет"};
   for (int c = 0; c < 11; ++c) {
     EXPECT_EQ(grid->horizontalHeaderItem(c)->text(), headings[c]);
     EXPECT_EQ(grid->item(0, c)->text(), first[c]) << "column " << c;
@@ -433,7 +435,8 @@ TEST_F(AdminFrameTest, BackgroundNameThatIsNotAPlainFileOfTheFolderIsIgnored) {
   WriteJpeg(picture, 40, 30, 200, 10, 10);
   WriteJpeg(temp / "Картинки/фон.jpg", 40, 30, 200, 10, 10);
   ASSERT_EQ(::symlink(picture.c_str(), (temp / "ссылка.jpg").c_str()), 0);
-  const std::string outsideName = outside.Path().substr(outside.Path().rfind('/', outside.Path().size() - 2) + 1);
+  const std::string outsideName =
+      outside.Path().substr(outside.Path().rfind('/', outside.Path().size() - 2) + 1);
   const std::string names[] = {
       "../../../../etc/passwd",
       "../" + outsideName + "фон.jpg",
@@ -532,19 +535,19 @@ TEST_F(AdminFrameTest, FrameWorksWithoutTheMainWindow) {
 TEST_F(AdminFrameTest, ANumberAboveTwentyTypedIntoASpinEditBecomesTwenty) {
   struct TTypingCase {
     const char* Name;
-    int Start;           // the bar's position before typing
-    bool Replace;        // typing replaces the text (else it goes after it)
+    int Start;     // the bar's position before typing
+    bool Replace;  // typing replaces the text (else it goes after it)
     const char* Typed;
-    const char* Shown;   // the spin edit's text right after typing
+    const char* Shown;  // the spin edit's text right after typing
     int Bar;
-    const char* Left;    // the text once the box is left
+    const char* Left;  // the text once the box is left
   };
   const TTypingCase cases[] = {
       {"a number in range", 10, true, "7", "7", 7, "7"},
       {"25 from 10", 10, true, "25", "20", 20, "20"},
       {"99 from 0", 0, true, "99", "20", 20, "20"},
-      {"a digit after 20: the bar stays, so the box is put right on leaving", 20, false, "5",
-       "205", 20, "20"},
+      {"a digit after 20: the bar stays, so the box is put right on leaving", 20, false, "5", "205",
+       20, "20"},
       {"letters and signs are no digits", 10, true, "1a-+ 2", "12", 12, "12"},
   };
   Start();

@@ -4,10 +4,10 @@
 // was.
 #include <gtest/gtest.h>
 
-#include <QCheckBox>
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -67,9 +67,8 @@ class AnketaTest : public ::testing::Test {
 protected:
   void SetUp() override {
     TFixtureBlock block{MakeHeader(2), {MakeAnswer(1, "кот", true), MakeAnswer(2, "", false)}};
-    temp.WriteFile("Users.dat",
-                   BuildUsersDat({{Questioned("Анна", 30), {block, block}},
-                                  {MakeUser("Борис", "1"), {}}}));
+    temp.WriteFile("Users.dat", BuildUsersDat({{Questioned("Анна", 30), {block, block}},
+                                               {MakeUser("Борис", "1"), {}}}));
     main = std::make_unique<TMainForm>(temp.Path());
     form = std::make_unique<TFAnketa>();
     FAnketa = form.get();
@@ -88,7 +87,8 @@ protected:
   QListWidget* List() { return MainForm->ListNames; }
   std::vector<std::string> ListTexts() {
     std::vector<std::string> texts;
-    for (int i = 0; i < List()->count(); ++i) texts.push_back(List()->item(i)->text().toStdString());
+    for (int i = 0; i < List()->count(); ++i)
+      texts.push_back(List()->item(i)->text().toStdString());
     return texts;
   }
   std::vector<std::string> StoredNames() {
@@ -110,8 +110,8 @@ protected:
   }
   void FillAll() {
     form->EAge->setText("30");
-    for (QComboBox* box : {form->CEdic, form->CSmog, form->CSpirt, form->CSport, form->CTest,
-                           form->CBobo})
+    for (QComboBox* box :
+         {form->CEdic, form->CSmog, form->CSpirt, form->CSport, form->CTest, form->CBobo})
       Pick(box, 1);
   }
   void ClickNext() { QTest::mouseClick(form->BitBtn1, Qt::LeftButton); }
@@ -235,7 +235,8 @@ TEST_F(AnketaTest, RefusalsComeInOrderAndChangeNothing) {
     const char* Why;
     bool Questionnaire;
     QString Name;
-    int Picked;  // the first this many of the six lists get an entry picked; -1: all, one typed over
+    int Picked;  // the first this many of the six lists get an entry picked; -1: all, one typed
+                 // over
     const char* Message;
   };
   const TCase cases[] = {
@@ -256,7 +257,7 @@ TEST_F(AnketaTest, RefusalsComeInOrderAndChangeNothing) {
     const auto listBefore = ListTexts();
     form->EditName->setText(c.Name);
     form->EAge->setText("40");
-    QComboBox* lists[] = {form->CEdic, form->CSmog, form->CSpirt,
+    QComboBox* lists[] = {form->CEdic,  form->CSmog, form->CSpirt,
                           form->CSport, form->CTest, form->CBobo};
     for (int i = 0; i < std::abs(c.Picked); ++i) Pick(lists[i], 0);
     if (c.Picked < 0) {
@@ -291,11 +292,11 @@ TEST_F(AnketaTest, NameComparisonUsesTheStoredThirtyCharactersExactly) {
   List()->addItem(thirty);
   UserFile->AddUser(MakeUser(thirty.toStdString()));
   const TCase cases[] = {
-      {thirty + "лишнее", true},   // cut to 30, equals a stored name
-      {"анна", false},             // letter case counts
-      {"Администратор", false},    // the fixed entries are not users
+      {thirty + "лишнее", true},  // cut to 30, equals a stored name
+      {"анна", false},            // letter case counts
+      {"Администратор", false},   // the fixed entries are not users
       {"<Новый пользователь>", false},
-      {"   ", false},              // blanks only is a name
+      {"   ", false},  // blanks only is a name
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name.toStdString());
@@ -390,8 +391,8 @@ TEST_F(AnketaTest, AgeRemarksWhenTheEducationChanges) {
 TEST_F(AnketaTest, ListsShowTheirFirstEntryWhole) {
   Questionnaire(true);
   form->show();
-  for (QComboBox* box : {form->CEdic, form->CSmog, form->CSpirt, form->CSport, form->CTest,
-                         form->CBobo}) {
+  for (QComboBox* box :
+       {form->CEdic, form->CSmog, form->CSpirt, form->CSport, form->CTest, form->CBobo}) {
     box->showPopup();
     QTest::qWait(20);
     QAbstractItemView* list = box->view();
@@ -429,7 +430,7 @@ TEST_F(AnketaTest, DeleteEditsTheAgeBox) {
   } cases[] = {
       {"123", 1, "13"},  // the digit after the cursor goes
       {"45", 0, "5"},
-      {"45", 2, "45"},   // nothing after the cursor
+      {"45", 2, "45"},  // nothing after the cursor
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text + std::string(" at ") + std::to_string(c.cursor));
@@ -531,8 +532,8 @@ TEST_F(AnketaTest, EditKeepingTheNameWithoutQuestionnaireKeepsTheAnswers) {
   EXPECT_EQ(anna.Age, 30);
   EXPECT_EQ(anna.Education, "Высшее");
   EXPECT_EQ(anna.ExerciseCount, 2);
-  EXPECT_EQ(ListTexts(), (std::vector<std::string>{"<Новый пользователь>", "Администратор",
-                                                   "Анна", "Борис"}));
+  EXPECT_EQ(ListTexts(),
+            (std::vector<std::string>{"<Новый пользователь>", "Администратор", "Анна", "Борис"}));
 }
 
 TEST_F(AnketaTest, EditOfAUserMissingFromTheStoreChangesNothing) {

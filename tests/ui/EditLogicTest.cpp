@@ -28,7 +28,8 @@ protected:
       h.AnswerCount = n;
       ExerciseHeaders.push_back(h);
       std::vector<TAnswerRecord> answers;
-      for (int32_t i = 0; i < n; ++i) answers.push_back(MakeAnswer(i + 1, "a" + std::to_string(i), false));
+      for (int32_t i = 0; i < n; ++i)
+        answers.push_back(MakeAnswer(i + 1, "a" + std::to_string(i), false));
       ExerciseAnswers.push_back(answers);
     }
   }
@@ -46,8 +47,8 @@ TEST_F(EditLogicTest, SetsAndRowsWithoutAnAnswerGiveNothing) {
     int32_t exercise, set, row;
     const char* text;  // nullptr: no answer
   } cases[] = {
-      {1, 1, 0, "a0"}, {1, 2, 2, "a5"}, {1, 3, 0, "a6"},  // a broken-off set's record exists
-      {1, 3, 1, nullptr},                                  // ... but not beyond it
+      {1, 1, 0, "a0"},    {1, 2, 2, "a5"},     {1, 3, 0, "a6"},  // a broken-off set's record exists
+      {1, 3, 1, nullptr},                                        // ... but not beyond it
       {1, 1, 3, nullptr}, {1, 1, -1, nullptr}, {1, 0, 0, nullptr},
       {2, 1, 0, nullptr}, {4, 1, 0, nullptr},
   };
@@ -88,12 +89,14 @@ TEST_F(EditLogicTest, VariantListEndsWithTheFirstEmptyVariant) {
 }
 
 TEST(EditVariantTest, LineVariantCountReadsTheReadersSeparators) {
-  const std::pair<const char*, int32_t> cases[] = {
-      {"1.jpg, 2.jpg: кот", 1},       {"1.jpg, 2.jpg: кот, кошка", 2},
-      {"1.jpg, 2.jpg", 0},            {"1.jpg, 2.jpg: кот; пёс: ёж", 3},
-      {",1.jpg, 2.jpg: кот", 1},      // a separator as the first character is part of the name
-      {"1.jpg, 2.jpg: кот, ", 2},     // an empty last variant still counts
-  };
+  const std::pair<const char*, int32_t>
+      cases[] =
+          {
+              {"1.jpg, 2.jpg: кот", 1},   {"1.jpg, 2.jpg: кот, кошка", 2},
+              {"1.jpg, 2.jpg", 0},        {"1.jpg, 2.jpg: кот; пёс: ёж", 3},
+              {",1.jpg, 2.jpg: кот", 1},   // a separator as the first character is part of the name
+              {"1.jpg, 2.jpg: кот, ", 2},  // an empty last variant still counts
+          };
   for (auto [line, n] : cases) EXPECT_EQ(LineVariantCount(line), n) << line;
 }
 
@@ -103,8 +106,9 @@ protected:
   std::string path;
   void SetUp() override {
     // The last line has no line end; the 0x98 byte (no character) must come back as it was.
-    path = temp.WriteFile("Набор.txt", Utf8ToCp1251("Картинок в наборе :2\r\n1.jpg, 2.jpg: кот\r\n") +
-                                           "3.jpg, 4.jpg: \x98" + Utf8ToCp1251("дом"));
+    path =
+        temp.WriteFile("Набор.txt", Utf8ToCp1251("Картинок в наборе :2\r\n1.jpg, 2.jpg: кот\r\n") +
+                                        "3.jpg, 4.jpg: \x98" + Utf8ToCp1251("дом"));
   }
 };
 
@@ -121,8 +125,8 @@ TEST_F(AppendVariantTest, AppendsToTheItemsLineAsTypedAndKeepsTheRest) {
 
 TEST_F(AppendVariantTest, RefusalsLeaveTheFileUnchanged) {
   const std::string before = ReadWholeFile(path);
-  EXPECT_THROW(AppendVariant(path, 3, "ёж"), EError);   // no line for item 3
-  EXPECT_THROW(AppendVariant(path, 0, "ёж"), EError);   // the caption line is no item
+  EXPECT_THROW(AppendVariant(path, 3, "ёж"), EError);  // no line for item 3
+  EXPECT_THROW(AppendVariant(path, 0, "ёж"), EError);  // the caption line is no item
   EXPECT_EQ(ReadWholeFile(path), before);
   EXPECT_THROW(AppendVariant(temp / "нет/Набор.txt", 1, "ёж"), EInOutError);
 

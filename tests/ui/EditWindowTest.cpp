@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QCheckBox>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
@@ -137,7 +137,8 @@ TEST_F(EditWindowTest, OpensOnTheResultsNodesExerciseAndSet) {
   EXPECT_EQ(edit->GTabl->horizontalHeaderItem(3)->text(), "  Ответ");
   EXPECT_EQ(edit->GTabl->horizontalHeaderItem(5)->text(), " Правильный ответ");
   EXPECT_EQ(edit->GTabl->rowCount(), 10);
-  const std::vector<QString> row{Cell(2, 0), Cell(2, 1), Cell(2, 2), Cell(2, 3), Cell(2, 4), Cell(2, 5)};
+  const std::vector<QString> row{Cell(2, 0), Cell(2, 1), Cell(2, 2),
+                                 Cell(2, 3), Cell(2, 4), Cell(2, 5)};
   EXPECT_EQ(row, (std::vector<QString>{"3", "d2.jpg", "5,30", "дым", "Неверно", "дом"}));
   EXPECT_EQ(Cell(3, 0), "");
   EXPECT_TRUE(EditSetLoaded);
@@ -214,7 +215,7 @@ TEST_F(EditWindowTest, RefusalsLeaveTheStoreAlone) {
 
 TEST_F(EditWindowTest, EditorsOwnRulesDecideTheCheck) {
   Open(1, 2);
-  ChooseRow(0);  // item 3, variant "лес"
+  ChooseRow(0);                   // item 3, variant "лес"
   edit->sEdit2->setText("Лесы");  // the number rule drops the final vowel
   edit->sBitBtn1Click();
   EXPECT_EQ(edit->sPanel2->text(), "Верно");
@@ -242,8 +243,8 @@ TEST_F(EditWindowTest, AddedVariantIsAcceptedAndCommasAddSeveral) {
   edit->sEdit2->setText("Мурка, барсик");
   edit->sButton2Click();
   EXPECT_EQ(ReadWholeFile(set1 + "Набор.txt"),
-            SetFileBytes(3, {"1.jpg, 2.jpg: кошка, киска, Мурка, барсик", "3.jpg, 4.jpg: дом, домик",
-                             "5.jpg, 6.jpg: лес"}));
+            SetFileBytes(3, {"1.jpg, 2.jpg: кошка, киска, Мурка, барсик",
+                             "3.jpg, 4.jpg: дом, домик", "5.jpg, 6.jpg: лес"}));
   // Shown again from the reloaded set; the stored answer itself is unchanged.
   EXPECT_EQ(edit->sEdit2->text(), "кот");
   ASSERT_EQ(edit->sListBox2->count(), 5);
@@ -314,8 +315,19 @@ TEST_F(EditWindowTest, ButtonsActOnlyOnTheRowShown) {
   const std::string file1 = ReadWholeFile(set1 + "Набор.txt");
   const std::string file2 = ReadWholeFile(set2 + "Набор.txt");
   const std::vector<std::pair<const char*, std::function<void()>>> ways = {
-      {"another set chosen", [&] { Open(1, 1); ClickRow(2); ClickSet(1); }},
-      {"shown anew", [&] { Open(1, 2); ClickRow(2); edit->hide(); Open(1, 2); }},
+      {"another set chosen",
+       [&] {
+         Open(1, 1);
+         ClickRow(2);
+         ClickSet(1);
+       }},
+      {"shown anew",
+       [&] {
+         Open(1, 2);
+         ClickRow(2);
+         edit->hide();
+         Open(1, 2);
+       }},
   };
   for (const auto& [name, way] : ways) {
     SCOPED_TRACE(name);

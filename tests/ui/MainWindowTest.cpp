@@ -9,9 +9,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QTabWidget>
 #include <QPushButton>
 #include <QStyle>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -48,9 +48,10 @@ protected:
   // Users: Анна "abc", Борис with no password, Вера with a password longer than 20.
   void Start(bool withUsers = true) {
     if (withUsers)
-      temp.WriteFile("Users.dat", BuildUsersDat({{MakeUser("Анна", "abc"), {}},
-                                                 {MakeUser("Борис", ""), {}},
-                                                 {MakeUser("Вера", "123456789012345678901234"), {}}}));
+      temp.WriteFile("Users.dat",
+                     BuildUsersDat({{MakeUser("Анна", "abc"), {}},
+                                    {MakeUser("Борис", ""), {}},
+                                    {MakeUser("Вера", "123456789012345678901234"), {}}}));
     ResetSharedState();
     main = std::make_unique<TMainForm>(temp.Path());
   }
@@ -120,8 +121,8 @@ TEST_F(MainWindowTest, FirstStartInAnEmptyFolderAndExitWritesAnEmptyStore) {
 TEST_F(MainWindowTest, StoredUsersFollowTheFixedEntriesAndAreWrittenBackUnchanged) {
   Start();
   const std::string before = ReadWholeFile(temp / "Users.dat");
-  EXPECT_EQ(Entries(List()), (std::vector<QString>{"<Новый пользователь>", "Администратор",
-                                                   "Анна", "Борис", "Вера"}));
+  EXPECT_EQ(Entries(List()), (std::vector<QString>{"<Новый пользователь>", "Администратор", "Анна",
+                                                   "Борис", "Вера"}));
   main.reset();
   EXPECT_EQ(ReadWholeFile(temp / "Users.dat"), before);
 }
@@ -284,8 +285,8 @@ TEST_F(MainWindowTest, TheFrameShownAfterSignInTakesTheKeyboard) {
     Choose(entry);
     ASSERT_EQ(QApplication::focusWidget(), main->EPasword);
     for (QChar ch : QString(QString(entry) == "Администратор" ? "580" : "abc"))
-      QTest::sendKeyEvent(QTest::KeyAction::Click, QApplication::focusWidget(), Qt::Key_unknown,
-                          ch, Qt::NoModifier);
+      QTest::sendKeyEvent(QTest::KeyAction::Click, QApplication::focusWidget(), Qt::Key_unknown, ch,
+                          Qt::NoModifier);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QWidget* frame = QString(entry) == "Администратор" ? static_cast<QWidget*>(FmAdmin) : FmMenu;
     ASSERT_FALSE(frame->isHidden());
@@ -455,8 +456,8 @@ TEST_F(MainWindowTest, AStoreDamagedAnywhereIsReportedOnceAtStart) {
     temp.WriteFile("Users.dat", c.Bytes);
     sink.Clear();
     Start(false);
-    EXPECT_EQ(sink.Texts(), c.Damaged ? std::vector<std::string>{kDamaged}
-                                      : std::vector<std::string>{});
+    EXPECT_EQ(sink.Texts(),
+              c.Damaged ? std::vector<std::string>{kDamaged} : std::vector<std::string>{});
     EXPECT_EQ(List()->count(), 2 + c.Users);
     // Signing in a whole user afterwards says nothing more.
     FmAdmin->CPasword->setChecked(false);

@@ -35,7 +35,8 @@ TFixtureUser UserWith(const std::string& name, std::vector<int> answers, int per
   TFixtureUser user{MakeUser(name), {}};
   for (int count : answers) {
     TFixtureBlock block{MakeHeader(perSet), {}};
-    for (int k = 1; k <= count; ++k) block.Answers.push_back(MakeAnswer((k - 1) % perSet + 1, "кот", true));
+    for (int k = 1; k <= count; ++k)
+      block.Answers.push_back(MakeAnswer((k - 1) % perSet + 1, "кот", true));
     user.Blocks.push_back(block);
   }
   return user;
@@ -47,8 +48,9 @@ protected:
     // Two exercises of three sets each; every set's variant names its place.
     for (int e = 1; e <= 2; ++e)
       for (int s = 1; s <= 3; ++s)
-        WriteSetFolder(temp, "Картинки/Упражнение" + std::to_string(e) + "/Набор" + std::to_string(s),
-                       2, SimpleSetLines(2, {"набор" + std::to_string(e) + std::to_string(s)}));
+        WriteSetFolder(temp,
+                       "Картинки/Упражнение" + std::to_string(e) + "/Набор" + std::to_string(s), 2,
+                       SimpleSetLines(2, {"набор" + std::to_string(e) + std::to_string(s)}));
     // Exercise 1, set 2 promises three items and holds two.
     WriteSetFolder(temp, "Картинки/Упражнение1/Набор2", 3, SimpleSetLines(2, {"кот"}));
     WriteSetFolder(temp, "Картинки/Разминка", 2, SimpleSetLines(2, {"разминка"}));
@@ -57,8 +59,8 @@ protected:
     temp.WriteFile("Users.dat",
                    BuildUsersDat({UserWith("Новичок", {}), UserWith("Аня", {30, 25}),
                                   UserWith("Боря", {30}), UserWith("Вова", {30, 30, 30}),
-                                  UserWith("Гена", {5}), UserWith("Дима", {30, 50}), UserWith("Женя", {10}),
-                                  UserWith("Вика", {30, 30})}));
+                                  UserWith("Гена", {5}), UserWith("Дима", {30, 50}),
+                                  UserWith("Женя", {10}), UserWith("Вика", {30, 30})}));
     main = std::make_unique<TMainForm>(temp.Path());
     if (!FTest) {
       FTest = new TFTest;
@@ -293,7 +295,8 @@ TEST_F(MenuTest, FaultyAnswerFileRunsNothingButStillShowsResults) {
   QTest::mouseClick(FmMenu->BTest, Qt::LeftButton);
   EXPECT_FALSE(runShown);
   ASSERT_EQ(sink.Texts().size(), 1u);
-  EXPECT_EQ(sink.Texts()[0].rfind("Количество картинок указаных в файле с ответами больше,", 0), 0u);
+  EXPECT_EQ(sink.Texts()[0].rfind("Количество картинок указаных в файле с ответами больше,", 0),
+            0u);
   EXPECT_TRUE(Shown(FmResult));
 }
 

@@ -37,8 +37,7 @@ TEST(RegionalFormats, SecondsTextAndStoredStartFollowTheSystemOrElseAreRussian) 
       {"German", nullptr, nullptr, nullptr, "de_DE.UTF-8", "5,56", "14.12.26 09:05:03"},
       {"LC_ALL=C over LANG", "C", nullptr, nullptr, "en_US.UTF-8", "5,56", russian},
       {"LC_ALL over the rest", "en_US.UTF-8", "C", "C", "C", "5.56", "12/14/26 9:05:03 AM"},
-      {"numbers and times apart", nullptr, "en_US.UTF-8", "POSIX", "de_DE.UTF-8", "5.56",
-       russian},
+      {"numbers and times apart", nullptr, "en_US.UTF-8", "POSIX", "de_DE.UTF-8", "5.56", russian},
       // Texts that the 20 cp1251 characters of the field cannot hold whole.
       {"Japanese: no cp1251 codes", nullptr, nullptr, nullptr, "ja_JP.UTF-8", "5.56", russian},
       {"Bulgarian: 23 characters", nullptr, nullptr, nullptr, "bg_BG.UTF-8", "5,56", russian},

@@ -55,12 +55,12 @@ TEST(SecondsTextTest, RoundsToThreeDigitsAndTwoDecimals) {
     const char* sep;
     const char* text;
   } cases[] = {
-      {7, ",", "0,70"},        {265, ",", "26,50"},     {1234, ",", "123,00"},
-      {12345, ",", "1,23E03"}, {10000, ",", "1E03"},    {0, ",", "0,00"},
-      {265, ".", "26.50"},     {12.35, ",", "1,24"},    // a half goes up
-      {1235.5, ",", "124,00"}, {99.95, ",", "10,00"},   // rounding into the next decade
-      {999.5, ",", "100,00"},  {9995, ",", "1E03"},     // ... and into the exponent form
-      {12350, ",", "1,24E03"}, {12005, ",", "1,2E03"},  // trailing zeros dropped
+      {7, ",", "0,70"},          {265, ",", "26,50"},    {1234, ",", "123,00"},
+      {12345, ",", "1,23E03"},   {10000, ",", "1E03"},   {0, ",", "0,00"},
+      {265, ".", "26.50"},       {12.35, ",", "1,24"},    // a half goes up
+      {1235.5, ",", "124,00"},   {99.95, ",", "10,00"},   // rounding into the next decade
+      {999.5, ",", "100,00"},    {9995, ",", "1E03"},     // ... and into the exponent form
+      {12350, ",", "1,24E03"},   {12005, ",", "1,2E03"},  // trailing zeros dropped
       {1234567, ",", "1,23E05"}, {1.0 / 3, ",", "0,03"},
   };
   for (const auto& c : cases)
@@ -78,18 +78,17 @@ TEST(SecondsTextTest, ReadsBackAsTheRoundedFigure) {
 }
 
 TEST(BarColourTest, CorrectAnswersMoveRedToGreenThenOverflowIntoBlue) {
-  const std::pair<int, uint32_t> cases[] = {{0, 255},     {1, 4335},    {7, 28815},
-                                            {8, 53408},   {10, 61600},  {11, 65696},
-                                            {20, 102560}, {30, 143520}};
+  const std::pair<int, uint32_t> cases[] = {{0, 255},    {1, 4335},   {7, 28815},   {8, 53408},
+                                            {10, 61600}, {11, 65696}, {20, 102560}, {30, 143520}};
   for (auto [c, colour] : cases) EXPECT_EQ(SetBarColour(c), colour) << c;
 }
 
 TEST_F(ResultTablesTest, UserNodeCountsEveryRecordOfABlock) {
   LoadBlocks("Иванов", TwoBlocks());
   TResultView v = UserView(false);
-  EXPECT_EQ(v.Headings, (std::vector<std::string>{" №", " Упражнение", "Кол-во наборов",
-                                                  "  Дата и время", "Ср. время на ответ",
-                                                  " Правильно"}));
+  EXPECT_EQ(v.Headings,
+            (std::vector<std::string>{" №", " Упражнение", "Кол-во наборов", "  Дата и время",
+                                      "Ср. время на ответ", " Правильно"}));
   // Block 1 without the skipped answer: (20 + 31 + 45 + 12345) / 4 tenths.
   EXPECT_EQ(v.Rows, (TRows{{"1", "Упражнение 1", "2", "01.12.2026 9:00:00", "311,00", "3 (из 5)"},
                            {"2", "Упражнение 2", "0", "02.12.2026 9:00:00", "0,70", "1 (из 1)"}}));
@@ -156,7 +155,8 @@ TEST_F(ResultTablesTest, SetNodeShowsEachAnswerAndSkippedOnesAsZero) {
 
 TEST_F(ResultTablesTest, BlockWithoutSetSizeIsShownWithoutSets) {
   // Only a damaged store holds such a header: no division by it anywhere.
-  LoadBlocks("Иванов", {{MakeHeader(0), {MakeAnswer(1, "кот", true, 20), MakeAnswer(2, "", false)}}});
+  LoadBlocks("Иванов",
+             {{MakeHeader(0), {MakeAnswer(1, "кот", true, 20), MakeAnswer(2, "", false)}}});
   EXPECT_EQ(CompleteSets(1), 0);
   EXPECT_EQ(UserView(false).Rows[0][2], "0");
   EXPECT_EQ(UserView(false).Rows[0][5], "1 (из 2)");
@@ -211,8 +211,10 @@ TEST(ResultFileNameTest, ExportAddsXlsOnlyWithoutExtensionSavedTableAlwaysTxt) {
 TEST_F(ResultTablesTest, ExportWritesEveryUserAndRestoresTheCurrentOne) {
   TUserFile store;
   store.LoadFromBytes(BuildUsersDat(
-      {{MakeUser("Иванов"), TwoBlocks()}, {MakeUser("Пустой"), {}},
-       {MakeUser("Петров"), {{MakeHeader(1, "03.12.2026 8:00:00"), {MakeAnswer(4, "ёж", false, 5, 6)}}}}}));
+      {{MakeUser("Иванов"), TwoBlocks()},
+       {MakeUser("Пустой"), {}},
+       {MakeUser("Петров"),
+        {{MakeHeader(1, "03.12.2026 8:00:00"), {MakeAnswer(4, "ёж", false, 5, 6)}}}}}));
   UserFile = &store;
   store.ReadUser("Петров", CurrentUser);
   LoadUserResults();
@@ -263,9 +265,11 @@ TEST_F(ResultTablesTest, ExportWritesEveryUserAndRestoresTheCurrentOne) {
 TEST_F(ResultTablesTest, ExportWritesEveryUserThatCanBeReadAndMarksTheOneThatCannot) {
   // Петров's only block ends in the middle of its second answer: the store is cut there.
   std::string bytes = BuildUsersDat(
-      {{MakeUser("Иванов"), {{MakeHeader(1, "01.12.2026 9:00:00"), {MakeAnswer(1, "кот", true, 20, 30)}}}},
+      {{MakeUser("Иванов"),
+        {{MakeHeader(1, "01.12.2026 9:00:00"), {MakeAnswer(1, "кот", true, 20, 30)}}}},
        {MakeUser("Пустой"), {}},
-       {MakeUser("Петров"), {{MakeHeader(2), {MakeAnswer(1, "ёж", true), MakeAnswer(2, "уж", true)}}}}});
+       {MakeUser("Петров"),
+        {{MakeHeader(2), {MakeAnswer(1, "ёж", true), MakeAnswer(2, "уж", true)}}}}});
   bytes.resize(bytes.size() - TAnswerRecord::Size / 2);
   TUserFile store;
   store.LoadFromBytes(bytes);
@@ -306,9 +310,9 @@ TEST_F(ResultTablesTest, ExportWritesEveryStoredTimeAsItsSecondsText) {
   // The times a run records, the edges where rounding and the exponent form begin, and the
   // negative and extreme counts only a damaged store holds; under a comma, a point and a
   // separator cp1251 cannot hold.
-  const int32_t times[] = {0,     5,     9,     10,    99,     100,       999,       1000,
-                           1005,  9995,  9999,  10000, 12345,  -1,        -999,      -1000,
-                           -9995, 99999, 100000, 2147483647, -2147483647 - 1};
+  const int32_t times[] = {0,    5,     9,     10,    99,     100,        999,
+                           1000, 1005,  9995,  9999,  10000,  12345,      -1,
+                           -999, -1000, -9995, 99999, 100000, 2147483647, -2147483647 - 1};
   for (const char* separator : {",", ".", "\u066B"}) {
     SCOPED_TRACE(separator);
     SetDecimalPoint(separator);
@@ -333,9 +337,9 @@ TEST_F(ResultTablesTest, ExportWritesEveryStoredTimeAsItsSecondsText) {
 
 TEST_F(ResultTablesTest, ExportOfTwoUsersSharingANameRepeatsTheFirstOnesResults) {
   TUserFile store;
-  store.LoadFromBytes(BuildUsersDat(
-      {{MakeUser("Оля"), {{MakeHeader(1), {MakeAnswer(1, "кот", true)}}}},
-       {MakeUser("Оля"), {{MakeHeader(1), {MakeAnswer(2, "пёс", true)}}}}}));
+  store.LoadFromBytes(
+      BuildUsersDat({{MakeUser("Оля"), {{MakeHeader(1), {MakeAnswer(1, "кот", true)}}}},
+                     {MakeUser("Оля"), {{MakeHeader(1), {MakeAnswer(2, "пёс", true)}}}}}));
   UserFile = &store;
   store.ReadUser("Оля", CurrentUser);
   LoadUserResults();

@@ -18,9 +18,9 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStackedBarSeries>
 #include <QStyle>
 #include <QStyleOptionHeader>
-#include <QStackedBarSeries>
 #include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -111,9 +111,7 @@ protected:
         if (set->at(i) != 0) bars[static_cast<size_t>(i)] = {set->at(i), set->color()};
     return bars;
   }
-  QStringList Categories() {
-    return AxisX()->categories();
-  }
+  QStringList Categories() { return AxisX()->categories(); }
   std::string File(const std::string& name) { return folder / name; }
   static QString Q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -140,8 +138,9 @@ protected:
       option.rect = QRect(0, 0, header->sectionSize(c), header->height());
       const QRect label = header->style()->subElementRect(QStyle::SE_HeaderLabel, &option, header);
       // Whole, on one line or broken into lines at blanks.
-      const QRect needed = header->fontMetrics().boundingRect(
-          QRect(0, 0, label.width(), 1000), Qt::AlignCenter | Qt::TextWordWrap, heading);
+      const QRect needed =
+          header->fontMetrics().boundingRect(QRect(0, 0, label.width(), 1000),
+                                             Qt::AlignCenter | Qt::TextWordWrap, heading);
       EXPECT_LE(needed.width(), label.width()) << "heading " << heading.toStdString();
       EXPECT_LE(needed.height(), label.height()) << "heading " << heading.toStdString();
       const bool text = heading == "Картинка" || heading == "Стимул" || heading == " Ответ";
@@ -153,7 +152,8 @@ protected:
             std::ceil(QFontMetricsF(grid->font()).horizontalAdvance(item->text())) + margins <=
             grid->columnWidth(c);
         if (!text) {
-          EXPECT_TRUE(whole) << "column " << c << " row " << r << ": " << item->text().toStdString();
+          EXPECT_TRUE(whole) << "column " << c << " row " << r << ": "
+                             << item->text().toStdString();
         }
         if (!whole) {
           EXPECT_EQ(item->toolTip(), item->text()) << "column " << c << " row " << r;
@@ -196,8 +196,8 @@ TEST_F(ResultViewTest, EachKindOfNodeFillsTableAndChart) {
                     frame.TreeU->visualItemRect(root).center());
   EXPECT_EQ(frame.ColumnCount(), 6);
   EXPECT_EQ(frame.Cell(3, 0), "  Дата и время");
-  EXPECT_EQ(Row(1), (std::vector<QString>{"1", "Упражнение 1", "2", "01.12.2026 9:00:00",
-                                          "311,00", "3 (из 5)"}));
+  EXPECT_EQ(Row(1), (std::vector<QString>{"1", "Упражнение 1", "2", "01.12.2026 9:00:00", "311,00",
+                                          "3 (из 5)"}));
   EXPECT_EQ(Row(3)[5], "1 (из 1)");
   EXPECT_EQ(Categories(), (QStringList{"Упражнение 1", "Упражнение 2", "Упражнение 3"}));
   EXPECT_DOUBLE_EQ(Bars()[0].Value, 311);
@@ -214,8 +214,8 @@ TEST_F(ResultViewTest, EachKindOfNodeFillsTableAndChart) {
 
   Click(Node(1, 2));
   EXPECT_EQ(frame.ColumnCount(), 7);
-  EXPECT_EQ(Row(1), (std::vector<QString>{"1", "d1.jpg", "s1.jpg", "4,00", "3,10", "дом",
-                                          "Верно"}));
+  EXPECT_EQ(Row(1),
+            (std::vector<QString>{"1", "d1.jpg", "s1.jpg", "4,00", "3,10", "дом", "Верно"}));
   EXPECT_EQ(Categories(), (QStringList{"Ответ 1", "Ответ 2"}));
   EXPECT_EQ(Bars()[0].Colour, QColor(0, 255, 0));
   EXPECT_EQ(Bars()[1].Colour, QColor(255, 0, 0));
@@ -244,9 +244,10 @@ TEST_F(ResultViewTest, FitsTheMainWindowOnEveryNode) {
     const QSize least = frame.minimumSizeHint();
     EXPECT_LE(least.width(), 716) << node->text(0).toStdString();
     EXPECT_LE(least.height(), 552) << node->text(0).toStdString();
-    for (QWidget* w : {static_cast<QWidget*>(frame.TreeU), static_cast<QWidget*>(frame.SGrid),
-                       static_cast<QWidget*>(frame.ChartView), static_cast<QWidget*>(frame.Bback),
-                       static_cast<QWidget*>(frame.sButton1), static_cast<QWidget*>(frame.CheckNil)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(frame.TreeU), static_cast<QWidget*>(frame.SGrid),
+          static_cast<QWidget*>(frame.ChartView), static_cast<QWidget*>(frame.Bback),
+          static_cast<QWidget*>(frame.sButton1), static_cast<QWidget*>(frame.CheckNil)})
       EXPECT_TRUE(frame.rect().contains(w->geometry())) << w->metaObject()->className();
   }
   EXPECT_GE(frame.ChartView->width(), 489);
@@ -284,7 +285,8 @@ TEST_F(ResultViewTest, TableFitsItsFrameWithAVerticalScrollBarOnly) {
   }
   std::vector<TAnswerRecord> tenSets;  // ten sets of twelve: an exercise node with ten rows
   for (int i = 0; i < 120; ++i) tenSets.push_back(MakeAnswer(i % 12 + 1, "кот", true, 20));
-  std::vector<TFixtureBlock> blocks = {{MakeHeader(30), thirty}, {MakeHeader(30), named},
+  std::vector<TFixtureBlock> blocks = {{MakeHeader(30), thirty},
+                                       {MakeHeader(30), named},
                                        {MakeHeader(12), tenSets}};
   for (int k = 4; k <= 12; ++k) blocks.push_back({MakeHeader(1), {MakeAnswer(1, "x", true)}});
   store.LoadFromBytes(BuildUsersDat({{MakeUser("Иванов"), blocks}}));
@@ -296,7 +298,8 @@ TEST_F(ResultViewTest, TableFitsItsFrameWithAVerticalScrollBarOnly) {
   // Under every shipped skin too: their headings have wider padding.
   TSkinManager skins;
   skins.SkinDirectory = QString::fromStdString(
-      (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "skins").string());
+      (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "skins")
+          .string());
   for (const char* look : {"", "BlueIce", "Graphite", "Sand"}) {
     if (*look) skins.SetSkinName(look);
     for (QTreeWidgetItem* node : {Node(0), Node(1), Node(3), Node(1, 1), Node(2, 1)}) {
@@ -315,11 +318,13 @@ TEST_F(ResultViewTest, TableFitsItsFrameWithAVerticalScrollBarOnly) {
   EXPECT_TRUE(frame.SGrid->verticalScrollBar()->isVisible());
   EXPECT_FALSE(frame.SGrid->horizontalScrollBar()->isVisible());
   EXPECT_EQ(frame.Cell(6, 0), "Результат");
-  EXPECT_GE(frame.SGrid->columnWidth(5), frame.SGrid->fontMetrics().horizontalAdvance(Q(longAnswer)));
+  EXPECT_GE(frame.SGrid->columnWidth(5),
+            frame.SGrid->fontMetrics().horizontalAdvance(Q(longAnswer)));
   EXPECT_EQ(frame.SGrid->item(0, 5)->toolTip(), "");
   Click(Node(2, 1));
   QTest::qWait(10);
-  EXPECT_LT(frame.SGrid->columnWidth(5), frame.SGrid->fontMetrics().horizontalAdvance(Q(longAnswer)));
+  EXPECT_LT(frame.SGrid->columnWidth(5),
+            frame.SGrid->fontMetrics().horizontalAdvance(Q(longAnswer)));
   EXPECT_EQ(frame.SGrid->item(0, 5)->toolTip().toStdString(), longAnswer);
   EXPECT_EQ(frame.SGrid->item(0, 1)->toolTip(), "картинка_с_длинным_именем_1.jp");
   EXPECT_EQ(frame.SGrid->item(0, 6)->toolTip(), "");  // "Неверно" stands whole
@@ -333,8 +338,8 @@ TEST_F(ResultViewTest, EachBarIsMarkedWithTheTextOfItsRow) {
   };
   // User node: averages (311,00, 6,50 and 0,70); exercise nodes: correct answers, one with
   // twelve sets of small marks; set nodes: answer times, a skipped one's 0,00 included.
-  const Case cases[] = {{Node(0), 4}, {Node(1), 5}, {Node(1, 1), 4}, {Node(1, 2), 4},
-                        {Node(2, 1), 4}, {Node(3), 5}};
+  const Case cases[] = {{Node(0), 4},    {Node(1), 5},    {Node(1, 1), 4},
+                        {Node(1, 2), 4}, {Node(2, 1), 4}, {Node(3), 5}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.node->text(0).toStdString());
     Click(c.node);
@@ -346,7 +351,8 @@ TEST_F(ResultViewTest, EachBarIsMarkedWithTheTextOfItsRow) {
       EXPECT_EQ(mark->text(), frame.Cell(c.column, static_cast<int>(i) + 1));
       // Over its own bar: centred on it, just above its top.
       const QPointF top = frame.Chart1->mapToScene(
-          frame.Chart1->mapToPosition(QPointF(static_cast<qreal>(i), bars[i].Value), frame.Series1));
+          frame.Chart1->mapToPosition(QPointF(static_cast<qreal>(i), bars[i].Value),
+                                      frame.Series1));
       const QRectF box = mark->sceneBoundingRect();
       EXPECT_NEAR(box.center().x(), top.x(), 1.0);
       EXPECT_NEAR(box.bottom(), top.y() - 2, 1.0);
@@ -391,7 +397,8 @@ TEST_F(ResultViewTest, EveryBarOfAFullSetKeepsItsLabel) {
     SCOPED_TRACE(pictures);
     std::vector<TAnswerRecord> answers;
     // Times of "1,23E03" seconds: the value axis's numbers are wide, the plot narrow.
-    for (int k = 1; k <= pictures; ++k) answers.push_back(MakeAnswer(k, "кот", k % 3 == 0, 12300 + k));
+    for (int k = 1; k <= pictures; ++k)
+      answers.push_back(MakeAnswer(k, "кот", k % 3 == 0, 12300 + k));
     store.LoadFromBytes(BuildUsersDat({{MakeUser("Гость"), {{MakeHeader(pictures), answers}}}}));
     store.ReadUser("Гость", CurrentUser);
     LoadUserResults();
@@ -544,11 +551,13 @@ TEST_F(ResultViewTest, ExportOfALabStoreCutInsideOneUserWritesTheOthersAndNamesI
   const std::string marked =
       "   Пользователь Пользователь 100\r\n"
       "Данные пользователя Пользователь 100 не удалось прочитать: файл с данными пользователей "
-      "поврежден!\r\n" + std::string(57, '_') + "\r\n\r\n";
+      "поврежден!\r\n" +
+      std::string(57, '_') + "\r\n\r\n";
   ASSERT_GE(text.size(), marked.size());
   EXPECT_EQ(text.substr(text.size() - marked.size()), marked);
   size_t answers = 0;
-  for (size_t at = text.find("\tкошка\t"); at != std::string::npos; at = text.find("\tкошка\t", at + 1))
+  for (size_t at = text.find("\tкошка\t"); at != std::string::npos;
+       at = text.find("\tкошка\t", at + 1))
     ++answers;
   EXPECT_EQ(answers, 99u * 30 * 100);
 
@@ -575,8 +584,8 @@ TEST_F(ResultViewTest, Screenshots) {
   frame.show();
   frame.FillTree();
   const std::pair<QTreeWidgetItem*, const char*> shots[] = {
-      {Node(0), "result_user"}, {Node(1), "result_exercise"}, {Node(2), "result_exercise12"},
-      {Node(1, 1), "result_set"}, {Node(2, 1), "result_set12"}, {Node(3), "result_broken"},
+      {Node(0), "result_user"},      {Node(1), "result_exercise"}, {Node(2), "result_exercise12"},
+      {Node(1, 1), "result_set"},    {Node(2, 1), "result_set12"}, {Node(3), "result_broken"},
       {Node(0), "result_user_again"}};
   for (auto [node, name] : shots) {
     Click(node);
@@ -597,8 +606,9 @@ TEST_F(ResultViewTest, Screenshots) {
   // Twenty blocks: the user node's labels no longer stand side by side.
   std::vector<TFixtureBlock> blocks;
   for (int k = 1; k <= 20; ++k)
-    blocks.push_back({MakeHeader(2), {MakeAnswer(1, k == 3 ? "" : "x", true, 10 * k),
-                                      MakeAnswer(2, "x", false, 5 * k)}});
+    blocks.push_back(
+        {MakeHeader(2),
+         {MakeAnswer(1, k == 3 ? "" : "x", true, 10 * k), MakeAnswer(2, "x", false, 5 * k)}});
   store.LoadFromBytes(BuildUsersDat({{MakeUser("Гость"), blocks}}));
   store.ReadUser("Гость", CurrentUser);
   LoadUserResults();
@@ -616,18 +626,21 @@ TEST_F(ResultViewTest, Screenshots) {
     a.DoublePicture = "картинка_с_длинным_именем_1.jp";
     a.StimulusPicture = "стимул_с_длинным_именем_номер2";
   }
-  store.LoadFromBytes(BuildUsersDat(
-      {{MakeUser("Иванов"), {{MakeHeader(30), thirty}, {MakeHeader(30), named}}}}));
+  store.LoadFromBytes(
+      BuildUsersDat({{MakeUser("Иванов"), {{MakeHeader(30), thirty}, {MakeHeader(30), named}}}}));
   store.ReadUser("Иванов", CurrentUser);
   LoadUserResults();
   TSkinManager skins;
   skins.SkinDirectory = QString::fromStdString(
-      (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "skins").string());
+      (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "skins")
+          .string());
   skins.SetSkinName("BlueIce");
   frame.FillTree();
-  const std::pair<QTreeWidgetItem*, const char*> longShots[] = {
-      {Node(0), "result_long_user"}, {Node(1), "result_long_exercise"},
-      {Node(1, 1), "result_long_set"}, {Node(2, 1), "result_long_names_set"}};
+  const std::pair<QTreeWidgetItem*, const char*> longShots[] = {{Node(0), "result_long_user"},
+                                                                {Node(1), "result_long_exercise"},
+                                                                {Node(1, 1), "result_long_set"},
+                                                                {Node(2, 1),
+                                                                 "result_long_names_set"}};
   for (auto [node, name] : longShots) {
     Click(node);
     QTest::qWait(50);

@@ -39,10 +39,10 @@ public:
   std::vector<std::pair<std::string, int>> Pictures;  // path, tick at which it appeared
   std::set<std::string> Broken;                       // paths that fail to decode
   int Prepared = 0, Minimised = 0;
-  std::string PreparedAfter;  // the picture on screen when the answer box was prepared last
+  std::string PreparedAfter;       // the picture on screen when the answer box was prepared last
   std::vector<std::string> Ahead;  // the set's pictures, as named last to be made ready
   int Hold = 0;
-  std::set<int> Pending;           // positions in Ahead not ready yet
+  std::set<int> Pending;  // positions in Ahead not ready yet
   // Pictures shown without being named ahead, or before they were ready.
   std::vector<std::string> ShownUnannounced;
   std::optional<TRunResult> Closed;
@@ -80,7 +80,8 @@ public:
     Picture = path;
     Pictures.push_back({path, Ticks});
     bool ready = false;
-    for (size_t i = 0; i < Ahead.size(); ++i) ready = ready || (Ahead[i] == path && !Pending.count(int(i)));
+    for (size_t i = 0; i < Ahead.size(); ++i)
+      ready = ready || (Ahead[i] == path && !Pending.count(int(i)));
     if (!ready) ShownUnannounced.push_back(path);
   }
   void PreparePictures(const std::vector<std::string>& paths, int hold) override {
@@ -110,14 +111,13 @@ public:
   std::string PictureName() const { return Picture.substr(Picture.rfind('/') + 1); }
 };
 
-const std::vector<std::string> kWords = {"кот", "дом", "лес", "мяч", "сок", "нож",
+const std::vector<std::string> kWords = {"кот", "дом", "лес", "мяч", "сок",  "нож",
                                          "кит", "рак", "сыр", "чай", "зонт", "утюг"};
 // What a new block records: the date and time cut to 20 characters.
 const char* const kStarted = "14.12.2026 10:00:00 ";
 
 class RunMachine : public ::testing::Test {
 public:  // the scripts of table rows drive the fixture from outside
-
   TFakeScreen screen;
   TTestRun run{screen};
   TUserFile store;
@@ -234,15 +234,18 @@ TEST(RunNotices, TextsLineByLine) {
     const char* text;
     std::vector<std::string> lines;
   } cases[] = {
-      {"display", kDisplayNotice,
+      {"display",
+       kDisplayNotice,
        {"            Внимание!", "Сейчас будут показаны картинки!",
         "Постарайтесь запомнить их как можно больше.", "",
         "  Для продолжения нажмите любую клавишу.", "", "", "(\"Esc\" - свернуть)"}},
-      {"answers", kAnswersNotice,
+      {"answers",
+       kAnswersNotice,
        {"     Внимание!", " Вам нужно ввести название отсутствующих предметов.",
         "Результаты оцениваются по правильным ответам и ", "времени затраченного на ответ!", "",
         "  Для продолжения нажмите любую клавишу.", "", "", "(\"Enter\" - ввод ответа)"}},
-      {"next set", kNextSetNotice,
+      {"next set",
+       kNextSetNotice,
        {"       Внимание!", "Следующий набор, приготовьтесь!", "",
         "  Для продолжения нажмите любую клавишу."}},
   };
@@ -327,7 +330,8 @@ TEST_F(RunMachine, OneItemSetFromNoticeToClose) {
   EXPECT_EQ(screen.Closed, TRunResult::Abort);
   EXPECT_EQ(SetsDone, 1);
   EXPECT_EQ(store.Bytes(),
-            BuildUsersDat({{MakeUser("Иван"), {{MakeHeader(1, kStarted), {MakeAnswer(1, "Кот", true, 4, 10)}}}},
+            BuildUsersDat({{MakeUser("Иван"),
+                            {{MakeHeader(1, kStarted), {MakeAnswer(1, "Кот", true, 4, 10)}}}},
                            {MakeUser("Пётр"), {}}}));
 }
 
@@ -338,16 +342,16 @@ struct TControls {
   bool operator==(const TControls&) const = default;
 };
 std::ostream& operator<<(std::ostream& os, const TControls& c) {
-  return os << "timer " << c.timer << " next " << c.next << " box " << c.answerBox
-            << " notice " << c.notice << " click " << c.pictureClick << " preview "
-            << c.keyPreview << " back " << c.back;
+  return os << "timer " << c.timer << " next " << c.next << " box " << c.answerBox << " notice "
+            << c.notice << " click " << c.pictureClick << " preview " << c.keyPreview << " back "
+            << c.back;
 }
 
 TEST_F(RunMachine, ControlsFollowThePhases) {
   LoadItems(2);
   auto now = [&] {
     EXPECT_EQ(run.TimerOn, screen.TimerOn);
-    return TControls{screen.TimerOn,   screen.NextShown,    screen.AnswerBoxShown,
+    return TControls{screen.TimerOn,     screen.NextShown,    screen.AnswerBoxShown,
                      screen.NoticeShown, screen.PictureClick, screen.KeyPreview,
                      screen.BackEnabled};
   };
@@ -489,7 +493,11 @@ TEST_F(RunMachine, AnswerTimeCountsToTheLastFirstCharacterOrToOk) {
     bool correct;
   } cases[] = {
       {"no keystroke",
-       [](RunMachine& t) { t.Tick(7); t.run.Ok(""); }, 7, "", false},
+       [](RunMachine& t) {
+         t.Tick(7);
+         t.run.Ok("");
+       },
+       7, "", false},
       {"first key before the first tick",
        [](RunMachine& t) {
          t.Type("к");
@@ -578,12 +586,11 @@ TEST_F(RunMachine, SkipThenOkWithoutTyping) {
   EXPECT_EQ(screen.Labels[0].Color, kColorRed);
   EXPECT_EQ(screen.Labels[1].Color, kColorRed);
   EXPECT_TRUE(screen.Labels[0].Opaque && screen.Labels[1].Opaque);
-  EXPECT_EQ(store.Bytes(),
-            BuildUsersDat({{MakeUser("Иван"),
-                            {{MakeHeader(2, kStarted),
-                              {MakeAnswer(first, "", false, 3, 100),
-                               MakeAnswer(second, "", false, 4, 100)}}}},
-                           {MakeUser("Пётр"), {}}}));
+  EXPECT_EQ(store.Bytes(), BuildUsersDat({{MakeUser("Иван"),
+                                           {{MakeHeader(2, kStarted),
+                                             {MakeAnswer(first, "", false, 3, 100),
+                                              MakeAnswer(second, "", false, 4, 100)}}}},
+                                          {MakeUser("Пётр"), {}}}));
 }
 
 TEST_F(RunMachine, LongAnswerIsJudgedWholeAndStoredCut) {
@@ -815,8 +822,8 @@ TEST_F(RunMachine, BackWhilePicturesArePreparedRecordsNothing) {
 TEST_F(RunMachine, FurtherSetAppendsToTheUsersLastBlock) {
   const TExerciseHeader old = MakeHeader(1, "01.01.2026 09:00:00");
   const TAnswerRecord earlier = MakeAnswer(1, "дом", false, 9, 100);
-  store.LoadFromBytes(BuildUsersDat({{MakeUser("Иван"), {{MakeHeader(1), {}}, {old, {earlier}}}},
-                                     {MakeUser("Пётр"), {}}}));
+  store.LoadFromBytes(BuildUsersDat(
+      {{MakeUser("Иван"), {{MakeHeader(1), {}}, {old, {earlier}}}}, {MakeUser("Пётр"), {}}}));
   store.ReadUser("Иван", CurrentUser);
   SetsDone = 1;
   SetFolderCount = 3;
@@ -824,10 +831,10 @@ TEST_F(RunMachine, FurtherSetAppendsToTheUsersLastBlock) {
   ToFirstQuestion();
   AnswerAll();
   EXPECT_EQ(CurrentHeader.Started, "01.01.2026 09:00:00");
-  EXPECT_EQ(store.Bytes(),
-            BuildUsersDat({{MakeUser("Иван"),
-                            {{MakeHeader(1), {}}, {old, {earlier, MakeAnswer(1, "кот", true, 0, 90)}}}},
-                           {MakeUser("Пётр"), {}}}));
+  EXPECT_EQ(store.Bytes(), BuildUsersDat({{MakeUser("Иван"),
+                                           {{MakeHeader(1), {}},
+                                            {old, {earlier, MakeAnswer(1, "кот", true, 0, 90)}}}},
+                                          {MakeUser("Пётр"), {}}}));
 }
 
 TEST_F(RunMachine, NextSetThatFailsToLoad) {
@@ -890,8 +897,9 @@ TEST_F(RunMachine, LaterSetOfAnotherSizeIsNotRun) {
   screen.Pictures.clear();
   messages.Clear();
   store.LoadFromBytes(BuildUsersDat(
-      {{MakeUser("Иван"), {{MakeHeader(3), {MakeAnswer(1, "кот", true), MakeAnswer(2, "дом", true),
-                                             MakeAnswer(3, "лес", true)}}}},
+      {{MakeUser("Иван"),
+        {{MakeHeader(3),
+          {MakeAnswer(1, "кот", true), MakeAnswer(2, "дом", true), MakeAnswer(3, "лес", true)}}}},
        {MakeUser("Пётр"), {}}}));
   store.ReadUser("Иван", CurrentUser);
   const std::string before = store.Bytes();
@@ -1010,7 +1018,11 @@ TEST_F(RunMachine, BackIsOfferedInTheFirstNoticeAfterARunClosedMidSet) {
     const char* name;
     std::function<void(RunMachine&)> toClose;
   } cases[] = {
-      {"closed in the display", [](RunMachine& t) { t.run.Continue(); t.Tick(3); }},
+      {"closed in the display",
+       [](RunMachine& t) {
+         t.run.Continue();
+         t.Tick(3);
+       }},
       {"closed in a question", [](RunMachine& t) { t.ToFirstQuestion(); }},
       {"picture failed",
        [](RunMachine& t) {
@@ -1097,7 +1109,8 @@ TEST_F(RunMachine, AnswerLabelsTakeTheirColourWhenTheNextQuestionComes) {
   Tick();
   ASSERT_TRUE(run.ResultsPause);
   EXPECT_EQ(labels(), (V{{kColorLime, true}, {kColorRed, true}, {kColorRed, true}}));
-  for (int k = 1; k <= 3; ++k) EXPECT_EQ(screen.Labels[k - 1].Caption, "Ответ №" + std::to_string(k));
+  for (int k = 1; k <= 3; ++k)
+    EXPECT_EQ(screen.Labels[k - 1].Caption, "Ответ №" + std::to_string(k));
 }
 
 }  // namespace

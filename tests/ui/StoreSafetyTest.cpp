@@ -34,8 +34,7 @@ public:
                         TMsgButtons buttons) override {
     TRecordingSink::MessageBox(text, caption, icon, buttons);
     if (buttons == TMsgButtons::RetryCancel) ++questions;
-    return Answer && buttons == TMsgButtons::RetryCancel ? Answer(text)
-                                                        : TMsgResult::Ok;
+    return Answer && buttons == TMsgButtons::RetryCancel ? Answer(text) : TMsgResult::Ok;
   }
   int questions = 0;
 };
@@ -64,8 +63,8 @@ protected:
     setenv("HOME", savedHome.c_str(), 1);
   }
   void WriteStore() {
-    temp.WriteFile("Users.dat", BuildUsersDat({{MakeUser("Анна", "abc"), {}},
-                                               {MakeUser("Борис"), {}}}));
+    temp.WriteFile("Users.dat",
+                   BuildUsersDat({{MakeUser("Анна", "abc"), {}}, {MakeUser("Борис"), {}}}));
   }
   void Start() {
     ResetSharedState();
@@ -207,7 +206,7 @@ TEST_F(StoreSafetyTest, AStoreUnreadAtStartIsNeverWrittenOverAndTheRunsAdditions
 
 TEST_F(StoreSafetyTest, AStoreThatCannotBeSavedIsReportedOnceAtStartAndTheProgramGoesOn) {
   WriteStore();
-  rlimit saved {};
+  rlimit saved{};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
   rlimit limit = saved;
   limit.rlim_cur = 1024;

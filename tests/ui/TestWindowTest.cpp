@@ -60,8 +60,8 @@ protected:
 };
 
 TEST_F(RunWindow, TwoSetExerciseEndsWithBothSetsInTheStore) {
-  const std::string set1 = WriteSetFolder(temp, "Картинки/Упражнение1/Набор1", 2,
-                                          SimpleSetLines(2, {"кот", "дом"}));
+  const std::string set1 =
+      WriteSetFolder(temp, "Картинки/Упражнение1/Набор1", 2, SimpleSetLines(2, {"кот", "дом"}));
   WriteSetFolder(temp, "Картинки/Упражнение1/Набор2", 2, SimpleSetLines(2, {"лес"}));
   // A big picture to be shrunk and a small one to stay as it is.
   WriteJpeg(set1 + "1.jpg", 1600, 1200, 200, 60, 40);
@@ -413,7 +413,8 @@ TEST_F(RunWindow, DeleteKeyIsNoCharacter) {
   QTimer::singleShot(30000, &window, [&] { window.done(99); });
   EXPECT_EQ(window.exec(), int(TRunResult::Abort));
   driver.stop();
-  EXPECT_EQ(stayed, (std::vector<std::string>{"display notice", "answers notice", "results pause"}));
+  EXPECT_EQ(stayed,
+            (std::vector<std::string>{"display notice", "answers notice", "results pause"}));
   EXPECT_EQ(answer.toStdString(), "кот");
   EXPECT_TRUE(CurrentAnswer.Correct);
 }

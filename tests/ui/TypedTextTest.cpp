@@ -153,7 +153,8 @@ TEST_F(TypedTextTest, TheAdministratorsPasswordIsComparedAsTheFileHoldsIt) {
     SCOPED_TRACE(c.What);
     std::filesystem::remove(temp / "Config.ini");
     if (c.Stored)
-      temp.WriteFile("Config.ini", Utf8ToCp1251(std::string("[Меню]\r\nНабор=") + c.Stored + "\r\n"));
+      temp.WriteFile("Config.ini",
+                     Utf8ToCp1251(std::string("[Меню]\r\nНабор=") + c.Stored + "\r\n"));
     Start();
     sink.Clear();
     Choose("Администратор");

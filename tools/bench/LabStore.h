@@ -2,8 +2,8 @@
 // The lab-scale store the benchmarks share: 200 users, 30 exercise blocks each, 100 answers
 // a block (about 65 MB), and the small helpers for timing medians.
 #include <algorithm>
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,7 +25,9 @@ inline TStats Stats(std::vector<double> v) {
   TStats s;
   if (v.empty()) return s;
   std::sort(v.begin(), v.end());
-  const auto at = [&](double q) { return v[std::min(v.size() - 1, size_t(q * (v.size() - 1) + 0.5))]; };
+  const auto at = [&](double q) {
+    return v[std::min(v.size() - 1, size_t(q * (v.size() - 1) + 0.5))];
+  };
   s.median = at(0.5);
   s.p99 = at(0.99);
   s.max = v.back();

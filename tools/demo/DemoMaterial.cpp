@@ -1,8 +1,8 @@
 #include "tools/demo/DemoMaterial.h"
 
+#include <jpeglib.h>
 #include <cmath>
 #include <cstdio>
-#include <jpeglib.h>
 
 #include <QBuffer>
 #include <QByteArray>
@@ -25,34 +25,62 @@ namespace fs = std::filesystem;
 
 // Objects a person names at once, with the words people commonly use for them.
 const TDemoObject kObjects[] = {
-    {"🍎", "яблоко, яблочко"},         {"🍌", "банан, бананы"},
-    {"🍐", "груша, грушка"},           {"🍇", "виноград, гроздь"},
-    {"🍓", "клубника, земляника, ягода"}, {"🍒", "вишня, вишни, черешня"},
-    {"🍋", "лимон"},                   {"🥕", "морковь, морковка"},
-    {"🌽", "кукуруза, початок"},       {"🍄", "гриб, грибок, мухомор"},
-    {"🌵", "кактус"},                  {"🌲", "ель, елка, елочка, дерево"},
-    {"🌻", "подсолнух, подсолнечник, цветок"}, {"🌹", "роза, цветок"},
-    {"🐱", "кот, кошка, котик, котенок"}, {"🐶", "собака, пес, щенок"},
-    {"🐭", "мышь, мышка"},             {"🐰", "заяц, кролик, зайчик"},
-    {"🐻", "медведь, мишка"},          {"🐸", "лягушка, жаба"},
-    {"🐟", "рыба, рыбка"},             {"🐢", "черепаха"},
-    {"🐘", "слон"},                    {"🦒", "жираф"},
-    {"🐧", "пингвин"},                 {"🦉", "сова, филин"},
-    {"🐝", "пчела, пчелка"},              {"🦋", "бабочка"},
-    {"🐌", "улитка"},                  {"🚗", "машина, автомобиль"},
-    {"🚲", "велосипед"},               {"✈️", "самолет"},
-    {"🚀", "ракета"},                  {"⛵", "парусник, яхта, лодка"},
-    {"🚂", "паровоз, поезд"},          {"🏠", "дом, домик"},
-    {"⏰", "будильник, часы"},         {"☂️", "зонт, зонтик"},
-    {"🔑", "ключ, ключик"},            {"🔔", "колокол, колокольчик"},
-    {"🎈", "шар, шарик, воздушный шар"}, {"⚽", "мяч, мячик"},
-    {"🎸", "гитара"},                  {"📚", "книги, книга"},
-    {"✏️", "карандаш"},                {"✂️", "ножницы"},
-    {"💡", "лампа, лампочка"},         {"☎️", "телефон"},
-    {"👓", "очки"},                    {"🎩", "шляпа, цилиндр"},
-    {"🔨", "молоток"},                 {"⚓", "якорь"},
-    {"🌙", "луна, месяц"},             {"⭐", "звезда, звездочка"},
-    {"☀️", "солнце"},                  {"🍉", "арбуз"},
+    {"🍎", "яблоко, яблочко"},
+    {"🍌", "банан, бананы"},
+    {"🍐", "груша, грушка"},
+    {"🍇", "виноград, гроздь"},
+    {"🍓", "клубника, земляника, ягода"},
+    {"🍒", "вишня, вишни, черешня"},
+    {"🍋", "лимон"},
+    {"🥕", "морковь, морковка"},
+    {"🌽", "кукуруза, початок"},
+    {"🍄", "гриб, грибок, мухомор"},
+    {"🌵", "кактус"},
+    {"🌲", "ель, елка, елочка, дерево"},
+    {"🌻", "подсолнух, подсолнечник, цветок"},
+    {"🌹", "роза, цветок"},
+    {"🐱", "кот, кошка, котик, котенок"},
+    {"🐶", "собака, пес, щенок"},
+    {"🐭", "мышь, мышка"},
+    {"🐰", "заяц, кролик, зайчик"},
+    {"🐻", "медведь, мишка"},
+    {"🐸", "лягушка, жаба"},
+    {"🐟", "рыба, рыбка"},
+    {"🐢", "черепаха"},
+    {"🐘", "слон"},
+    {"🦒", "жираф"},
+    {"🐧", "пингвин"},
+    {"🦉", "сова, филин"},
+    {"🐝", "пчела, пчелка"},
+    {"🦋", "бабочка"},
+    {"🐌", "улитка"},
+    {"🚗", "машина, автомобиль"},
+    {"🚲", "велосипед"},
+    {"✈️", "самолет"},
+    {"🚀", "ракета"},
+    {"⛵", "парусник, яхта, лодка"},
+    {"🚂", "паровоз, поезд"},
+    {"🏠", "дом, домик"},
+    {"⏰", "будильник, часы"},
+    {"☂️", "зонт, зонтик"},
+    {"🔑", "ключ, ключик"},
+    {"🔔", "колокол, колокольчик"},
+    {"🎈", "шар, шарик, воздушный шар"},
+    {"⚽", "мяч, мячик"},
+    {"🎸", "гитара"},
+    {"📚", "книги, книга"},
+    {"✏️", "карандаш"},
+    {"✂️", "ножницы"},
+    {"💡", "лампа, лампочка"},
+    {"☎️", "телефон"},
+    {"👓", "очки"},
+    {"🎩", "шляпа, цилиндр"},
+    {"🔨", "молоток"},
+    {"⚓", "якорь"},
+    {"🌙", "луна, месяц"},
+    {"⭐", "звезда, звездочка"},
+    {"☀️", "солнце"},
+    {"🍉", "арбуз"},
 };
 
 void WriteJpegFile(const QImage& source, const std::string& path) {
@@ -116,9 +144,9 @@ std::vector<TDemoSet> DemoSets() {
   const int counts[2] = {6, 8};
   for (int e = 1; e <= 2; ++e)
     for (int s = 1; s <= 3; ++s)
-      sets.push_back(MakeSet("Картинки/Упражнение" + std::to_string(e) + "/Набор" +
-                                 std::to_string(s) + "/",
-                             counts[e - 1], rng));
+      sets.push_back(
+          MakeSet("Картинки/Упражнение" + std::to_string(e) + "/Набор" + std::to_string(s) + "/",
+                  counts[e - 1], rng));
   return sets;
 }
 
@@ -155,8 +183,7 @@ namespace {
 std::string Base64Lines(const QByteArray& data) {
   const QByteArray b64 = data.toBase64();
   std::string out;
-  for (qsizetype i = 0; i < b64.size(); i += 76)
-    out += b64.mid(i, 76).toStdString() + "\r\n";
+  for (qsizetype i = 0; i < b64.size(); i += 76) out += b64.mid(i, 76).toStdString() + "\r\n";
   return out;
 }
 
@@ -175,19 +202,26 @@ void WriteHelpDocument(const std::string& programFolder, const std::string& html
   const std::string boundary = "----=_vidolik_help_boundary";
   std::string mht =
       "MIME-Version: 1.0\r\n"
-      "Content-Type: multipart/related; type=\"text/html\"; boundary=\"" + boundary + "\"\r\n"
+      "Content-Type: multipart/related; type=\"text/html\"; boundary=\"" +
+      boundary +
+      "\"\r\n"
       "Subject: Видолик\r\n\r\n"
-      "--" + boundary + "\r\n"
+      "--" +
+      boundary +
+      "\r\n"
       "Content-Type: text/html; charset=\"utf-8\"\r\n"
       "Content-Transfer-Encoding: base64\r\n"
       "Content-Location: http://vidolik.local/help.html\r\n\r\n" +
       Base64Lines(QByteArray::fromStdString(htmlTemplate));
   // The two pictures of the example: a double picture and its stimulus picture.
-  const QImage pictures[2] = {DrawPicture("🐱", "☂️", 480, 360), DrawPicture("🐱", nullptr, 480, 360)};
+  const QImage pictures[2] = {DrawPicture("🐱", "☂️", 480, 360),
+                              DrawPicture("🐱", nullptr, 480, 360)};
   const char* ids[2] = {"double@vidolik", "stimulus@vidolik"};
   for (int i = 0; i < 2; ++i)
-    mht += "--" + boundary + "\r\nContent-Type: image/png\r\nContent-Transfer-Encoding: base64\r\n"
-           "Content-ID: <" + std::string(ids[i]) + ">\r\n\r\n" + Base64Lines(PngOf(pictures[i]));
+    mht += "--" + boundary +
+           "\r\nContent-Type: image/png\r\nContent-Transfer-Encoding: base64\r\n"
+           "Content-ID: <" +
+           std::string(ids[i]) + ">\r\n\r\n" + Base64Lines(PngOf(pictures[i]));
   mht += "--" + boundary + "--\r\n";
   WriteFileAtomic(path, mht);
 }
@@ -208,9 +242,10 @@ QImage DrawDawn(int w, int h) {
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
   const double horizon = h * 0.62;
-  p.fillRect(QRectF(0, 0, w, horizon),
-             Vertical(0, horizon, {{0, QColor(0xc4, 0xd8, 0xee)}, {0.6, QColor(0xea, 0xdc, 0xe6)},
-                                  {1, QColor(0xf7, 0xd9, 0xc0)}}));
+  p.fillRect(QRectF(0, 0, w, horizon), Vertical(0, horizon,
+                                                {{0, QColor(0xc4, 0xd8, 0xee)},
+                                                 {0.6, QColor(0xea, 0xdc, 0xe6)},
+                                                 {1, QColor(0xf7, 0xd9, 0xc0)}}));
   QRadialGradient sun(w * 0.62, horizon - h * 0.06, h * 0.16);
   sun.setColorAt(0, QColor(255, 246, 222));
   sun.setColorAt(0.25, QColor(255, 236, 200, 230));
@@ -221,7 +256,8 @@ QImage DrawDawn(int w, int h) {
   // Far hills, barely darker than the sky.
   QPainterPath hills;
   hills.moveTo(0, horizon);
-  hills.cubicTo(w * 0.25, horizon - h * 0.07, w * 0.45, horizon - h * 0.02, w * 0.7, horizon - h * 0.05);
+  hills.cubicTo(w * 0.25, horizon - h * 0.07, w * 0.45, horizon - h * 0.02, w * 0.7,
+                horizon - h * 0.05);
   hills.cubicTo(w * 0.85, horizon - h * 0.07, w * 0.95, horizon - h * 0.03, w, horizon - h * 0.04);
   hills.lineTo(w, horizon);
   hills.closeSubpath();
@@ -249,8 +285,8 @@ QImage DrawMistyForest(int w, int h) {
   QImage img(w, h, QImage::Format_RGB32);
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
-  p.fillRect(QRectF(0, 0, w, h), Vertical(0, h, {{0, QColor(0xe9, 0xef, 0xec)},
-                                                {1, QColor(0xd3, 0xdf, 0xd6)}}));
+  p.fillRect(QRectF(0, 0, w, h),
+             Vertical(0, h, {{0, QColor(0xe9, 0xef, 0xec)}, {1, QColor(0xd3, 0xdf, 0xd6)}}));
   const QColor rows[] = {QColor(0xbf, 0xcf, 0xc4), QColor(0x9d, 0xb5, 0xa5),
                          QColor(0x79, 0x98, 0x83), QColor(0x56, 0x77, 0x62)};
   const QColor mist(236, 242, 238);
@@ -275,8 +311,9 @@ QImage DrawMistyForest(int w, int h) {
     // The mist at the row's foot, thickening down to where the next row stands.
     const double top = ground - tall * 0.5, bottom = r < 3 ? ground + h * 0.15 : h;
     p.fillRect(QRectF(0, top, w, bottom - top),
-               Vertical(top, bottom, {{0, QColor(mist.red(), mist.green(), mist.blue(), 0)},
-                                      {1, QColor(mist.red(), mist.green(), mist.blue(), 150)}}));
+               Vertical(top, bottom,
+                        {{0, QColor(mist.red(), mist.green(), mist.blue(), 0)},
+                         {1, QColor(mist.red(), mist.green(), mist.blue(), 150)}}));
   }
   return img;
 }
@@ -286,8 +323,8 @@ QImage DrawClouds(int w, int h) {
   QImage img(w, h, QImage::Format_RGB32);
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
-  p.fillRect(QRectF(0, 0, w, h), Vertical(0, h, {{0, QColor(0xa6, 0xc8, 0xe6)},
-                                                {1, QColor(0xe6, 0xf0, 0xf8)}}));
+  p.fillRect(QRectF(0, 0, w, h),
+             Vertical(0, h, {{0, QColor(0xa6, 0xc8, 0xe6)}, {1, QColor(0xe6, 0xf0, 0xf8)}}));
   std::mt19937 rng(5);
   p.setPen(Qt::NoPen);
   for (int c = 0; c < 6; ++c) {
@@ -314,8 +351,9 @@ struct TBackground {
   QImage (*Draw)(int, int);
 };
 
-const TBackground kBackgrounds[] = {
-    {"Рассвет.jpg", DrawDawn}, {"Туманный лес.jpg", DrawMistyForest}, {"Облака.jpg", DrawClouds}};
+const TBackground kBackgrounds[] = {{"Рассвет.jpg", DrawDawn},
+                                    {"Туманный лес.jpg", DrawMistyForest},
+                                    {"Облака.jpg", DrawClouds}};
 
 }  // namespace
 

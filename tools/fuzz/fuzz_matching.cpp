@@ -14,8 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::size_t nul = input.find('\0');
   const std::string answer = input.substr(0, nul);
   const std::string variants = nul == std::string::npos ? std::string() : input.substr(nul + 1);
-  for (int rules = 0; rules < 8; ++rules)
-    NormalizeAnswer(answer, rules & 1, rules & 2, rules & 4);
+  for (int rules = 0; rules < 8; ++rules) NormalizeAnswer(answer, rules & 1, rules & 2, rules & 4);
   Items.assign(1, TRecordN{});
   ParseSetLine("1.jpg, 2.jpg: " + variants, Items[0]);
   ItemCount = 1;

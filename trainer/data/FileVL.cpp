@@ -8,8 +8,8 @@
 #include <limits>
 #include <mutex>
 #include <optional>
-#include <tuple>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -29,9 +29,8 @@ namespace {
 
 // Field offsets inside the records.
 constexpr int kUserName = 0, kUserPassword = 31, kUserAge = 52, kUserExerciseCount = 56,
-              kUserEducation = 60, kUserProfession = 91, kUserSmoking = 122,
-              kUserAlcohol = 153, kUserSport = 184, kUserTrainedBefore = 215,
-              kUserBrainDisease = 246;
+              kUserEducation = 60, kUserProfession = 91, kUserSmoking = 122, kUserAlcohol = 153,
+              kUserSport = 184, kUserTrainedBefore = 215, kUserBrainDisease = 246;
 constexpr int kHeaderAnswerCount = 0, kHeaderPicturesPerSet = 4, kHeaderStarted = 16;
 constexpr int kAnswerDouble = 0, kAnswerStimulus = 31, kAnswerTime = 64, kAnswerShowTime = 68,
               kAnswerItemNo = 72, kAnswerText = 76, kAnswerCorrect = 107;
@@ -155,7 +154,9 @@ public:
     std::sort(starts.begin(), starts.end());
     for (std::size_t i = 0; i < starts.size();) {
       std::size_t j = i + 1;
-      while (j < starts.size() && starts[j] - starts[j - 1] <= static_cast<std::ptrdiff_t>(2 * kChunk)) ++j;
+      while (j < starts.size() &&
+             starts[j] - starts[j - 1] <= static_cast<std::ptrdiff_t>(2 * kChunk))
+        ++j;
       if (!PopulatePages(starts[i], static_cast<std::size_t>(starts[j - 1] - starts[i]) + kChunk))
         for (std::size_t k = i; k < j; ++k) PopulatePages(starts[k], kChunk);
       i = j;
@@ -493,7 +494,8 @@ TChunkedBytes ReadStoreFile(const std::string& path) {
 }
 
 // What identifies the content of a file: which file, its size and its time of change.
-std::optional<std::tuple<dev_t, ino_t, off_t, int64_t, int64_t>> FileIdentity(const std::string& path) {
+std::optional<std::tuple<dev_t, ino_t, off_t, int64_t, int64_t>> FileIdentity(
+    const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return std::nullopt;
   return std::make_tuple(st.st_dev, st.st_ino, st.st_size, int64_t{st.st_mtim.tv_sec},
@@ -557,15 +559,14 @@ void TUserFile::SaveToFile(const std::string& path) const {
 
 std::string TUserFile::SaveRescueCopy(const std::vector<std::string>& folders,
                                       std::time_t when) const {
-  std::tm local {};
+  std::tm local{};
   localtime_r(&when, &local);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H-%M-%S", &local);
   std::string failure = "Не удалось записать файл: нет папки для записи";
   for (const std::string& folder : folders) {
     if (folder.empty()) continue;
-    const std::string base =
-        folder + (folder.back() == '/' ? "" : "/") + "Users-" + stamp;
+    const std::string base = folder + (folder.back() == '/' ? "" : "/") + "Users-" + stamp;
     try {
       for (int n = 1; n <= 1000; ++n) {
         const std::string path = base + (n == 1 ? "" : "-" + std::to_string(n)) + ".dat";
@@ -716,8 +717,8 @@ void TUserFile::AddAnswer(const TAnswerRecord& answer) {
 
 // Cursor after: on the answer when it was not written, after it when it was; after the
 // block's header when the position lies outside the block.
-bool TUserFile::CorrectAnswer(const std::string& name, const std::string& text,
-                              int32_t exercise, int32_t set, int32_t place) {
+bool TUserFile::CorrectAnswer(const std::string& name, const std::string& text, int32_t exercise,
+                              int32_t set, int32_t place) {
   TImpl& s = *impl_;
   TUserRecord user;
   s.ReadUser(name, user);

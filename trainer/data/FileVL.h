@@ -16,9 +16,9 @@
 struct TUserRecord {
   static constexpr int Size = 280;
   static constexpr int NameCapacity = 30, PasswordCapacity = 20;
-  std::string Name;      // 0: capacity 30, the lookup key (exact match)
-  std::string Password;  // 31: capacity 20, plain text
-  int32_t Age = 0;       // 52
+  std::string Name;           // 0: capacity 30, the lookup key (exact match)
+  std::string Password;       // 31: capacity 20, plain text
+  int32_t Age = 0;            // 52
   int32_t ExerciseCount = 0;  // 56: exercise blocks that follow the record
   std::string Education;      // 60
   std::string Profession;     // 91

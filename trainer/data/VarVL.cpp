@@ -137,8 +137,7 @@ bool StartsWith(std::string_view text, std::string_view start) {
 }
 
 bool EndsWith(std::string_view text, std::string_view end) {
-  return text.size() >= end.size() &&
-         text.compare(text.size() - end.size(), end.size(), end) == 0;
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 // A decimal integer with an optional sign and nothing else; nothing when it is not one or
@@ -198,8 +197,7 @@ int32_t ListNumberedFolders(std::vector<int32_t>& numbers, int32_t maxCount,
                             const std::string& subfolder, const std::string& prefix,
                             TSearchAttr attr) {
   numbers.clear();
-  const std::vector<std::string> entries =
-      FindEntries(ProgramFolder + subfolder, prefix, "", attr);
+  const std::vector<std::string> entries = FindEntries(ProgramFolder + subfolder, prefix, "", attr);
   const size_t prefixLength = Utf8Length(prefix);
   int32_t count = 0;
   for (const std::string& name : entries) {
@@ -268,8 +266,7 @@ namespace {
 // A picture name must name a file in the set folder itself: one with a path separator, or
 // "." or "..", could lead outside it and counts as missing.
 bool PictureExists(const std::string& folder, const std::string& name) {
-  if (name.empty() || name == "." || name == ".." ||
-      name.find_first_of("/\\") != std::string::npos)
+  if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\") != std::string::npos)
     return false;
   return FileExists(folder + name);
 }
@@ -280,9 +277,8 @@ bool PictureExists(const std::string& folder, const std::string& name) {
 // of the line where it ended skipped. Returns the position after that line.
 size_t ReadItemCount(const std::string& bytes, const std::string& path, int32_t& count) {
   size_t pos = 0;
-  for (int skipped = 0; skipped < 19 && pos < bytes.size() && bytes[pos] != '\r' &&
-                        bytes[pos] != '\n';
-       ++skipped)
+  for (int skipped = 0;
+       skipped < 19 && pos < bytes.size() && bytes[pos] != '\r' && bytes[pos] != '\n'; ++skipped)
     ++pos;
   while (pos < bytes.size() && static_cast<unsigned char>(bytes[pos]) <= ' ') ++pos;
   const size_t start = pos;
@@ -290,7 +286,8 @@ size_t ReadItemCount(const std::string& bytes, const std::string& path, int32_t&
   if (start == pos) {
     count = 0;
   } else {
-    const std::optional<int32_t> number = ParseInt(std::string_view(bytes).substr(start, pos - start));
+    const std::optional<int32_t> number =
+        ParseInt(std::string_view(bytes).substr(start, pos - start));
     if (!number)
       throw EInOutError("Неверный формат числа в файле " + path + ": '" +
                         Cp1251ToUtf8(bytes.substr(start, pos - start)) + "'");
@@ -358,8 +355,10 @@ bool LoadSet(const std::string& folder) {
   }
 
   if (passed > 0 && passed < count) {
-    ShowMessage("Количество картинок указаных в файле с ответами больше,\rчем ответов к ним! "
-                "Проверте файл: \r" + path + "!");
+    ShowMessage(
+        "Количество картинок указаных в файле с ответами больше,\rчем ответов к ним! "
+        "Проверте файл: \r" +
+        path + "!");
     return false;
   }
   if (passed == 0) {

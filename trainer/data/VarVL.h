@@ -27,9 +27,9 @@ extern TUserRecord CurrentUser;
 extern TUserRecord ListedUser;
 extern TExerciseHeader CurrentHeader;
 extern TAnswerRecord CurrentAnswer;
-extern std::vector<TExerciseHeader> ExerciseHeaders;            // exercise k in cell k - 1
+extern std::vector<TExerciseHeader> ExerciseHeaders;             // exercise k in cell k - 1
 extern std::vector<std::vector<TAnswerRecord>> ExerciseAnswers;  // answer j of k: [k-1][j-1]
-extern std::vector<TRecordN> Items;  // item k in cell k - 1
+extern std::vector<TRecordN> Items;                              // item k in cell k - 1
 extern int32_t ItemCount;
 extern int32_t CurrentExercise;
 extern int32_t SetsDone;

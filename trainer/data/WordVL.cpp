@@ -51,8 +51,7 @@ std::string Word(const std::string& text, int mode) {
 }
 
 bool EndsWith(const std::string& text, std::string_view end) {
-  return text.size() >= end.size() &&
-         text.compare(text.size() - end.size(), end.size(), end) == 0;
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 // Endings and letters as cp1251 bytes: ие ии ые ая яя ое; а е и о у ы ь э ю я.
@@ -62,11 +61,10 @@ constexpr std::string_view kNumberLetters = "\xE0\xE5\xE8\xEE\xF3\xFB\xFC\xFD\xF
 constexpr std::string_view kEchk = "\xE5\xF7\xEA";  // ечк
 constexpr std::string_view kOchk = "\xEE\xF7\xEA";  // очк
 constexpr std::string_view kErk = "\xE5\xF0\xEA";   // ерк
-constexpr std::string_view kK = "\xEA";              // к
-constexpr std::string_view kR = "\xF0";              // р
+constexpr std::string_view kK = "\xEA";             // к
+constexpr std::string_view kR = "\xF0";             // р
 
-std::string Normalize(const std::string& source, bool endRule, bool suffixRule,
-                      bool nounOnly) {
+std::string Normalize(const std::string& source, bool endRule, bool suffixRule, bool nounOnly) {
   std::string text = source;
   MapChars(text);
   CollapseSpaces(text);
@@ -117,8 +115,7 @@ void NormalizeSpaces(std::string& text) {
 
 std::string ExtractWord(const std::string& text, int mode) { return Word(text, mode); }
 
-std::string NormalizeAnswer(const std::string& text, bool endRule, bool suffixRule,
-                            bool nounOnly) {
+std::string NormalizeAnswer(const std::string& text, bool endRule, bool suffixRule, bool nounOnly) {
   return Cp1251ToUtf8(Normalize(Utf8ToCp1251(text), endRule, suffixRule, nounOnly));
 }
 
@@ -138,8 +135,8 @@ bool IsAnswerCorrect(const std::string& answer, int32_t itemNo) {
   return IsAnswerCorrectEx(answer, itemNo, s.ChEnd, s.ChSuff, s.ChPril);
 }
 
-bool IsAnswerCorrectEx(const std::string& answer, int32_t itemNo, bool endRule,
-                       bool suffixRule, bool nounOnly) {
+bool IsAnswerCorrectEx(const std::string& answer, int32_t itemNo, bool endRule, bool suffixRule,
+                       bool nounOnly) {
   if (answer.empty()) return false;
   if (itemNo < 1 || static_cast<size_t>(itemNo) > Items.size()) return false;
   const TRecordN& item = Items[static_cast<size_t>(itemNo) - 1];

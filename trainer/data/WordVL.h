@@ -9,16 +9,15 @@
 void NormalizeChars(std::string& text);
 void NormalizeSpaces(std::string& text);
 std::string ExtractWord(const std::string& text, int mode);  // 1 = penultimate, 2 = last
-std::string NormalizeAnswer(const std::string& text, bool endRule, bool suffixRule,
-                            bool nounOnly);
+std::string NormalizeAnswer(const std::string& text, bool endRule, bool suffixRule, bool nounOnly);
 
 // The four comparison settings as the administrator frame holds them.
 struct TCompareSettings {
-  bool RFul = false;   // strict comparison: all three rules off
-  bool ROrfo = true;   // lenient comparison
-  bool ChEnd = false;  // number rule
-  bool ChSuff = false; // suffix rule
-  bool ChPril = true;  // last-word rule
+  bool RFul = false;    // strict comparison: all three rules off
+  bool ROrfo = true;    // lenient comparison
+  bool ChEnd = false;   // number rule
+  bool ChSuff = false;  // suffix rule
+  bool ChPril = true;   // last-word rule
 };
 using TCompareSettingsSource = std::function<TCompareSettings()>;
 
@@ -28,5 +27,5 @@ void SetCompareSettingsSource(TCompareSettingsSource source);
 TCompareSettings CurrentCompareSettings();
 
 bool IsAnswerCorrect(const std::string& answer, int32_t itemNo);
-bool IsAnswerCorrectEx(const std::string& answer, int32_t itemNo, bool endRule,
-                       bool suffixRule, bool nounOnly);
+bool IsAnswerCorrectEx(const std::string& answer, int32_t itemNo, bool endRule, bool suffixRule,
+                       bool nounOnly);

@@ -8,7 +8,7 @@
 #include "trainer/ui/HelpVL.h"
 
 extern "C" Q_DECL_EXPORT QWidget* VidolikHelpView(QWidget* parent, QWebEngineView** view,
-                                                   const std::function<void(bool)>& loaded) {
+                                                  const std::function<void(bool)>& loaded) {
   auto* browser = new QWebEngineView(parent);
   QObject::connect(browser, &QWebEngineView::loadFinished, browser, loaded);
   *view = browser;

@@ -90,7 +90,8 @@ TAbout::TAbout(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWind
   Label2 = MakeLink("Письмо программисту ", this);
   Label2->setGeometry(284, 130, 245, 20);
 
-  for (QLabel* label : {Image1, Prodaction, FIO, Label1, sLabelFX1, LInet1, LInet2, Label3, Label2}) {
+  for (QLabel* label :
+       {Image1, Prodaction, FIO, Label1, sLabelFX1, LInet1, LInet2, Label3, Label2}) {
     label->setMouseTracking(true);
     label->installEventFilter(this);
   }
@@ -225,8 +226,7 @@ bool TAbout::eventFilter(QObject* watched, QEvent* event) {
       if (IsLink(label)) Label2MouseMove(label);
       return true;  // the picture and the other labels change nothing
     case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-      return true;
+    case QEvent::MouseButtonDblClick: return true;
     case QEvent::MouseButtonRelease:
       if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) return true;
       if (label == Label2)
@@ -236,7 +236,6 @@ bool TAbout::eventFilter(QObject* watched, QEvent* event) {
       else if (label == Image1 || label == Prodaction || label == FIO)
         Image1Click();
       return true;  // the version and the year take clicks without effect
-    default:
-      return QDialog::eventFilter(watched, event);
+    default: return QDialog::eventFilter(watched, event);
   }
 }

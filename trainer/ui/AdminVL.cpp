@@ -42,9 +42,9 @@ const char* const kTest = "Тест памяти";
 const char* const kDefaultAdminPassword = "580";
 const char* const kEditorName = "Редактор";
 
-const char* const kGridHeadings[11] = {
-    " №",         "     Имя (ник)", " Пароль", " Возраст", " Образование", " Профессия",
-    " Курит",     " Выпивает",      " Обучался", " Спорт", " Отклонения"};
+const char* const kGridHeadings[11] = {" №",           "     Имя (ник)", " Пароль",    " Возраст",
+                                       " Образование", " Профессия",     " Курит",     " Выпивает",
+                                       " Обучался",    " Спорт",         " Отклонения"};
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -64,8 +64,7 @@ int SpinText(QSpinBox* box) {
   const QString text = static_cast<TSpinEdit*>(box)->Editor()->text();
   bool ok = false;
   const int value = text.toInt(&ok, 10);
-  if (!ok)
-    throw EConvertError("'" + text.toStdString() + "' is not a valid integer value");
+  if (!ok) throw EConvertError("'" + text.toStdString() + "' is not a valid integer value");
   return value;
 }
 
@@ -213,8 +212,9 @@ void TFmAdmin::BuildControls() {
   ChSuff = new QCheckBox("Уменьшительно-ласкательные суффиксы", check);
   ChPril = new QCheckBox("Cложные слова (прил.+сущ.)", check);
   ChPril->setChecked(true);
-  auto* note = new QLabel(
-      "Тест не учитывает при вводе символа \nстрочные/заглавные и количество пробелов", check);
+  auto* note =
+      new QLabel("Тест не учитывает при вводе символа \nстрочные/заглавные и количество пробелов",
+                 check);
   checkLayout->addWidget(RFul);
   checkLayout->addWidget(ROrfo);
   auto* options = new QVBoxLayout;
@@ -374,17 +374,13 @@ void TFmAdmin::FillUsersGrid() {
     ++r;
     if (GridUser->rowCount() < r) GridUser->setRowCount(r);
     const TUserRecord& u = ListedUser;
-    const std::string cells[11] = {std::to_string(r),
-                                   u.Name,
-                                   u.Password,
-                                   u.Age > 0 ? std::to_string(u.Age) : std::string(),
-                                   u.Education,
-                                   u.Profession,
-                                   u.Smoking,
-                                   u.Alcohol,
-                                   u.TrainedBefore,
-                                   u.Sport,
-                                   u.BrainDisease};
+    const std::string cells[11] = {
+        std::to_string(r), u.Name,
+        u.Password,        u.Age > 0 ? std::to_string(u.Age) : std::string(),
+        u.Education,       u.Profession,
+        u.Smoking,         u.Alcohol,
+        u.TrainedBefore,   u.Sport,
+        u.BrainDisease};
     for (int c = 0; c < 11; ++c) GridUser->setItem(r - 1, c, new QTableWidgetItem(Q(cells[c])));
   }
   GridUser->setRowCount(std::max(kGridRows - 1, r));
@@ -394,8 +390,7 @@ void TFmAdmin::FillBackgroundList(const QString& folder) {
   const QSignalBlocker quiet(CBFon);
   const QString text = CBFon->currentText();
   CBFon->clear();
-  for (const std::string& name :
-       FindEntries(folder.toStdString(), "", ".jpg", TSearchAttr::Any))
+  for (const std::string& name : FindEntries(folder.toStdString(), "", ".jpg", TSearchAttr::Any))
     if (!IsDotOrDotDot(name)) CBFon->addItem(Q(name));
   CBFon->setCurrentIndex(-1);
   CBFon->setEditText(text);
@@ -443,14 +438,14 @@ void TFmAdmin::keyPressEvent(QKeyEvent* event) {
 }
 
 void TFmAdmin::TMaxChange() {
-  if (EStart->value() != TMax->value() || static_cast<TSpinEdit*>(EStart)->Editor()->text() !=
-                                              QString::number(TMax->value()))
+  if (EStart->value() != TMax->value() ||
+      static_cast<TSpinEdit*>(EStart)->Editor()->text() != QString::number(TMax->value()))
     EStart->setValue(TMax->value());
 }
 
 void TFmAdmin::TMinChange() {
-  if (EStep->value() != TMin->value() || static_cast<TSpinEdit*>(EStep)->Editor()->text() !=
-                                             QString::number(TMin->value()))
+  if (EStep->value() != TMin->value() ||
+      static_cast<TSpinEdit*>(EStep)->Editor()->text() != QString::number(TMin->value()))
     EStep->setValue(TMin->value());
 }
 

@@ -68,10 +68,10 @@ public:
   QCheckBox* ChSuff = nullptr;    // Тест памяти/Суффиксы
   QCheckBox* ChPril = nullptr;    // Тест памяти/Прилагательные
   QPushButton* BEdit = nullptr;
-  QCheckBox* ChInfo = nullptr;    // Тест памяти/Индикация
-  QSlider* TMax = nullptr;        // Тест памяти/Время начала, 0..20
+  QCheckBox* ChInfo = nullptr;  // Тест памяти/Индикация
+  QSlider* TMax = nullptr;      // Тест памяти/Время начала, 0..20
   QSpinBox* EStart = nullptr;
-  QSlider* TMin = nullptr;        // Тест памяти/Время Шаг, 0..20
+  QSlider* TMin = nullptr;  // Тест памяти/Время Шаг, 0..20
   QSpinBox* EStep = nullptr;
   QPushButton* sBitBtn1 = nullptr;  // Отмена
   QPushButton* sBitBtn2 = nullptr;  // OK

@@ -62,7 +62,8 @@ int32_t StrToInt(const QString& text) {
   if (i < text.size() && text[i] == u'$') {
     base = 16;
     ++i;
-  } else if (i + 1 < text.size() && text[i] == u'0' && (text[i + 1] == u'x' || text[i + 1] == u'X')) {
+  } else if (i + 1 < text.size() && text[i] == u'0' &&
+             (text[i + 1] == u'x' || text[i + 1] == u'X')) {
     base = 16;
     i += 2;
   }
@@ -92,9 +93,7 @@ bool QuestionnaireOn() { return FmAdmin && FmAdmin->CAnketa && FmAdmin->CAnketa-
 
 QListWidget* Names() { return MainForm ? MainForm->ListNames : nullptr; }
 
-void Refuse(const char* text) {
-  MessageBox(text, kAttention, TMsgIcon::Warning, TMsgButtons::Ok);
-}
+void Refuse(const char* text) { MessageBox(text, kAttention, TMsgIcon::Warning, TMsgButtons::Ok); }
 
 // Shows a text in a list with no entry picked.
 void SetListText(QComboBox* box, const QString& text) {
@@ -208,11 +207,14 @@ TFAnketa::TFAnketa(QWidget* parent) : QDialog(parent) {
   auto* grid = new QGridLayout(PanelAnketa);
   grid->setContentsMargins(12, 11, 12, 4);
   grid->setVerticalSpacing(11);
-  const std::pair<const char*, QWidget*> rows[] = {
-      {"Возраст:", EAge},           {"Образование:", CEdic},
-      {"Профессия:", EProf},        {"Курите:", CSmog},
-      {"Употребляете спиртное:", CSpirt}, {"Занимаетесь спортом:", CSport},
-      {"Обучались раньше мнемонике:", CTest}, {"Заболевание мозга:", CBobo}};
+  const std::pair<const char*, QWidget*> rows[] = {{"Возраст:", EAge},
+                                                   {"Образование:", CEdic},
+                                                   {"Профессия:", EProf},
+                                                   {"Курите:", CSmog},
+                                                   {"Употребляете спиртное:", CSpirt},
+                                                   {"Занимаетесь спортом:", CSport},
+                                                   {"Обучались раньше мнемонике:", CTest},
+                                                   {"Заболевание мозга:", CBobo}};
   int row = 0;
   int labelWidth = std::max(Label1->sizeHint().width(), Label2->sizeHint().width());
   for (const auto& [label, control] : rows) {

@@ -26,8 +26,7 @@ const TAnswerRecord* AnswerAt(int32_t exercise, int32_t set, int32_t row) {
 }
 
 const TRecordN* LoadedItem(int32_t itemNo, bool setLoaded) {
-  if (!setLoaded || itemNo < 1 || itemNo > ItemCount ||
-      itemNo > static_cast<int32_t>(Items.size()))
+  if (!setLoaded || itemNo < 1 || itemNo > ItemCount || itemNo > static_cast<int32_t>(Items.size()))
     return nullptr;
   return &Items[static_cast<size_t>(itemNo - 1)];
 }
@@ -43,8 +42,11 @@ std::vector<std::string> VariantList(const TRecordN& item) {
 
 std::vector<std::string> AnswerRowCells(int32_t number, const TAnswerRecord& answer,
                                         const TRecordN* item) {
-  return {std::to_string(number), answer.DoublePicture, SecondsText(answer.AnswerTime),
-          answer.AnswerText, answer.Correct ? "Верно" : "Неверно",
+  return {std::to_string(number),
+          answer.DoublePicture,
+          SecondsText(answer.AnswerTime),
+          answer.AnswerText,
+          answer.Correct ? "Верно" : "Неверно",
           item ? item->Variants[1] : std::string()};
 }
 
@@ -72,6 +74,6 @@ TAddVariant AppendVariant(const std::string& path, int32_t itemNo, const std::st
 }
 
 std::string EditSetFolder(int32_t exercise, int32_t set) {
-  return ProgramFolder + kPicturesFolder + "/" + kExercisePrefix + std::to_string(exercise) +
-         "/" + kSetPrefix + std::to_string(set) + "/";
+  return ProgramFolder + kPicturesFolder + "/" + kExercisePrefix + std::to_string(exercise) + "/" +
+         kSetPrefix + std::to_string(set) + "/";
 }

@@ -43,8 +43,8 @@ namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 constexpr int kStartRows = 10;  // answer rows below the header when created
-const char* const kHeadings[] = {" №", " Картинка", " Время ответа", "  Ответ", "Результат",
-                                 " Правильный ответ"};
+const char* const kHeadings[] = {" №",      " Картинка", " Время ответа",
+                                 "  Ответ", "Результат", " Правильный ответ"};
 }  // namespace
 
 TFEdit::TFEdit(QWidget* parent) : QDialog(parent) {
@@ -104,8 +104,9 @@ TFEdit::TFEdit(QWidget* parent) : QDialog(parent) {
   ChPril = new QCheckBox("Cложные слова (прил.+сущ.)", sGroupBox3);
   connect(RFul, &QRadioButton::clicked, this, [this] { RFulClick(); });
   connect(ROrfo, &QRadioButton::clicked, this, [this] { RFulClick(); });
-  sLabel7 = new QLabel(
-      "Тест не учитывает при вводе символа \nстрочные/заглавные и количество пробелов", this);
+  sLabel7 =
+      new QLabel("Тест не учитывает при вводе символа \nстрочные/заглавные и количество пробелов",
+                 this);
 
   sLabel9 = new QLabel("Ответ:", this);
   sEdit2 = new QLineEdit(this);
@@ -279,10 +280,9 @@ void TFEdit::sBitBtn1Click() {
   const std::string text = sEdit2->text().toStdString();
   bool accepted = false;
   if (LoadedItem(a->ItemNo, EditSetLoaded)) {
-    accepted = RFul->isChecked()
-                   ? IsAnswerCorrectEx(text, a->ItemNo, false, false, false)
-                   : IsAnswerCorrectEx(text, a->ItemNo, ChEnd->isChecked(), ChSuff->isChecked(),
-                                       ChPril->isChecked());
+    accepted = RFul->isChecked() ? IsAnswerCorrectEx(text, a->ItemNo, false, false, false)
+                                 : IsAnswerCorrectEx(text, a->ItemNo, ChEnd->isChecked(),
+                                                     ChSuff->isChecked(), ChPril->isChecked());
   }
   EditVerified = accepted;
   ShowVerdict(accepted ? 1 : -1);
@@ -393,7 +393,7 @@ bool AskAdministratorPassword(QWidget* parent, const QString& expected) {
   // Compared as Config.ini holds the password, as at the administrator's sign-in.
   if (SameWhenStored(box->text().toStdString(), expected.toStdString(), kIniValueCapacity))
     return true;
-  MessageBox("Вспоминайте пароль! Или обратитесь к администратору!", "Внимание!",
-             TMsgIcon::Warning, TMsgButtons::Ok);
+  MessageBox("Вспоминайте пароль! Или обратитесь к администратору!", "Внимание!", TMsgIcon::Warning,
+             TMsgButtons::Ok);
   return false;
 }

@@ -361,15 +361,19 @@ void TMainForm::SaveStore() {
     // Given up: a copy in the program folder, else in the home folder, so nothing is lost.
     std::string failure;
     try {
-      const std::string copy = UserFile->SaveRescueCopy(
-          {ProgramFolder, QDir::homePath().toStdString()}, std::time(nullptr));
+      const std::string copy =
+          UserFile->SaveRescueCopy({ProgramFolder, QDir::homePath().toStdString()},
+                                   std::time(nullptr));
       const std::string text =
           storeUnread_
               ? "Файл " + usersPath +
                     " не удалось прочитать при запуске программы, поэтому он не перезаписан.\n"
-                    "Пользователи и результаты этого сеанса сохранены в файл " + copy
-              : "Файл " + usersPath + " записать не удалось.\n"
-                    "Все данные пользователей сохранены в файл " + copy;
+                    "Пользователи и результаты этого сеанса сохранены в файл " +
+                    copy
+              : "Файл " + usersPath +
+                    " записать не удалось.\n"
+                    "Все данные пользователей сохранены в файл " +
+                    copy;
       MessageBox(text + "\nСообщите об этом администратору.", "Внимание!", TMsgIcon::Warning,
                  TMsgButtons::Ok);
       return;
@@ -425,16 +429,14 @@ void TMainForm::SelectUser(const QString& entry) {
 }
 
 bool TMainForm::CheckPassword(const QString& expected, std::size_t capacity) {
-  if (SameWhenStored(EPasword->text().toStdString(), expected.toStdString(), capacity))
-    return true;
+  if (SameWhenStored(EPasword->text().toStdString(), expected.toStdString(), capacity)) return true;
   if (!PasswordProtection()) return true;
   MessageBox(kPasswordMessage, "Внимание!", TMsgIcon::Warning, TMsgButtons::Ok);
   return false;
 }
 
 void TMainForm::SignIn(bool administrator) {
-  const QString expected =
-      administrator ? FmAdmin->EAPas->text() : Q(CurrentUser.Password);
+  const QString expected = administrator ? FmAdmin->EAPas->text() : Q(CurrentUser.Password);
   // The password box is emptied and the edit request dropped whatever happens next.
   struct TCleanUp {
     QLineEdit* box;
@@ -484,8 +486,8 @@ void TMainForm::BDelClick() {
     if (!passed) return;
   }
   const TMsgResult answer =
-      MessageBox("Вы действительно хотите удалить пользователя " + entry.toStdString(),
-                 "Внимание!", TMsgIcon::Warning, TMsgButtons::YesNo);
+      MessageBox("Вы действительно хотите удалить пользователя " + entry.toStdString(), "Внимание!",
+                 TMsgIcon::Warning, TMsgButtons::YesNo);
   if (answer == TMsgResult::Yes) {
     UserFile->DeleteUser(entry.toStdString());
     const QSignalBlocker quiet(ListNames);

@@ -29,8 +29,7 @@ public:
 
   // The typed password against a stored one, both as a field of `capacity` characters holds
   // them (the user record's password field, or Config.ini's value for the administrator).
-  bool CheckPassword(const QString& expected,
-                     std::size_t capacity = TUserRecord::PasswordCapacity);
+  bool CheckPassword(const QString& expected, std::size_t capacity = TUserRecord::PasswordCapacity);
   void SelectUser(const QString& entry);
   void SignIn(bool administrator);
 

@@ -30,7 +30,7 @@ enum class TMenuStep {
   Exercises,  // SetsDone, SetFolderCount of the last block and ExerciseFolderCount
   Panel,      // the test button enabled and the panel (skipped when folders are few)
   Labels,     // the move to the next exercise and the set labels (skipped likewise)
-  NoMore,     // the test button disabled, right before "Больше нет новых упражнений!"
+  NoMore,  // the test button disabled, right before "Больше нет новых упражнений!"
 };
 
 struct TMenuSources {

@@ -26,7 +26,9 @@ QImage Fit(QImage picture, QSize area) {
 
 }  // namespace
 
-QImage PictureForArea(const QString& path, QSize area) { return Fit(LoadPictureFor(path, area), area); }
+QImage PictureForArea(const QString& path, QSize area) {
+  return Fit(LoadPictureFor(path, area), area);
+}
 
 TPreparedPictures::TPreparedPictures(int workers, QObject* parent) : QObject(parent) {
   // Pictures of megabytes come and go by the hundred, decoded on one thread and freed on
@@ -53,7 +55,8 @@ TPreparedPictures::~TPreparedPictures() {
 }
 
 void TPreparedPictures::StartWorkers() {
-  while (static_cast<int>(workers_.size()) < workerCount_) workers_.emplace_back([this] { Work(); });
+  while (static_cast<int>(workers_.size()) < workerCount_)
+    workers_.emplace_back([this] { Work(); });
 }
 
 void TPreparedPictures::Prepare(const std::vector<QString>& paths, QSize area, int hold) {
@@ -148,6 +151,7 @@ void TPreparedPictures::Work() {
     entry.Picture = std::move(picture);
     entry.Error = error;
     done_.notify_all();
-    QMetaObject::invokeMethod(this, [this] { emit Progress(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { emit Progress(); }, Qt::QueuedConnection);
   }
 }

@@ -63,8 +63,8 @@ private:
   std::vector<TEntry> entries_;
   QSize area_;
   int hold_ = 1;
-  int held_ = 0;      // entries decoding or ready
-  size_t next_ = 0;   // first entry that may be waiting
+  int held_ = 0;        // entries decoding or ready
+  size_t next_ = 0;     // first entry that may be waiting
   uint64_t round_ = 0;  // raised by every Prepare and Clear
   bool stop_ = false;
   int workerCount_ = 1;

@@ -31,8 +31,8 @@ int32_t PicturesPerSet(int32_t index) {
 int32_t BlockCount() {
   // The loaded arrays, not the record's count alone, bound every walk over the blocks.
   return std::min<int32_t>(CurrentUser.ExerciseCount,
-                           static_cast<int32_t>(std::min(ExerciseHeaders.size(),
-                                                         ExerciseAnswers.size())));
+                           static_cast<int32_t>(
+                               std::min(ExerciseHeaders.size(), ExerciseAnswers.size())));
 }
 }  // namespace
 
@@ -122,17 +122,17 @@ int32_t CompleteSets(int32_t k) {
 
 TResultView UserView(bool countEmpty) {
   TResultView v;
-  v.Headings = {" №", " Упражнение", "Кол-во наборов", "  Дата и время", "Ср. время на ответ",
-                " Правильно"};
+  v.Headings = {
+      " №", " Упражнение", "Кол-во наборов", "  Дата и время", "Ср. время на ответ", " Правильно"};
   for (int32_t k = 1; k <= BlockCount(); ++k) {
     int32_t correct = 0;
     const double average = AverageAnswerTime(correct, k - 1, 10000, countEmpty);
     const std::string time = SecondsText(average);
     const std::string name = "Упражнение " + std::to_string(k);
-    v.Rows.push_back({std::to_string(k), name, std::to_string(CompleteSets(k)),
-                      ExerciseHeaders[static_cast<size_t>(k - 1)].Started, time,
-                      std::to_string(correct) + " (из " + std::to_string(RecordCount(k - 1)) +
-                          ")"});
+    v.Rows.push_back(
+        {std::to_string(k), name, std::to_string(CompleteSets(k)),
+         ExerciseHeaders[static_cast<size_t>(k - 1)].Started, time,
+         std::to_string(correct) + " (из " + std::to_string(RecordCount(k - 1)) + ")"});
     v.Bars.push_back({SecondsValue(time), name, kUserBarColour, time});
   }
   return v;
@@ -140,13 +140,15 @@ TResultView UserView(bool countEmpty) {
 
 TResultView ExerciseView(int32_t k, bool countEmpty) {
   TResultView v;
-  v.Headings = {" №", " Набор", "Кол-во картинок", "Время показа картинок",
-                "C\u0440. время ответа", "Правильно"};  // a Latin C, as it always read
+  v.Headings = {
+      " №",       " Набор", "Кол-во картинок", "Время показа картинок", "C\u0440. время ответа",
+      "Правильно"};  // a Latin C, as it always read
   const int32_t p = PicturesPerSet(k - 1);
   const auto* answers = BlockAnswers(k - 1);
   for (int32_t j = 1; j <= CompleteSets(k); ++j) {
     double shown = 0;
-    for (int32_t i = (j - 1) * p; i < j * p; ++i) shown += (*answers)[static_cast<size_t>(i)].ShowTime;
+    for (int32_t i = (j - 1) * p; i < j * p; ++i)
+      shown += (*answers)[static_cast<size_t>(i)].ShowTime;
     int32_t correct = (j - 1) * p;
     const double average = AverageAnswerTime(correct, k - 1, p, countEmpty);
     const std::string name = "Набор " + std::to_string(j);
@@ -162,8 +164,7 @@ TResultView ExerciseView(int32_t k, bool countEmpty) {
 
 TResultView SetView(int32_t k, int32_t j, bool countEmpty) {
   TResultView v;
-  v.Headings = {" №", "Картинка", "Стимул", "Время показа", "Время ответа", " Ответ",
-                "Результат"};
+  v.Headings = {" №", "Картинка", "Стимул", "Время показа", "Время ответа", " Ответ", "Результат"};
   const int32_t p = PicturesPerSet(k - 1);
   const auto* answers = BlockAnswers(k - 1);
   if (p > 0 && answers) {

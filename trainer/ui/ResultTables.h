@@ -21,9 +21,9 @@ double SecondsValue(const std::string& text);
 
 // Windows colour (low byte red, then green, then blue) of a set's bar by its correct answers.
 uint32_t SetBarColour(int32_t correct);
-inline constexpr uint32_t kUserBarColour = 8421376;   // teal
-inline constexpr uint32_t kRightBarColour = 65280;    // green
-inline constexpr uint32_t kWrongBarColour = 255;      // red
+inline constexpr uint32_t kUserBarColour = 8421376;  // teal
+inline constexpr uint32_t kRightBarColour = 65280;   // green
+inline constexpr uint32_t kWrongBarColour = 255;     // red
 
 // The average answer time (tenths) of `count` records of block `exercise` (from 0) starting
 // at record `first`; on return `first` holds the number of correct answers in the range.
@@ -43,9 +43,9 @@ struct TResultBar {
 
 // What one tree node shows.
 struct TResultView {
-  std::vector<std::string> Headings;              // row 0 of the table
-  std::vector<std::vector<std::string>> Rows;     // data rows, a cell per heading
-  std::vector<TResultBar> Bars;                   // one per data row
+  std::vector<std::string> Headings;           // row 0 of the table
+  std::vector<std::vector<std::string>> Rows;  // data rows, a cell per heading
+  std::vector<TResultBar> Bars;                // one per data row
   std::string Title = "Время затраченное на ответ";
   int32_t SelExercise = 1;
   int32_t SelSet = 1;

@@ -11,8 +11,8 @@
 #include <QGraphicsSimpleTextItem>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLineEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QStackedBarSeries>
@@ -25,9 +25,9 @@
 #include <QValueAxis>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <numeric>
-#include <cmath>
 
 #include "platform/core/Files.h"
 #include "platform/core/Messages.h"
@@ -93,8 +93,7 @@ TFmResult::TFmResult(QWidget* parent) : QWidget(parent) {
   SGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   SGrid->horizontalHeader()->setMinimumSectionSize(1);  // " №" is narrower than the default
   // A long heading may break into two lines (not "…"): FitColumns makes the room for them.
-  SGrid->horizontalHeader()->setDefaultAlignment(
-      Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
+  SGrid->horizontalHeader()->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
   SGrid->horizontalHeader()->setTextElideMode(Qt::ElideNone);
   QFont small = SGrid->font();
   small.setPointSizeF(small.pointSizeF() * 0.85);
@@ -112,9 +111,8 @@ TFmResult::TFmResult(QWidget* parent) : QWidget(parent) {
   connect(N2, &QAction::triggered, this, [this] { N2Click(); });
   connect(N5, &QAction::triggered, this, [this] { N5Click(); });
   connect(N6, &QAction::triggered, this, [this] { N6Click(); });
-  connect(SGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-    PopupMenu1->exec(SGrid->viewport()->mapToGlobal(at));
-  });
+  connect(SGrid, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { PopupMenu1->exec(SGrid->viewport()->mapToGlobal(at)); });
 
   Chart1 = new QChart();
   Chart1->setTitle(kAnswerTimeTitle);
@@ -149,9 +147,8 @@ TFmResult::TFmResult(QWidget* parent) : QWidget(parent) {
   PopupMenu2 = new QMenu(this);
   N1 = PopupMenu2->addAction("Копировать диаграмму");
   connect(N1, &QAction::triggered, this, [this] { N1Click(); });
-  connect(ChartView, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-    PopupMenu2->exec(ChartView->mapToGlobal(at));
-  });
+  connect(ChartView, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { PopupMenu2->exec(ChartView->mapToGlobal(at)); });
 
   CheckNil = new QCheckBox("Учитывать \"пустые\" ответы", this);
   connect(CheckNil, &QCheckBox::clicked, this, [this] { CheckNilClick(); });
@@ -241,7 +238,8 @@ void TFmResult::ShowView(const TResultView& view) {
   SGrid->setHorizontalHeaderLabels(headings);
   for (size_t r = 1; r < cells.size(); ++r)
     for (size_t c = 0; c < cells[r].size(); ++c)
-      SGrid->setItem(static_cast<int>(r - 1), static_cast<int>(c), new QTableWidgetItem(Q(cells[r][c])));
+      SGrid->setItem(static_cast<int>(r - 1), static_cast<int>(c),
+                     new QTableWidgetItem(Q(cells[r][c])));
 
   FitColumns();
 
@@ -299,7 +297,8 @@ void TFmResult::ShowView(const TResultView& view) {
   axisX->setTruncateLabels(false);
   const QFontMetrics metrics(small);
   int widest = 0;
-  for (const QString& label : categories) widest = std::max(widest, metrics.horizontalAdvance(label));
+  for (const QString& label : categories)
+    widest = std::max(widest, metrics.horizontalAdvance(label));
   axisX->setLabelsAngle(n > 8 || n * (widest + 10) > room ? -90 : 0);
   axisX->append(categories);
   Chart1->addAxis(axisX, Qt::AlignBottom);
@@ -329,10 +328,9 @@ void TFmResult::ShowView(const TResultView& view) {
 // at which the highest mark stays inside the plot (0 when nothing needs room).
 double TFmResult::PlaceBarMarks() {
   if (BarMarks.empty()) return 0;
-  const qreal spacing =
-      BarMarks.size() > 1 ? Chart1->mapToPosition(QPointF(1, 0), Series1).x() -
-                                Chart1->mapToPosition(QPointF(0, 0), Series1).x()
-                          : Chart1->plotArea().width();
+  const qreal spacing = BarMarks.size() > 1 ? Chart1->mapToPosition(QPointF(1, 0), Series1).x() -
+                                                  Chart1->mapToPosition(QPointF(0, 0), Series1).x()
+                                            : Chart1->plotArea().width();
   qreal widest = 0, tallest = 0;
   for (const auto* mark : BarMarks) {
     widest = std::max(widest, mark->boundingRect().width());
@@ -381,8 +379,8 @@ int TwoLineWidth(const QFontMetricsF& font, const QString& heading) {
   int narrowest = Width(font, heading);
   for (qsizetype i = 0; i < heading.size(); ++i)
     if (heading[i] == u' ' && !heading.left(i).trimmed().isEmpty())
-      narrowest = std::min(narrowest, std::max(Width(font, heading.left(i)),
-                                               Width(font, heading.mid(i + 1))));
+      narrowest = std::min(narrowest,
+                           std::max(Width(font, heading.left(i)), Width(font, heading.mid(i + 1))));
   return narrowest;
 }
 
@@ -472,8 +470,8 @@ void TFmResult::FitColumns() {
     broken = broken || widths[i] < oneLine[i];
   }
   // Two lines of heading where any heading is broken.
-  const int height =
-      header->sizeHint().height() + (broken ? static_cast<int>(std::ceil(headingFont.lineSpacing())) + 2 : 0);
+  const int height = header->sizeHint().height() +
+                     (broken ? static_cast<int>(std::ceil(headingFont.lineSpacing())) + 2 : 0);
   if (header->height() != height) header->setFixedHeight(height);
 
   for (int c = 0; c < columns; ++c)

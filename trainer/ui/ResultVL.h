@@ -40,7 +40,7 @@ public:
 
   // The grid as a string grid reads: row 0 the headings, column 0 the row numbers.
   QString Cell(int column, int row) const;
-  int RowCount() const;     // the heading row included
+  int RowCount() const;  // the heading row included
   int ColumnCount() const;
   // The chart's pixels as they stand (what "Копировать диаграмму" copies).
   QImage ChartImage() const;

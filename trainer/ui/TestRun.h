@@ -108,15 +108,15 @@ public:
   TRunEnvironment Env;
 
   // Events.
-  void Start();          // the window is shown, or a further set starts
-  void Hide();           // the window has closed
-  void Continue();       // "Дальше", a click on the picture, a character key
-  void PictureClick();   // a click on the picture
-  void CharKey();        // a character key other than Esc reached the window itself
-  void Escape();         // Esc
+  void Start();                      // the window is shown, or a further set starts
+  void Hide();                       // the window has closed
+  void Continue();                   // "Дальше", a click on the picture, a character key
+  void PictureClick();               // a click on the picture
+  void CharKey();                    // a character key other than Esc reached the window itself
+  void Escape();                     // Esc
   void Ok(const std::string& text);  // "OK" or Enter with the answer box's text
-  void Skip();           // "Пропустить"
-  void Back();           // "Назад в меню"
+  void Skip();                       // "Пропустить"
+  void Back();                       // "Назад в меню"
   void AnswerChanged(const std::string& text);
   void Tick();
   void PicturesPrepared();  // the screen has made more pictures ready
@@ -124,10 +124,10 @@ public:
   // Run state. It lives as long as the window; only the steps that name a field change it.
   int32_t RunPhase = 1;  // 1 notice, 2 display, 3 notice, 4 answers and results pause
   bool ResultsPause = false;
-  int32_t PicPos = 1;      // 1-based position of the next picture or question
-  int32_t TickCount = 0;   // ticks since the current picture or question appeared
-  int32_t PicPeriod = 0;   // display period of each picture of the set, ticks
-  int32_t PhaseTotal = 0;  // ticks of the display phase
+  int32_t PicPos = 1;        // 1-based position of the next picture or question
+  int32_t TickCount = 0;     // ticks since the current picture or question appeared
+  int32_t PicPeriod = 0;     // display period of each picture of the set, ticks
+  int32_t PhaseTotal = 0;    // ticks of the display phase
   int32_t FirstKeyTick = 0;  // TickCount when the answer last became one character; 0 none
   bool AdvanceRequested = false;
   bool AnswerPending = false;

@@ -17,8 +17,8 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QShowEvent>
-#include <QStyle>
 #include <QSlider>
+#include <QStyle>
 #include <QTime>
 #include <QTimer>
 
@@ -148,8 +148,8 @@ void TFTest::FormCreate() {
   // Keys are the window's: its buttons take no focus, so they reach FormKeyPress.
   Bback->setFocusPolicy(Qt::NoFocus);
   BNextPic->setFocusPolicy(Qt::NoFocus);
-  for (QWidget* w : {static_cast<QWidget*>(EOtvet), static_cast<QWidget*>(BOk),
-                     static_cast<QWidget*>(BNext)})
+  for (QWidget* w :
+       {static_cast<QWidget*>(EOtvet), static_cast<QWidget*>(BOk), static_cast<QWidget*>(BNext)})
     w->installEventFilter(this);
 
   Timer1 = new QTimer(this);

@@ -56,8 +56,7 @@ protected:
     const auto widest = [&words](const QFont& font) {
       const QFontMetrics metrics(font);
       int w = 0;
-      for (const QString& word : words)
-        w = std::max(w, metrics.horizontalAdvance(word));
+      for (const QString& word : words) w = std::max(w, metrics.horizontalAdvance(word));
       return w;
     };
     if (widest(f) <= area.width()) return QLabel::paintEvent(event);
@@ -179,9 +178,9 @@ void TFmMenu::RefreshMenu() {
   }
 
   const int32_t e = CurrentUser.ExerciseCount;
-  const TExerciseHeader* last =
-      e > 0 && static_cast<int64_t>(ExerciseHeaders.size()) >= e ? &ExerciseHeaders[e - 1]
-                                                                  : nullptr;
+  const TExerciseHeader* last = e > 0 && static_cast<int64_t>(ExerciseHeaders.size()) >= e
+                                    ? &ExerciseHeaders[e - 1]
+                                    : nullptr;
   TMenuSources sources;
   sources.SetCount = [](int32_t n) {
     return CountNumberedFolders(SetNumbers, 100, ExerciseSubfolder(n), kSetPrefix);
@@ -216,9 +215,7 @@ void TFmMenu::RefreshMenu() {
         LNab->setText(QString::number(SetFolderCount));
         LTab->setText(QString::number(CurrentExercise));
         break;
-      case TMenuStep::NoMore:
-        BTest->setEnabled(false);
-        break;
+      case TMenuStep::NoMore: BTest->setEnabled(false); break;
     }
   };
   ComputeMenu(e, last, sources);
@@ -249,8 +246,7 @@ void TFmMenu::BTestClick() {
 
 void TFmMenu::sButton1Click() {
   WarmUp = true;
-  if (LoadSet(ProgramFolder + kPicturesFolder + "/" + kWarmUpFolder + "/") && FTest)
-    FTest->exec();
+  if (LoadSet(ProgramFolder + kPicturesFolder + "/" + kWarmUpFolder + "/") && FTest) FTest->exec();
   RefreshMenu();
 }
 
