@@ -2,6 +2,7 @@
 // built like the training program (this test does not link Qt WebEngine) starts without it.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <link.h>
 
 #include <QPushButton>
@@ -86,18 +87,37 @@ TEST_F(HelpModuleTest, StartsWithoutWebEngineAndLoadsItWithTheFirstHelpShown) {
   EXPECT_TRUE(sink.Shown.empty());
 }
 
-TEST_F(HelpModuleTest, MissingViewModuleIsReportedAndTheHelpStaysClosed) {
-  TFmHelp::ViewModule = temp / "libVidolikHelp.so";
-  QTest::mouseClick(FmMenu->BHelp, Qt::LeftButton);
-  ASSERT_EQ(sink.Shown.size(), 1u);
-  EXPECT_EQ(sink.Texts()[0], "Не удалось открыть файл " + temp / "libVidolikHelp.so");
-  EXPECT_FALSE(FmHelp->isVisible());
-  EXPECT_TRUE(FmMenu->isVisible());
+// Whatever keeps the module from loading, the message names it and gives the loader's
+// reason, the help stays closed, and a later click tries again.
+TEST_F(HelpModuleTest, AViewModuleThatDoesNotLoadIsReportedWithTheLoadersReason) {
+  Dl_info qtCore{};
+  ASSERT_NE(dladdr(reinterpret_cast<void*>(&qVersion), &qtCore), 0);
+  struct Case {
+    std::string module;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {temp / "libVidolikHelp.so", "cannot open shared object file: No such file or directory"},
+      {temp.WriteFile("bad/libVidolikHelp.so", std::string(4096, 'x')), "invalid ELF header"},
+      {qtCore.dli_fname, "undefined symbol: VidolikHelpView"},  // a library, not the view's
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.module);
+    sink.Clear();
+    TFmHelp::ViewModule = c.module;
+    QTest::mouseClick(FmMenu->BHelp, Qt::LeftButton);
+    ASSERT_EQ(sink.Shown.size(), 1u);
+    EXPECT_EQ(sink.Texts()[0], "Не удалось открыть файл " + c.module + ": " + c.reason);
+    EXPECT_FALSE(FmHelp->isVisible());
+    EXPECT_TRUE(FmMenu->isVisible());
+    EXPECT_EQ(FmHelp->WebBrowser1, nullptr);
+  }
 
   // The module back in place, the next click shows the help.
+  sink.Clear();
   TFmHelp::ViewModule = VL_HELP_MODULE;
   QTest::mouseClick(FmMenu->BHelp, Qt::LeftButton);
-  EXPECT_EQ(sink.Shown.size(), 1u);
+  EXPECT_TRUE(sink.Shown.empty());
   EXPECT_TRUE(FmHelp->isVisible());
   EXPECT_NE(FmHelp->WebBrowser1, nullptr);
 }

@@ -1,22 +1,22 @@
 #include "trainer/ui/HelpVL.h"
 
+#include <dlfcn.h>
+
 #include <QCoreApplication>
 #include <QHBoxLayout>
-#include <QLibrary>
 #include <QOpenGLContext>
 #include <QPushButton>
 #include <QStyle>
 #include <QUrl>
 #include <QVBoxLayout>
+// Qt's private interface: the setter of the context every OpenGL context of the application
+// shares with.
+#include <QtGui/private/qopenglcontext_p.h>
 
 #include "platform/core/Errors.h"
 #include "platform/core/Files.h"
 #include "platform/core/Messages.h"
 #include "platform/qt/Application.h"
-
-// Qt's own setter of the context that every OpenGL context of the application shares with
-// (exported by QtGui, which sets it itself only when told so before the application starts).
-void qt_gl_set_global_share_context(QOpenGLContext* context);
 
 TFmHelp* FmHelp = nullptr;
 std::string TFmHelp::ViewModule;
@@ -30,6 +30,26 @@ void DeleteShareContext() {
   qt_gl_set_global_share_context(nullptr);
   delete shareContext;
   shareContext = nullptr;
+}
+
+// Qt WebEngine draws through OpenGL contexts shared with one the application holds; a
+// program that links it makes that context as it starts (QtGui makes it only when told so
+// before the application starts). Loaded later, it must find it made before it is loaded.
+void MakeShareContext() {
+  if (QOpenGLContext::globalShareContext()) return;
+  shareContext = new QOpenGLContext;
+  shareContext->create();
+  qt_gl_set_global_share_context(shareContext);
+  qAddPostRoutine(DeleteShareContext);
+}
+
+// "Не удалось открыть файл <module>: <the loader's reason>", the module's own name left out
+// of the reason where the loader begins with it.
+std::string LoadFailure(const std::string& module) {
+  const char* error = dlerror();
+  std::string reason = error ? error : "неизвестная ошибка";
+  if (reason.rfind(module + ": ", 0) == 0) reason.erase(0, module.size() + 2);
+  return "Не удалось открыть файл " + module + ": " + reason;
 }
 
 }  // namespace
@@ -61,19 +81,17 @@ void TFmHelp::MakeBrowser() {
       !ViewModule.empty()
           ? ViewModule
           : (QCoreApplication::applicationDirPath() + "/libVidolikHelp.so").toStdString();
-  if (!FileExists(module)) throw EInOutError("Не удалось открыть файл " + module);
-  // Qt WebEngine draws through OpenGL contexts shared with one the application holds; a
-  // program that links it makes that context as it starts. Loaded later, it must find it
-  // made before it is loaded.
-  if (!QOpenGLContext::globalShareContext()) {
-    shareContext = new QOpenGLContext;
-    shareContext->create();
-    qt_gl_set_global_share_context(shareContext);
-    qAddPostRoutine(DeleteShareContext);
+  MakeShareContext();
+  // Loaded for the rest of the run. Through the loader itself, whose reasons name what is
+  // wrong ("undefined symbol: …"), where QLibrary has only "Unknown error" for some.
+  void* library = dlopen(module.c_str(), RTLD_LAZY | RTLD_LOCAL);
+  if (!library) throw EInOutError(LoadFailure(module));
+  const auto make = reinterpret_cast<THelpViewFactory>(dlsym(library, "VidolikHelpView"));
+  if (!make) {
+    const std::string failure = LoadFailure(module);
+    dlclose(library);
+    throw EInOutError(failure);
   }
-  QLibrary library(QString::fromStdString(module));
-  const auto make = reinterpret_cast<THelpViewFactory>(library.resolve("VidolikHelpView"));
-  if (!make) throw EInOutError("Не удалось открыть файл " + module);
   browser_ = make(this, &WebBrowser1, [this](bool ok) {
     const std::string path = loading_;
     loading_.clear();

@@ -16,7 +16,7 @@ public:
   // Opens a local saved web page (MHTML). A missing file is an EInOutError and nothing
   // is loaded; a page that fails to load is reported and the frame hides itself. The first
   // call makes the web view (below); a view that cannot be made is an EInOutError naming
-  // its module.
+  // its module and the loader's reason.
   void Navigate(const std::string& path);
   void BbackClick();
   void FrameClick();
