@@ -1,9 +1,11 @@
-// tool: x11
+// tool: x11 xcb
 // Start-up of the training program on the lab-scale store: a program folder with the
 // 65 MB Users.dat and a Config.ini with the splash off; the program is started there
 // several times, and the time from starting the process to its main window being mapped
 // on the X display is taken from the display's own map notification. The goal holds for the
-// median and for every single start: a person meets one start, not the median.
+// median and for every single start: a person meets one start, not the median. Beside it,
+// the time to the window's first pixels (the first drawing the display reports into it after
+// the map, seen with the DAMAGE extension).
 //   bench_startup <Vidolik executable> [runs (11)] [skins folder to link in]
 // Needs an X display (DISPLAY), e.g. under xvfb-run -a -s "-screen 0 1920x1080x24".
 #include <X11/Xatom.h>
@@ -24,6 +26,7 @@
 
 #include "platform/core/Cp1251.h"
 #include "platform/core/Files.h"
+#include "tools/bench/DamageWatch.h"
 #include "tools/bench/LabStore.h"
 #include "tools/bench/Row.h"
 
@@ -52,17 +55,22 @@ std::string WindowName(Display* display, Window window) {
 }
 
 // Waits until a top-level window whose name starts with `prefix` is mapped, or the
-// process ends, or `limitMs` pass. Returns the time of the map, or a negative value.
-double WaitForMap(Display* display, const std::string& prefix, pid_t child, Clock::time_point t0,
-                  double limitMs) {
+// process ends, or `limitMs` pass. Returns the time of the map, or a negative value, and the
+// window. Every top-level window is watched for drawing from its creation on.
+double WaitForMap(Display* display, TDamageWatch& watch, const std::string& prefix, pid_t child,
+                  Clock::time_point t0, double limitMs, Window& mappedWindow) {
   const int fd = ConnectionNumber(display);
   while (Ms(Clock::now() - t0) < limitMs) {
     while (XPending(display)) {
       XEvent event;
       XNextEvent(display, &event);
+      if (event.type == CreateNotify) watch.Watch(uint32_t(event.xcreatewindow.window));
       if (event.type != MapNotify) continue;
       const double at = Ms(Clock::now() - t0);
-      if (WindowName(display, event.xmap.window).rfind(prefix, 0) == 0) return at;
+      if (WindowName(display, event.xmap.window).rfind(prefix, 0) == 0) {
+        mappedWindow = event.xmap.window;
+        return at;
+      }
     }
     int status = 0;
     if (waitpid(child, &status, WNOHANG) == child) return -1;
@@ -103,9 +111,14 @@ int main(int argc, char** argv) {
   std::printf("program folder %s: Users.dat %.1f MB, splash off%s\n", folder.c_str(),
               double(users.size()) / 1e6, skins.empty() ? "" : ", skins linked");
 
-  std::vector<double> mapped, ended;
+  std::vector<double> mapped, painted, ended;
   int failures = 0;
   for (int r = 0; r < runs; ++r) {
+    TDamageWatch watch;
+    if (!watch.Start()) {
+      std::fprintf(stderr, "the display has no DAMAGE extension\n");
+      return 2;
+    }
     const auto t0 = Clock::now();
     const pid_t child = fork();
     if (child == 0) {
@@ -115,7 +128,8 @@ int main(int argc, char** argv) {
       execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
-    const double at = WaitForMap(display, "Видолик", child, t0, 30000);
+    Window window = 0;
+    const double at = WaitForMap(display, watch, "Видолик", child, t0, 30000, window);
     if (at < 0) {
       std::printf("run %d: no main window (%s)\n", r + 1,
                   at == -1 ? "the program ended" : "timeout");
@@ -127,12 +141,21 @@ int main(int argc, char** argv) {
     mapped.push_back(at);
     // Let it settle, then end it as the desktop would; it saves the store on the way out.
     usleep(300000);
+    double drawn = -1;
+    for (const auto& rect : watch.Rects())
+      if (rect.Window == window && Ms(rect.At - t0) >= at) {
+        drawn = Ms(rect.At - t0);
+        break;
+      }
+    watch.Stop();
+    if (drawn >= 0) painted.push_back(drawn);
     const auto quit = Clock::now();
     kill(child, SIGTERM);
     int status = 0;
     waitpid(child, &status, 0);
     ended.push_back(Ms(Clock::now() - quit));
-    std::printf("run %d: main window mapped after %.1f ms\n", r + 1, at);
+    std::printf("run %d: main window mapped after %.1f ms, its first pixels after %.1f ms\n", r + 1,
+                at, drawn);
   }
   XCloseDisplay(display);
   // BENCH_STARTUP_KEEP=1 keeps the program folder, to look into a start by other means.
@@ -147,6 +170,7 @@ int main(int argc, char** argv) {
       "max %.1f (goal < %.0f) %s\n",
       mapped.size(), m.median, kMedianGoalMs, medianMet ? "met" : "MISSED", m.max, kMaxGoalMs,
       maxMet ? "met" : "MISSED");
+  std::printf("start to the main window's first pixels, ms: median %.1f\n", Stats(painted).median);
   std::printf("quit signal to the process gone (saves Users.dat), ms: median %.1f\n", e.median);
   const std::string store = users.empty() ? "no store" : "65 MB store";
   Row(Format("start-up to main window mapped, %s, median of %zu", store.c_str(), mapped.size()),
@@ -154,6 +178,8 @@ int main(int argc, char** argv) {
   Row(Format("start-up to main window mapped, %s, max", store.c_str()),
       Format("%.0f ms%s", m.max, failures ? Format(" (%d failed)", failures).c_str() : ""),
       Format("< %.0f ms", kMaxGoalMs), maxMet);
+  Row(Format("start-up to main window's first pixels, %s, median", store.c_str()),
+      Format("%.0f ms", Stats(painted).median));
   Row("quit to process gone (saves Users.dat), median", Format("%.0f ms", e.median));
   return failures == 0 ? 0 : 1;
 }

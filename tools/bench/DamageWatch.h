@@ -25,6 +25,7 @@ public:
   struct TRect {
     Clock::time_point At;
     int X, Y, W, H;
+    uint32_t Window;  // the X window drawn into
   };
 
   ~TDamageWatch() { Stop(); }
@@ -97,14 +98,16 @@ private:
         if ((event->response_type & 0x7F) == firstEvent_) {
           // DamageNotify: type, level, sequence, drawable, damage, timestamp, then the area.
           const auto* bytes = reinterpret_cast<const uint8_t*>(event);
+          uint32_t window;
           int16_t x, y;
           uint16_t w, h;
+          std::memcpy(&window, bytes + 4, 4);
           std::memcpy(&x, bytes + 16, 2);
           std::memcpy(&y, bytes + 18, 2);
           std::memcpy(&w, bytes + 20, 2);
           std::memcpy(&h, bytes + 22, 2);
           std::lock_guard<std::mutex> lock(mutex_);
-          rects_.push_back({at, x, y, w, h});
+          rects_.push_back({at, x, y, w, h, window});
         }
         std::free(event);
       }

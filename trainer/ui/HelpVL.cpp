@@ -5,13 +5,16 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QOpenGLContext>
+#include <QOpenGLWidget>
 #include <QPushButton>
 #include <QStyle>
 #include <QUrl>
 #include <QVBoxLayout>
 // Qt's private interface: the setter of the context every OpenGL context of the application
-// shares with.
+// shares with, and what the platform can do.
+#include <QtGui/private/qguiapplication_p.h>
 #include <QtGui/private/qopenglcontext_p.h>
+#include <qpa/qplatformintegration.h>
 
 #include "platform/core/Errors.h"
 #include "platform/core/Files.h"
@@ -34,13 +37,21 @@ void DeleteShareContext() {
 
 // Qt WebEngine draws through OpenGL contexts shared with one the application holds; a
 // program that links it makes that context as it starts (QtGui makes it only when told so
-// before the application starts). Loaded later, it must find it made before it is loaded.
+// before the application starts). Loaded later, it must find it made, and so must every
+// window that is to compose the view: it shares that context from its first paint on.
 void MakeShareContext() {
   if (QOpenGLContext::globalShareContext()) return;
   shareContext = new QOpenGLContext;
   shareContext->create();
   qt_gl_set_global_share_context(shareContext);
   qAddPostRoutine(DeleteShareContext);
+}
+
+// Whether the windows here compose children that draw through OpenGL (X11, Wayland; not the
+// offscreen platform of the tests, which shows the view without).
+bool ComposesThroughOpenGL() {
+  const QPlatformIntegration* platform = QGuiApplicationPrivate::platformIntegration();
+  return platform && platform->hasCapability(QPlatformIntegration::RhiBasedRendering);
 }
 
 // "Не удалось открыть файл <module>: <the loader's reason>", the module's own name left out
@@ -74,6 +85,18 @@ TFmHelp::TFmHelp(QWidget* parent) : QWidget(parent) {
   layout_->addLayout(bar);
 
   connect(Bback, &QPushButton::clicked, this, [this] { Guarded([this] { BbackClick(); }); });
+
+  // A window settles whether it composes children through OpenGL as it is first shown: the
+  // view added to a window already on the screen would make Qt re-create that window, which
+  // vanishes, black, and comes back blank. A hidden stand-in of the same kind makes the main
+  // window ready for the view from its first show; the view takes its place. (It costs the
+  // start about 50 ms to the window's map and 65 ms to its first pixels under Xvfb: the
+  // OpenGL driver is loaded then, where it was loaded with the first help.)
+  if (ComposesThroughOpenGL()) {
+    MakeShareContext();
+    standIn_ = new QOpenGLWidget(this);
+    standIn_->hide();
+  }
 }
 
 void TFmHelp::MakeBrowser() {
@@ -102,6 +125,8 @@ void TFmHelp::MakeBrowser() {
   browser_->setObjectName("WebBrowser1");
   delete layout_->takeAt(0);  // the place kept for it
   layout_->insertWidget(0, browser_, 1);
+  delete standIn_;
+  standIn_ = nullptr;
 }
 
 void TFmHelp::Navigate(const std::string& path) {

@@ -8,7 +8,9 @@ class QWebEngineView;
 class QPushButton;
 class QVBoxLayout;
 
-// The help frame: Описание.mht of the program folder over the whole main window.
+// The help frame: Описание.mht of the program folder over the whole main window. Made as a
+// child of the main window before that window is first shown, which readies the window for
+// the web view (see the constructor).
 class TFmHelp : public QWidget {
 public:
   explicit TFmHelp(QWidget* parent = nullptr);
@@ -36,6 +38,7 @@ private:
 
   QVBoxLayout* layout_ = nullptr;
   QWidget* browser_ = nullptr;  // WebBrowser1 as a widget
+  QWidget* standIn_ = nullptr;  // holds the view's kind of place until the view is made
   std::string loading_;
 };
 

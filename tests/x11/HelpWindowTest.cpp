@@ -1,0 +1,87 @@
+// The help over a real X window. Qt WebEngine composes its page through OpenGL; the main
+// window must take it in place: the same native window throughout (re-created, it would
+// vanish from the screen, black, and come back blank), with the page's text on the screen.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+#include "fixtures/HelpPage.h"
+#include "fixtures/TempFolder.h"
+#include "fixtures/UsersFixture.h"
+#include "platform/core/Messages.h"
+#include "trainer/data/VarVL.h"
+#include "trainer/ui/HelpVL.h"
+#include "trainer/ui/MainVL.h"
+#include "trainer/ui/UserMenu.h"
+
+namespace {
+
+// Whether `area` of what the X server shows holds a page of text: mostly white, with a
+// good deal of dark letters (neither the menu and picture beneath nor a blank or black view).
+bool PageOnScreen(const QImage& shown, const QRect& area) {
+  int white = 0, dark = 0, all = 0;
+  for (int y = area.top(); y <= area.bottom(); y += 2)
+    for (int x = area.left(); x <= area.right(); x += 2) {
+      const QColor c = shown.pixelColor(x, y);
+      ++all;
+      if (c.red() >= 245 && c.green() >= 245 && c.blue() >= 245) ++white;
+      if (c.red() < 100 && c.green() < 100 && c.blue() < 100) ++dark;
+    }
+  return white * 2 > all && dark >= 100;
+}
+
+class HelpWindowTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    temp.WriteFile("Users.dat", BuildUsersDat({{MakeUser("Аня"), {}}}));
+    temp.WriteFile("Описание.mht", HelpPage("Описание программы",
+                                            "Запомните картинки и назовите их. Запомните "
+                                            "картинки и назовите их. Запомните картинки."));
+    TFmHelp::ViewModule = VL_HELP_MODULE;
+    main = std::make_unique<TMainForm>(temp.Path());
+    main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
+    CurrentUserName = "Аня";
+    FmMenu->show();
+    FmMenu->RefreshMenu();  // no exercise folders here: its message is not ours to check
+    sink.Clear();
+  }
+  void TearDown() override { main.reset(); }
+
+  TTempFolder temp;
+  TScopedRecordingSink sink;
+  std::unique_ptr<TMainForm> main;
+};
+
+TEST_F(HelpWindowTest, FirstHelpShowsInTheSameNativeWindowWithItsTextOnScreen) {
+  const WId before = main->winId();
+  QTest::mouseClick(FmMenu->BHelp, Qt::LeftButton);
+  ASSERT_TRUE(sink.Shown.empty()) << sink.Texts()[0];
+  auto* view = FmHelp->findChild<QWidget*>("WebBrowser1");
+  ASSERT_NE(view, nullptr);
+  QSignalSpy loaded(view, SIGNAL(loadFinished(bool)));
+  ASSERT_TRUE(loaded.count() > 0 || loaded.wait(60000));
+  EXPECT_EQ(main->winId(), before);
+
+  const QRect area(view->mapTo(main.get(), QPoint(0, 0)), view->size());
+  bool shown = false;
+  QImage last;
+  for (int waited = 0; !shown && waited < 20000; waited += 100) {
+    QTest::qWait(100);
+    last = QGuiApplication::primaryScreen()->grabWindow(main->winId()).toImage();
+    shown = PageOnScreen(last, area);
+  }
+  EXPECT_TRUE(shown) << "no text on the screen within 20 s";
+  if (const char* dir = std::getenv("VL_SHOTS_DIR"))
+    last.save(QString::fromUtf8(dir) + "/help-x11.png");
+}
+
+}  // namespace
