@@ -2,6 +2,10 @@
 // window, and "Назад" uncovers the menu again.
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -12,6 +16,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "fixtures/HelpPage.h"
 #include "fixtures/TempFolder.h"
@@ -96,6 +101,106 @@ TEST_F(HelpTest, OpeningTheHelpPrintsNoReportOfTheWebEnginesSetUp) {
     EXPECT_FALSE(line.startsWith(QString("%1 qt.webenginecontext").arg(QtDebugMsg)) ||
                  line.startsWith(QString("%1 qt.webenginecontext").arg(QtInfoMsg)))
         << line.toStdString();
+}
+
+// The menu a right click at `at` opens on the help's page, once it is up (null if none).
+QMenu* ContextMenuAt(QWebEngineView* view, QPoint at) {
+  QTest::mouseClick(view->focusProxy(), Qt::RightButton, {}, at);
+  QMenu* shown = nullptr;
+  (void)QTest::qWaitFor(
+      [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+          if (auto* menu = qobject_cast<QMenu*>(w); menu && menu->isVisible()) shown = menu;
+        return shown != nullptr;
+      },
+      30000);
+  return shown;
+}
+
+// A menu's entries as the page's actions (-1 for any other), separators left out; a menu
+// neither begins nor ends with a separator.
+std::vector<int> Entries(QWebEngineView* view, QMenu* menu) {
+  const QList<QAction*> actions = menu->actions();
+  EXPECT_FALSE(actions.isEmpty());
+  if (actions.isEmpty()) return {};
+  EXPECT_FALSE(actions.front()->isSeparator());
+  EXPECT_FALSE(actions.back()->isSeparator());
+  std::vector<int> entries;
+  for (QAction* action : actions) {
+    if (action->isSeparator()) continue;
+    int which = -1;
+    for (int a = 0; a < QWebEnginePage::WebActionCount; ++a)
+      if (view->pageAction(QWebEnginePage::WebAction(a)) == action) which = a;
+    entries.push_back(which);
+  }
+  return entries;
+}
+
+// The view's own menu offers what acts on the help document, and each entry does it; what
+// needs a browser around the view (saving the page, its source, a link in a new window or
+// tab, downloads) did nothing and is not there.
+TEST_F(HelpTest, ContextMenuOffersOnlyWhatActsOnTheHelpAndEachEntryDoes) {
+  temp.WriteFile("Описание.mht",
+                 HelpPage("Описание программы",
+                          "Запомните картинки и назовите их.</p>"
+                          "<a href=\"#part2\" style=\"position:absolute; left:0; top:200px; "
+                          "width:300px; height:40px\">Второй раздел</a>"
+                          "<p id=\"part2\" style=\"position:absolute; top:3000px\">Конец"));
+  QTest::mouseClick(FmMenu->BHelp, Qt::LeftButton);
+  QWebEngineView* view = FmHelp->WebBrowser1;
+  ASSERT_NE(view, nullptr);
+  QSignalSpy loaded(view, &QWebEngineView::loadFinished);
+  ASSERT_TRUE(loaded.count() > 0 || loaded.wait(60000));
+  loaded.clear();
+  QTest::qWait(200);
+  const QPoint text(60, 100), link(100, 220);
+  using P = QWebEnginePage;
+
+  // On the text: the page's way back and forward, and reloading it.
+  QMenu* menu = ContextMenuAt(view, text);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(Entries(view, menu), (std::vector<int>{P::Back, P::Forward, P::Reload}));
+  view->pageAction(P::Reload)->trigger();
+  menu->close();
+  EXPECT_TRUE(loaded.count() > 0 || loaded.wait(60000));
+  QTest::qWait(200);
+
+  // On a link: its address to copy as well.
+  menu = ContextMenuAt(view, link);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(Entries(view, menu),
+            (std::vector<int>{P::Back, P::Forward, P::Reload, P::CopyLinkToClipboard}));
+  QApplication::clipboard()->clear();
+  view->pageAction(P::CopyLinkToClipboard)->trigger();
+  menu->close();
+  EXPECT_TRUE(
+      QTest::qWaitFor([] { return QApplication::clipboard()->text().endsWith("#part2"); }, 30000))
+      << QApplication::clipboard()->text().toStdString();
+
+  // Having followed the link, "Назад" goes back.
+  QTest::mouseClick(view->focusProxy(), Qt::LeftButton, {}, link);
+  ASSERT_TRUE(QTest::qWaitFor([view] { return view->url().fragment() == "part2"; }, 30000));
+  menu = ContextMenuAt(view, text);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(Entries(view, menu), (std::vector<int>{P::Back, P::Forward, P::Reload}));
+  EXPECT_TRUE(view->pageAction(P::Back)->isEnabled());
+  view->pageAction(P::Back)->trigger();
+  menu->close();
+  EXPECT_TRUE(QTest::qWaitFor([view] { return view->url().fragment().isEmpty(); }, 30000));
+
+  // On a selection: copying it.
+  QTest::mouseClick(view->focusProxy(), Qt::LeftButton, {}, text);
+  QTest::keyClick(view->focusProxy(), Qt::Key_A, Qt::ControlModifier);
+  ASSERT_TRUE(QTest::qWaitFor([view] { return !view->selectedText().isEmpty(); }, 30000));
+  menu = ContextMenuAt(view, text);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(Entries(view, menu), (std::vector<int>{P::Copy}));
+  QApplication::clipboard()->clear();
+  view->pageAction(P::Copy)->trigger();
+  menu->close();
+  EXPECT_TRUE(QTest::qWaitFor(
+      [] { return QApplication::clipboard()->text().contains("Запомните картинки"); }, 30000));
+  EXPECT_TRUE(sink.Shown.empty());
 }
 
 TEST_F(HelpTest, HelpFileGoneSinceTheRefreshIsReportedAndNothingOpens) {
