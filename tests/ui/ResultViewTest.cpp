@@ -330,6 +330,35 @@ TEST_F(ResultViewTest, TableFitsItsFrameWithAVerticalScrollBarOnly) {
   EXPECT_EQ(frame.SGrid->item(0, 6)->toolTip(), "");  // "Неверно" stands whole
 }
 
+// A row selected (by a click, or by the right click that opens the table's menu) leaves the
+// headings as they were fitted, under every look: none turns bold and outgrows its place.
+TEST_F(ResultViewTest, SelectingARowLeavesTheHeadingsAsFitted) {
+  frame.resize(716, 552);
+  frame.show();
+  frame.FillTree();
+  QHeaderView* header = frame.SGrid->horizontalHeader();
+  TSkinManager skins;
+  skins.SkinDirectory = QString::fromStdString(
+      (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "skins")
+          .string());
+  for (const char* look : {"", "BlueIce", "Graphite", "Sand"}) {
+    if (*look) skins.SetSkinName(look);
+    for (QTreeWidgetItem* node : {Node(0), Node(1), Node(1, 1)}) {
+      SCOPED_TRACE(std::string(look) + " " + node->text(0).toStdString());
+      Click(node);
+      QTest::qWait(10);
+      const QImage fitted = header->grab().toImage();
+      const QRect row = frame.SGrid->visualItemRect(frame.SGrid->item(0, 1));
+      QTest::mouseClick(frame.SGrid->viewport(), Qt::LeftButton, {}, row.center());
+      ASSERT_TRUE(frame.SGrid->selectionModel()->isRowSelected(0, QModelIndex()));
+      EXPECT_TRUE(header->grab().toImage() == fitted);
+      ExpectTableFits();
+    }
+  }
+  qApp->setStyleSheet(QString());
+  QApplication::setPalette(QApplication::style()->standardPalette());
+}
+
 TEST_F(ResultViewTest, EachBarIsMarkedWithTheTextOfItsRow) {
   frame.FillTree();
   struct Case {

@@ -95,6 +95,9 @@ TFmResult::TFmResult(QWidget* parent) : QWidget(parent) {
   // A long heading may break into two lines (not "…"): FitColumns makes the room for them.
   SGrid->horizontalHeader()->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
   SGrid->horizontalHeader()->setTextElideMode(Qt::ElideNone);
+  // Headings stay as FitColumns measured them: Qt would draw them bold over a selected row,
+  // wider than their columns, broken into lines the header has no height for.
+  SGrid->horizontalHeader()->setHighlightSections(false);
   QFont small = SGrid->font();
   small.setPointSizeF(small.pointSizeF() * 0.85);
   SGrid->horizontalHeader()->setFont(small);
