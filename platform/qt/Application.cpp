@@ -14,6 +14,7 @@
 #include <QTranslator>
 
 #include "platform/core/Messages.h"
+#include "platform/qt/MessageWindows.h"
 
 namespace {
 
@@ -57,6 +58,7 @@ void InstallRussianTranslations(QCoreApplication* app) {
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
   InstallRussianTranslations(this);
+  FitDialogsToCaptions(this);
   // The web engine reports its set-up on every first page (graphics, parameters) as debug
   // and info lines; its warnings and errors still show. QT_LOGGING_RULES overrides this.
   QLoggingCategory::setFilterRules(

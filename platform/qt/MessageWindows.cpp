@@ -4,12 +4,18 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QTreeView>
+
+#include <algorithm>
 
 #include "platform/qt/Regional.h"
 
@@ -122,7 +128,63 @@ std::optional<std::string> RunFileDialog(TFileDialog& d, QFileDialog::AcceptMode
   return chosen.first().toStdString();
 }
 
+class TCaptionFit : public QObject {
+public:
+  using QObject::QObject;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const bool show = event->type() == QEvent::Show;
+    if ((!show && event->type() != QEvent::LayoutRequest) || watched == passing_) return false;
+    auto* dialog = qobject_cast<QDialog*>(watched);
+    // Only a window in a frame of its own shows a caption: not one that fills the screen.
+    if (!dialog || !dialog->isWindow() || dialog->windowTitle().isEmpty() ||
+        (dialog->windowFlags() & Qt::FramelessWindowHint) ||
+        (dialog->windowState() & (Qt::WindowFullScreen | Qt::WindowMaximized)) ||
+        (!show && !dialog->isVisible()))
+      return false;
+    // A message box settles its size as it is shown and again at each new layout: let it,
+    // then widen it (when shown, before the window is mapped).
+    const QPointer<QDialog> alive(dialog);
+    QObject* outer = passing_;
+    passing_ = dialog;
+    QCoreApplication::sendEvent(dialog, event);
+    passing_ = outer;
+    if (alive && Widen(dialog, show))
+      // As the message box does after its own sizing: the layout needs no second pass.
+      QCoreApplication::removePostedEvents(dialog, QEvent::LayoutRequest);
+    return true;
+  }
+
+private:
+  // Whether the dialog had to be widened.
+  static bool Widen(QDialog* dialog, bool centre) {
+    int least = CaptionWidth(dialog->windowTitle());
+    if (const QScreen* screen = dialog->screen())
+      least = std::min(least, screen->availableGeometry().width());
+    const int grow = least - dialog->width();
+    if (grow <= 0) return false;
+    if (dialog->minimumWidth() == dialog->maximumWidth())
+      dialog->setFixedWidth(least);  // a message box's own fixed size
+    else
+      dialog->setMinimumWidth(least);
+    if (centre) dialog->move(dialog->x() - grow / 2, dialog->y());  // where it was placed
+    return true;
+  }
+
+  QObject* passing_ = nullptr;  // the dialog whose event is being passed on
+};
+
 }  // namespace
+
+int CaptionWidth(const QString& caption) {
+  QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+  font.setBold(true);
+  const QFontMetrics metrics(font);
+  return metrics.horizontalAdvance(caption) + 4 * metrics.height();
+}
+
+void FitDialogsToCaptions(QCoreApplication* app) { app->installEventFilter(new TCaptionFit(app)); }
 
 void TQtMessageSink::ShowMessage(const std::string& text) {
   QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), ShownText(text),

@@ -21,6 +21,7 @@
 #include <QtTest/QTest>
 
 #include "fixtures/LocaleVariables.h"
+#include "fixtures/Looks.h"
 #include "fixtures/TempFolder.h"
 #include "platform/core/Files.h"
 #include "platform/qt/MessageWindows.h"
@@ -345,6 +346,64 @@ TEST(MessageWindows, FileListsShowRussianTypesAndRegionalSizesAndDates) {
   EXPECT_EQ(folder, (QStringList{"Набор1", "", "Папка", "14.12.2026 09:05"}));
   EXPECT_EQ(file, (QStringList{"Итог.txt", "1,50 KiB", "Текстовый документ", "14.12.2026 09:05"}));
   EXPECT_EQ(small.value(1), "224 байта");
+}
+
+// A message or question is at least as wide as its caption, under every look: its own text
+// may be short, and the window manager cuts a caption that does not fit its title bar
+// ("Сохранение результа… вания пользователей"). Qt's own question before a file is replaced
+// too, which takes the file dialog's title.
+TEST(MessageWindows, MessagesAndQuestionsAreAsWideAsTheirCaptions) {
+  TTempFolder dir;
+  dir.WriteFile("Результат.xls", "старое");
+  const QString title = "Сохранение результатов тестирования пользователей";
+  QApplication::setApplicationDisplayName("Тест на видолик");
+  TQtMessageSink sink;
+  TPlainLookAtEnd plain;
+  for (const char* look : kLooks) {
+    SCOPED_TRACE(look);
+    ASSERT_TRUE(ApplyLook(look));
+    QStringList captions;
+    auto measure = [&captions](QWidget* w) {
+      captions << w->windowTitle();
+      EXPECT_GE(w->width(), CaptionRoom(w->windowTitle())) << w->windowTitle().toStdString();
+    };
+    WhenModal([&](QWidget* w) {
+      measure(w);
+      qobject_cast<QDialog*>(w)->done(0);
+    });
+    sink.ShowMessage("Готово.");
+    WhenModal([&](QWidget* w) {
+      measure(w);
+      qobject_cast<QDialog*>(w)->done(0);
+    });
+    sink.MessageBox("Да?", title.toStdString(), TMsgIcon::Question, TMsgButtons::YesNo);
+    WhenModal([&](QWidget* w) {
+      measure(w);
+      qobject_cast<QDialog*>(w)->done(0);
+    });
+    sink.MessageBox("Ошибка.", "Внимание! Вы наверное ошиблись!", TMsgIcon::Warning,
+                    TMsgButtons::Ok);
+
+    TFileDialog save;
+    save.Title = title.toStdString();
+    save.Folder = dir.Path();
+    WhenModal([&](QWidget* w) {
+      auto* dialog = qobject_cast<QFileDialog*>(w);
+      ASSERT_NE(dialog, nullptr);
+      TypeFileName(dialog, "Результат.xls");
+      WhenModal([&, dialog](QWidget* q) {
+        if (q != dialog) {
+          measure(q);
+          qobject_cast<QDialog*>(q)->done(0);
+        }
+        static_cast<QDialog*>(dialog)->reject();
+      });
+      static_cast<QDialog*>(dialog)->accept();
+    });
+    EXPECT_FALSE(sink.SaveFileName(save).has_value());
+    EXPECT_EQ(captions,
+              (QStringList{"Тест на видолик", title, "Внимание! Вы наверное ошиблись!", title}));
+  }
 }
 
 TEST(MessageWindows, StandardButtonsAreRussian) {

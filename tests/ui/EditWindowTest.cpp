@@ -21,6 +21,7 @@
 #include <functional>
 #include <utility>
 
+#include "fixtures/Looks.h"
 #include "fixtures/SetFixture.h"
 #include "fixtures/TempFolder.h"
 #include "fixtures/UsersFixture.h"
@@ -499,6 +500,28 @@ TEST_F(EditWindowTest, PasswordPromptSpeaksRussianAndCancelAsksNothingMore) {
   buttons.sort();
   EXPECT_EQ(buttons, (QStringList{"OK", "Отмена"}));
   EXPECT_TRUE(Boxes().empty());
+}
+
+// The prompt is at least as wide as its caption under every look, so that the title bar
+// shows "Пароль администратора" whole.
+TEST_F(EditWindowTest, PasswordPromptIsAsWideAsItsCaption) {
+  TPlainLookAtEnd plain;
+  for (const char* look : kLooks) {
+    SCOPED_TRACE(look);
+    ASSERT_TRUE(ApplyLook(look));
+    int width = 0;
+    QString caption;
+    QTimer::singleShot(0, [&] {
+      QWidget* ask = QApplication::activeModalWidget();
+      ASSERT_NE(ask, nullptr);
+      width = ask->width();
+      caption = ask->windowTitle();
+      static_cast<QDialog*>(ask)->reject();
+    });
+    EXPECT_FALSE(AskAdministratorPassword(nullptr, "секрет"));
+    EXPECT_EQ(caption, "Пароль администратора");
+    EXPECT_GE(width, CaptionRoom(caption));
+  }
 }
 
 TEST_F(EditWindowTest, Screenshot) {

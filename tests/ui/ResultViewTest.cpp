@@ -30,6 +30,7 @@
 #include <filesystem>
 #include <set>
 
+#include "fixtures/Looks.h"
 #include "fixtures/TempFolder.h"
 #include "fixtures/UsersFixture.h"
 #include "platform/core/Cp1251.h"
@@ -337,12 +338,9 @@ TEST_F(ResultViewTest, SelectingARowLeavesTheHeadingsAsFitted) {
   frame.show();
   frame.FillTree();
   QHeaderView* header = frame.SGrid->horizontalHeader();
-  TSkinManager skins;
-  skins.SkinDirectory = QString::fromStdString(
-      (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "skins")
-          .string());
-  for (const char* look : {"", "BlueIce", "Graphite", "Sand"}) {
-    if (*look) skins.SetSkinName(look);
+  TPlainLookAtEnd plain;
+  for (const char* look : kLooks) {
+    ASSERT_TRUE(ApplyLook(look));
     for (QTreeWidgetItem* node : {Node(0), Node(1), Node(1, 1)}) {
       SCOPED_TRACE(std::string(look) + " " + node->text(0).toStdString());
       Click(node);
@@ -355,8 +353,6 @@ TEST_F(ResultViewTest, SelectingARowLeavesTheHeadingsAsFitted) {
       ExpectTableFits();
     }
   }
-  qApp->setStyleSheet(QString());
-  QApplication::setPalette(QApplication::style()->standardPalette());
 }
 
 TEST_F(ResultViewTest, EachBarIsMarkedWithTheTextOfItsRow) {
