@@ -39,12 +39,14 @@ void DeleteShareContext() {
 // program that links it makes that context as it starts (QtGui makes it only when told so
 // before the application starts). Loaded later, it must find it made, and so must every
 // window that is to compose the view: it shares that context from its first paint on.
-void MakeShareContext() {
-  if (QOpenGLContext::globalShareContext()) return;
+// Returns whether OpenGL works here at all.
+bool MakeShareContext() {
+  if (const QOpenGLContext* held = QOpenGLContext::globalShareContext()) return held->isValid();
   shareContext = new QOpenGLContext;
-  shareContext->create();
+  const bool made = shareContext->create();
   qt_gl_set_global_share_context(shareContext);
   qAddPostRoutine(DeleteShareContext);
+  return made;
 }
 
 // Whether the windows here compose children that draw through OpenGL (X11, Wayland; not the
@@ -92,8 +94,8 @@ TFmHelp::TFmHelp(QWidget* parent) : QWidget(parent) {
   // window ready for the view from its first show; the view takes its place. (It costs the
   // start about 50 ms to the window's map and 65 ms to its first pixels under Xvfb: the
   // OpenGL driver is loaded then, where it was loaded with the first help.)
-  if (ComposesThroughOpenGL()) {
-    MakeShareContext();
+  // Where OpenGL does not work at all, the window is better left to draw as it always does.
+  if (ComposesThroughOpenGL() && MakeShareContext()) {
     standIn_ = new QOpenGLWidget(this);
     standIn_->hide();
   }
