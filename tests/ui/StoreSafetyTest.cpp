@@ -143,6 +143,7 @@ TEST_F(StoreSafetyTest, AFailedSaveAtExitIsTriedAgainWhenThePersonAsks) {
                 ": это папка\nРезультаты этого сеанса ещё не сохранены. Повторить попытку?");
   EXPECT_EQ(person.Shown[0].Caption, "Внимание!");
   EXPECT_EQ(person.Shown.size(), 2u);  // no further message once it is saved
+  for (const auto& question : person.Shown) EXPECT_EQ(question.Icon, TMsgIcon::Warning);
   ExpectRecordsOfTheRun(temp / "Users.dat", true);
   EXPECT_TRUE(RescueCopies(temp.Path()).empty());
 }
@@ -181,6 +182,27 @@ TEST_F(StoreSafetyTest, GivingUpWritesTheWholeStoreToARescueCopyThatTheMessageNa
     fs::remove_all(temp / "Users.dat");
     person.Clear();
     person.questions = 0;
+  }
+}
+
+// Neither the program folder nor the home folder takes a copy: the person is asked again,
+// as every question of the program asks, with the exclamation icon.
+TEST_F(StoreSafetyTest, WhenNoRescueCopyCanBeWrittenThePersonIsAskedAgain) {
+  WriteStore();
+  Start();
+  AddRecordsOfARun();
+  fs::remove_all(temp.Path());
+  fs::remove_all(homeFolder.Path());
+  person.Answer = [](const std::string&) { return TMsgResult::Cancel; };
+  main.reset();
+  ASSERT_EQ(person.questions, 2);
+  EXPECT_NE(person.Shown[1].Text.find("\nРезультаты этого сеанса не сохранены. Повторить попытку?"),
+            std::string::npos)
+      << person.Shown[1].Text;
+  for (const auto& question : person.Shown) {
+    EXPECT_EQ(question.Caption, "Внимание!");
+    EXPECT_EQ(question.Icon, TMsgIcon::Warning);
+    EXPECT_EQ(question.Buttons, TMsgButtons::RetryCancel);
   }
 }
 

@@ -355,7 +355,7 @@ void TMainForm::SaveStore() {
         failure = e.what();
       }
       if (MessageBox(failure + "\nРезультаты этого сеанса ещё не сохранены. Повторить попытку?",
-                     "Внимание!", TMsgIcon::Error, TMsgButtons::RetryCancel) == TMsgResult::Retry)
+                     "Внимание!", TMsgIcon::Warning, TMsgButtons::RetryCancel) == TMsgResult::Retry)
         continue;
     }
     // Given up: a copy in the program folder, else in the home folder, so nothing is lost.
@@ -381,7 +381,7 @@ void TMainForm::SaveStore() {
       failure = e.what();
     }
     if (MessageBox(failure + "\nРезультаты этого сеанса не сохранены. Повторить попытку?",
-                   "Внимание!", TMsgIcon::Error, TMsgButtons::RetryCancel) != TMsgResult::Retry)
+                   "Внимание!", TMsgIcon::Warning, TMsgButtons::RetryCancel) != TMsgResult::Retry)
       return;
   }
 }
