@@ -69,7 +69,8 @@ int Session(int argc, char** argv, const std::string& folder, int presses) {
   }
   int status = 0;
   for (const auto& shown : messages.Shown) {
-    if (shown.Kind == "save") continue;
+    // Each press after the first replaces the file: the question is answered "Да".
+    if (shown.Kind == "save" || shown.Kind == "replace") continue;
     std::printf("unexpected %s: %s\n", shown.Kind.c_str(), shown.Text.c_str());
     status = 1;
   }
