@@ -20,6 +20,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -375,7 +376,7 @@ TEST_F(AdminFrameTest, UsersGridHeadingsAndCells) {
   EXPECT_TRUE(!grid->item(1, 1) || grid->item(1, 1)->text().isEmpty());
 }
 
-TEST_F(AdminFrameTest, BackgroundListHoldsTheJpgEntriesOfTheFolderAndKeepsTheText) {
+TEST_F(AdminFrameTest, BackgroundListHoldsTheJpgFilesOfTheFolderAndKeepsTheText) {
   temp.WriteFile("a.jpg", "x");
   temp.WriteFile("B.JPG", "x");
   temp.WriteFile("c.png", "x");
@@ -388,8 +389,60 @@ TEST_F(AdminFrameTest, BackgroundListHoldsTheJpgEntriesOfTheFolderAndKeepsTheTex
   QStringList items;
   for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
   items.sort();
-  EXPECT_EQ(items, (QStringList{"B.JPG", "a.jpg", "папка.jpg"}));
+  EXPECT_EQ(items, (QStringList{"B.JPG", "a.jpg"}));  // a folder is no picture
   EXPECT_EQ(box->currentText(), "мой.jpg");
+}
+
+// The list offers a name exactly when that name, stored by OK, is applied at the next load:
+// plain pictures of the folder, never a folder, a link or a name with a path in it.
+TEST_F(AdminFrameTest, BackgroundListOffersExactlyTheNamesThatApply) {
+  TTempFolder outside;
+  WriteJpeg(outside / "фон.jpg", 40, 30, 200, 10, 10);
+  WriteJpeg(temp / "a.jpg", 40, 30, 200, 10, 10);
+  WriteJpeg(temp / "B.JPG", 40, 30, 200, 10, 10);
+  WriteJpeg(temp / "косая\\черта.jpg", 40, 30, 200, 10, 10);
+  temp.MakeDir("папка.jpg");
+  ASSERT_EQ(::symlink((outside / "фон.jpg").c_str(), (temp / "наружу.jpg").c_str()), 0);
+  ASSERT_EQ(::symlink((temp / "a.jpg").c_str(), (temp / "внутри.jpg").c_str()), 0);
+  ASSERT_EQ(::symlink((temp / "нет.jpg").c_str(), (temp / "пустая.jpg").c_str()), 0);
+  ASSERT_EQ(::symlink(temp.MakeDir("Картинки").c_str(), (temp / "к папке.jpg").c_str()), 0);
+  Start();
+  std::vector<std::string> listed;
+  for (int i = 0; i < FmAdmin->CBFon->count(); ++i)
+    listed.push_back(FmAdmin->CBFon->itemText(i).toStdString());
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, (std::vector<std::string>{"B.JPG", "a.jpg"}));
+  main.reset();
+
+  for (const std::string& name : FindEntries(temp.Path(), "", ".jpg", TSearchAttr::Any)) {
+    SCOPED_TRACE(name);
+    WriteConfig({"[Меню]", "Фон=" + name});
+    Start();
+    const bool applied = main->Label1->text() == "Выбор пользователя";
+    EXPECT_EQ(applied, std::find(listed.begin(), listed.end(), name) != listed.end());
+    main.reset();
+    sink.Clear();
+  }
+}
+
+// A stored name that cannot be applied stays what it is: the box shows it, and OK writes it
+// back instead of an empty "Фон".
+TEST_F(AdminFrameTest, ABackgroundThatCannotBeAppliedIsKeptByOk) {
+  WriteJpeg(temp / "Картинки/фон.jpg", 40, 30, 200, 10, 10);
+  temp.WriteFile("битый.jpg", "not a picture");
+  ASSERT_EQ(::symlink((temp / "Картинки/фон.jpg").c_str(), (temp / "ссылка.jpg").c_str()), 0);
+  for (const std::string name : {"нет такого.jpg", "ссылка.jpg", "Картинки/фон.jpg", "битый.jpg"}) {
+    SCOPED_TRACE(name);
+    WriteConfig({"[Меню]", "Фон=" + name, "Скин=BlueIce"});
+    Start();
+    EXPECT_EQ(main->Label1->text(), "Как Вас зовут?");
+    EXPECT_EQ(FmAdmin->CBFon->currentText().toStdString(), name);
+    FmAdmin->sBitBtn2Click();
+    EXPECT_NE(Config().find("\r\nФон=" + name + "\r\n"), std::string::npos) << Config();
+    EXPECT_EQ(FmAdmin->CBFon->currentText().toStdString(), name);
+    main.reset();
+    sink.Clear();
+  }
 }
 
 TEST_F(AdminFrameTest, BackgroundPictureIsAppliedWhenItsFileExists) {
@@ -419,8 +472,8 @@ TEST_F(AdminFrameTest, MissingOrDamagedBackgroundLeavesTheWindowAsDesigned) {
     Start();
     EXPECT_EQ(main->BAbout->text(), "О программе..");
     EXPECT_EQ(main->Label1->text(), "Как Вас зовут?");
-    EXPECT_EQ(FmAdmin->CBFon->currentText(), "");
-    EXPECT_EQ(FmAdmin->TMax->value(), 4);  // the rest still loads
+    EXPECT_EQ(FmAdmin->CBFon->currentText(), "фон.jpg");  // kept for OK to write back
+    EXPECT_EQ(FmAdmin->TMax->value(), 4);                 // the rest still loads
     EXPECT_EQ(sink.Shown.size(), c.Damaged ? 1u : 0u);
     main.reset();
     sink.Clear();
@@ -460,7 +513,7 @@ TEST_F(AdminFrameTest, BackgroundNameThatIsNotAPlainFileOfTheFolderIsIgnored) {
       }
       EXPECT_EQ(main->BAbout->text(), "О программе..");
       EXPECT_EQ(main->Label1->text(), "Как Вас зовут?");
-      EXPECT_EQ(FmAdmin->CBFon->currentText(), "");
+      EXPECT_EQ(FmAdmin->CBFon->currentText().toStdString(), name);  // shown, not applied
       EXPECT_NE(main->Image1->pixmap().toImage().size(), QSize(40, 30));
       EXPECT_TRUE(sink.Shown.empty()) << sink.Shown.front().Text;
     }

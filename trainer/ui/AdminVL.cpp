@@ -59,6 +59,17 @@ std::string IniString(const char* section, const char* key, const std::string& d
   return IniFile ? IniFile->ReadString(section, key, def) : def;
 }
 
+// A background is a plain file of the program folder, named without any path: a name that
+// leads elsewhere ("../../etc/passwd", an absolute path, a link, a sub-folder) is no
+// background, so that Config.ini never has the program open a file outside its folder. The
+// background list offers exactly the names this accepts.
+bool IsBackgroundFile(const std::string& folder, const std::string& name) {
+  if (name.empty() || IsDotOrDotDot(name) || name.find_first_of("/\\") != std::string::npos)
+    return false;
+  struct stat st {};
+  return ::lstat((folder + name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 // A spin edit's text as a whole number, as the track bar takes it.
 int SpinText(QSpinBox* box) {
   const QString text = static_cast<TSpinEdit*>(box)->Editor()->text();
@@ -334,32 +345,19 @@ void TFmAdmin::LoadSettings() {
   FillUsersGrid();
 }
 
-namespace {
-
-// A background is a plain file of the program folder, named without any path: a name that
-// leads elsewhere ("../../etc/passwd", an absolute path, a link) counts as missing, so that
-// Config.ini never has the program open a file outside its folder.
-bool IsPlainFileOfFolder(const std::string& folder, const std::string& name) {
-  if (name.empty() || IsDotOrDotDot(name) || name.find_first_of("/\\") != std::string::npos)
-    return false;
-  struct stat st {};
-  return ::lstat((folder + name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-}  // namespace
-
 void TFmAdmin::ApplyBackground() {
   const std::string name = IniString(kMenu, "Фон", "");
-  const std::string path = ProgramFolder + name;
-  if (!IsPlainFileOfFolder(ProgramFolder, name) || !MainForm) return;
-  // The picture first: a failed load leaves the window, its button and its title as they are.
-  MainForm->SetPicture(LoadPictureFor(Q(path), MainForm->Image1->size()));
-  MainForm->BAbout->setText("О программе...");
-  MainForm->BAbout->setGeometry(605, MainForm->BAbout->y(), 100, MainForm->BAbout->height());
   {
+    // Shown also when it cannot be applied: OK writes the box back, and a name the
+    // administrator did not change must not be erased.
     const QSignalBlocker quiet(CBFon);
     CBFon->setEditText(Q(name));
   }
+  if (!IsBackgroundFile(ProgramFolder, name) || !MainForm) return;
+  // The picture first: a failed load leaves the window, its button and its title as they are.
+  MainForm->SetPicture(LoadPictureFor(Q(ProgramFolder + name), MainForm->Image1->size()));
+  MainForm->BAbout->setText("О программе...");
+  MainForm->BAbout->setGeometry(605, MainForm->BAbout->y(), 100, MainForm->BAbout->height());
   MainForm->Label1->setText("Выбор пользователя");
   MainForm->Label1->move(40, MainForm->Label1->y());
 }
@@ -390,8 +388,11 @@ void TFmAdmin::FillBackgroundList(const QString& folder) {
   const QSignalBlocker quiet(CBFon);
   const QString text = CBFon->currentText();
   CBFon->clear();
-  for (const std::string& name : FindEntries(folder.toStdString(), "", ".jpg", TSearchAttr::Any))
-    if (!IsDotOrDotDot(name)) CBFon->addItem(Q(name));
+  std::string path = folder.toStdString();
+  if (!path.empty() && path.back() != '/') path += '/';
+  // Only what LoadSettings will apply: a name chosen here is never refused there.
+  for (const std::string& name : FindEntries(path, "", ".jpg", TSearchAttr::Any))
+    if (IsBackgroundFile(path, name)) CBFon->addItem(Q(name));
   CBFon->setCurrentIndex(-1);
   CBFon->setEditText(text);
 }
