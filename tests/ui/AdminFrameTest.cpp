@@ -170,6 +170,53 @@ TEST_F(AdminFrameTest, OutOfRangeAndMalformedValuesLoadAsClampedOrDefaultAndOkWr
             "Морфология=1\r\nЧисло_М/Е=0\r\n");
 }
 
+// What OK writes, byte for byte, over the files an administrator may have: keys of its own
+// and of others, comments, blank lines, names in another letter case, LF line ends and a
+// last line without an end. Existing keys change in place (under the program's spelling),
+// new ones go after the last line of their section that is not blank.
+TEST_F(AdminFrameTest, OkWritesConfigByteForByteOverWhatIsThere) {
+  struct TCase {
+    const char* Name;
+    std::string Before;  // cp1251 bytes as UTF-8
+    std::string After;
+  };
+  const TCase cases[] = {
+      {"comments, other keys and sections, no end on the last line",
+       "; Видолик: настройки\r\n[Меню]\r\nНабор=1234\r\n; фон меню\r\n Анкета = 1 \r\n"
+       "Фон=старый.jpg\r\n\r\n[Чужое]\r\nФон=чужой.jpg\r\nx=1\r\n\r\n[Тест памяти]\r\n"
+       "Время начала=5\r\n; конец",
+       "; Видолик: настройки\r\n[Меню]\r\nНабор=1234\r\n; фон меню\r\nАнкета=1\r\n"
+       "Фон=старый.jpg\r\nПароль=1\r\nЗаставка=1\r\nЗакрытие=0\r\nПоявление=10\r\n"
+       "Скин=BlueIce\r\n\r\n[Чужое]\r\nФон=чужой.jpg\r\nx=1\r\n\r\n[Тест памяти]\r\n"
+       "Время начала=5\r\n; конец\r\nСравнение=0\r\nМорфология=1\r\nЧисло_М/Е=0\r\n"
+       "Суффиксы=0\r\nПрилагательные=1\r\nВремя Шаг=10\r\nИндикация=0\r\n"
+       "Редактирование=0\r\n"},
+      {"names in another letter case",
+       "[МЕНЮ]\r\nанкета=1\r\nПАРОЛЬ=0\r\nскин=Sand\r\n[тест ПАМЯТИ]\r\nВРЕМЯ ШАГ=3\r\n"
+       "число_м/е=1\r\nЁ=1\r\n",
+       "[МЕНЮ]\r\nАнкета=1\r\nПароль=0\r\nСкин=BlueIce\r\nЗаставка=1\r\nЗакрытие=0\r\n"
+       "Появление=10\r\nФон=\r\n[тест ПАМЯТИ]\r\nВремя Шаг=3\r\nЧисло_М/Е=1\r\nЁ=1\r\n"
+       "Сравнение=0\r\nМорфология=1\r\nСуффиксы=0\r\nПрилагательные=1\r\n"
+       "Время начала=10\r\nИндикация=0\r\nРедактирование=0\r\n"},
+      {"LF line ends", "[Меню]\nАнкета=1\n\n[Тест памяти]\nИндикация=1\n",
+       "[Меню]\r\nАнкета=1\r\nПароль=1\r\nЗаставка=1\r\nЗакрытие=0\r\nПоявление=10\r\n"
+       "Фон=\r\nСкин=BlueIce\r\n\r\n[Тест памяти]\r\nИндикация=1\r\nСравнение=0\r\n"
+       "Морфология=1\r\nЧисло_М/Е=0\r\nСуффиксы=0\r\nПрилагательные=1\r\n"
+       "Время начала=10\r\nВремя Шаг=10\r\nРедактирование=0\r\n"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    temp.WriteFile("Config.ini", Utf8ToCp1251(c.Before));
+    Start();
+    FmAdmin->sBitBtn2Click();
+    EXPECT_EQ(Config(), c.After);
+    // A second OK changes nothing.
+    FmAdmin->sBitBtn2Click();
+    EXPECT_EQ(Config(), c.After);
+    main.reset();
+  }
+}
+
 struct TRadioCase {
   const char* Strict;
   const char* Lenient;
