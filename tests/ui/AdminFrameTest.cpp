@@ -18,7 +18,10 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <cstdio>
@@ -608,6 +611,31 @@ TEST_F(AdminFrameTest, RefusedWriteIsReportedAndTheFrameStaysOpen) {
   EXPECT_EQ(sink.Shown[0].Text, "Unable to write to " + temp / "Config.ini");
   EXPECT_FALSE(FmAdmin->isHidden());
   EXPECT_EQ(FmAdmin->EAPas->text(), "changed");  // no reload after the failure
+}
+
+// OK saves Config.ini whole or not at all: a save cut short, here by a file-size limit that
+// the first keys would still fit under, leaves the file as it was.
+TEST_F(AdminFrameTest, AnOkThatCannotBeSavedWholeLeavesConfigAsItWas) {
+  const std::string before = IniBytes({"[Меню]", "Анкета=1"});
+  temp.WriteFile("Config.ini", before);
+  Start();
+  FmAdmin->show();
+  FmAdmin->CAnketa->setChecked(false);
+  // Past the limit a write fails with EFBIG, where the signal would end the process.
+  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit limit = saved;
+  limit.rlim_cur = before.size() + 30;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  QTest::mouseClick(FmAdmin->sBitBtn2, Qt::LeftButton);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous);
+  ASSERT_EQ(sink.Shown.size(), 1u);
+  EXPECT_EQ(sink.Shown[0].Text, "Unable to write to " + temp / "Config.ini");
+  EXPECT_FALSE(FmAdmin->isHidden());
+  EXPECT_EQ(ReadWholeFile(temp / "Config.ini"), before);
+  EXPECT_FALSE(FmAdmin->CAnketa->isChecked());  // no reload after the failure
 }
 
 TEST_F(AdminFrameTest, EditorButtonNeedsTheEditorInTheProgramFolder) {

@@ -399,24 +399,29 @@ void TFmAdmin::FillBackgroundList(const QString& folder) {
 
 void TFmAdmin::sBitBtn2Click() {
   if (IniFile) {
-    IniFile->WriteBool(kMenu, "Анкета", CAnketa->isChecked());
-    IniFile->WriteBool(kMenu, "Пароль", CPasword->isChecked());
-    IniFile->WriteBool(kMenu, "Заставка", ChAbout->isChecked());
-    IniFile->WriteBool(kMenu, "Закрытие", ChClick->isChecked());
-    IniFile->WriteInteger(kMenu, "Появление", Track->value());
-    IniFile->WriteBool(kTest, "Сравнение", RFul->isChecked());
-    IniFile->WriteBool(kTest, "Морфология", ROrfo->isChecked());
-    IniFile->WriteBool(kTest, "Число_М/Е", ChEnd->isChecked());
-    IniFile->WriteBool(kTest, "Суффиксы", ChSuff->isChecked());
-    IniFile->WriteBool(kTest, "Прилагательные", ChPril->isChecked());
-    IniFile->WriteInteger(kTest, "Время начала", TMax->value());
-    IniFile->WriteInteger(kTest, "Время Шаг", TMin->value());
-    IniFile->WriteBool(kTest, "Индикация", ChInfo->isChecked());
-    IniFile->WriteBool(kTest, "Редактирование", ChEdit->isChecked());
-    IniFile->WriteString(kMenu, "Фон", CBFon->currentText().toStdString());
+    auto flag = [](const QAbstractButton* box) { return box->isChecked() ? "1" : "0"; };
+    auto number = [](const QSlider* bar) { return std::to_string(bar->value()); };
     // The skin in use, not the box's text: a name whose folder is missing never took effect.
     const QString skin = MainForm ? MainForm->sSkinManager1.SkinName() : CBScin->currentText();
-    IniFile->WriteString(kMenu, "Скин", skin.toStdString());
+    // One save for all: a failure leaves Config.ini as it was, never half written.
+    IniFile->WriteValues({
+        {kMenu, "Анкета", flag(CAnketa)},
+        {kMenu, "Пароль", flag(CPasword)},
+        {kMenu, "Заставка", flag(ChAbout)},
+        {kMenu, "Закрытие", flag(ChClick)},
+        {kMenu, "Появление", number(Track)},
+        {kTest, "Сравнение", flag(RFul)},
+        {kTest, "Морфология", flag(ROrfo)},
+        {kTest, "Число_М/Е", flag(ChEnd)},
+        {kTest, "Суффиксы", flag(ChSuff)},
+        {kTest, "Прилагательные", flag(ChPril)},
+        {kTest, "Время начала", number(TMax)},
+        {kTest, "Время Шаг", number(TMin)},
+        {kTest, "Индикация", flag(ChInfo)},
+        {kTest, "Редактирование", flag(ChEdit)},
+        {kMenu, "Фон", CBFon->currentText().toStdString()},
+        {kMenu, "Скин", skin.toStdString()},
+    });
   }
   hide();
   LoadSettings();
