@@ -1,5 +1,6 @@
 #include "trainer/ui/AdminVL.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,6 +21,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "platform/core/Errors.h"
@@ -48,16 +50,15 @@ const char* const kGridHeadings[11] = {" №",           "     Имя (ник)",
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-// Reads of Config.ini; without a settings object every key has its default.
-bool IniBool(const char* section, const char* key, bool def) {
-  return IniFile ? IniFile->ReadBool(section, key, def) : def;
-}
-int IniInt(const char* section, const char* key, int def) {
-  return IniFile ? IniFile->ReadInteger(section, key, def) : def;
-}
-std::string IniString(const char* section, const char* key, const std::string& def) {
-  return IniFile ? IniFile->ReadString(section, key, def) : def;
-}
+// How a control holds its setting.
+enum class THolder {
+  Check,       // a check box or radio button: a Boolean, written "1"/"0"
+  Radio,       // a radio button loaded so that both of its group may end up unchecked
+  Track,       // a track bar's position: an Integer, clamped to the bar's range
+  Background,  // the background's name, applied to the main window when it loads
+  Password,    // the administrator's password: loaded, never written
+  Skin,        // the skin's name, applied when it loads; OK writes the skin in use
+};
 
 // A background is a plain file of the program folder, named without any path: a name that
 // leads elsewhere ("../../etc/passwd", an absolute path, a link, a sub-folder) is no
@@ -109,9 +110,39 @@ TSpinEdit* MakeSpinEdit(int position, QWidget* parent) {
 
 }  // namespace
 
+struct TFmAdmin::TSetting {
+  const char* Section;
+  const char* Key;
+  const char* Default;  // as Config.ini would hold it
+  THolder Holder;
+  QWidget* Control;
+};
+
 TFmAdmin::TFmAdmin(QWidget* parent) : QWidget(parent) {
   if (!FmAdmin) FmAdmin = this;
   BuildControls();
+  // Every setting of Config.ini, in the order LoadSettings loads them. OK writes them in the
+  // same order, which, since a new key goes to the end of its own section, lays out a new
+  // file as "Меню" with its seven keys and then "Тест памяти" with its nine.
+  settings_ = {
+      {kMenu, "Анкета", "0", THolder::Check, CAnketa},
+      {kMenu, "Пароль", "1", THolder::Check, CPasword},
+      {kMenu, "Заставка", "1", THolder::Check, ChAbout},
+      {kMenu, "Закрытие", "0", THolder::Check, ChClick},
+      {kMenu, "Появление", "10", THolder::Track, Track},
+      {kMenu, "Фон", "", THolder::Background, CBFon},
+      {kTest, "Сравнение", "0", THolder::Radio, RFul},
+      {kTest, "Морфология", "1", THolder::Radio, ROrfo},
+      {kTest, "Число_М/Е", "0", THolder::Check, ChEnd},
+      {kTest, "Суффиксы", "0", THolder::Check, ChSuff},
+      {kTest, "Прилагательные", "1", THolder::Check, ChPril},
+      {kTest, "Время начала", "10", THolder::Track, TMax},
+      {kTest, "Время Шаг", "10", THolder::Track, TMin},
+      {kTest, "Индикация", "0", THolder::Check, ChInfo},
+      {kTest, "Редактирование", "0", THolder::Check, ChEdit},
+      {kMenu, "Набор", "580", THolder::Password, EAPas},
+      {kMenu, "Скин", "", THolder::Skin, CBScin},
+  };
   // The answer matching reads the comparison settings straight from the frame's controls,
   // through the program-wide instance (never a frame that may be gone).
   SetCompareSettingsSource([] {
@@ -298,46 +329,7 @@ void TFmAdmin::LoadSettings() {
   for (int c = 0; c < 11; ++c) GridUser->horizontalHeaderItem(c)->setText(kGridHeadings[c]);
   FillBackgroundList(Q(ProgramFolder));
 
-  CAnketa->setChecked(IniBool(kMenu, "Анкета", false));
-  CPasword->setChecked(IniBool(kMenu, "Пароль", true));
-  ChAbout->setChecked(IniBool(kMenu, "Заставка", true));
-  ChClick->setChecked(IniBool(kMenu, "Закрытие", false));
-  Track->setValue(IniInt(kMenu, "Появление", 10));
-
-  // A picture that cannot be loaded is reported; every other setting still loads.
-  Guarded([this] { ApplyBackground(); });
-
-  // Radio buttons as plain check marks while loading, so that both may end up unchecked;
-  // one that becomes checked unchecks the other and updates the options' enabling.
-  auto setRadio = [this](QRadioButton* button, QRadioButton* other, bool value) {
-    const bool was = button->isChecked();
-    button->setAutoExclusive(false);
-    other->setAutoExclusive(false);
-    button->setChecked(value);
-    if (value) other->setChecked(false);
-    button->setAutoExclusive(true);
-    other->setAutoExclusive(true);
-    if (value && !was) RFulClick();
-  };
-  setRadio(RFul, ROrfo, IniBool(kTest, "Сравнение", false));
-  setRadio(ROrfo, RFul, IniBool(kTest, "Морфология", true));
-  ChEnd->setChecked(IniBool(kTest, "Число_М/Е", false));
-  ChSuff->setChecked(IniBool(kTest, "Суффиксы", false));
-  ChPril->setChecked(IniBool(kTest, "Прилагательные", true));
-  TMax->setValue(IniInt(kTest, "Время начала", 10));
-  TMin->setValue(IniInt(kTest, "Время Шаг", 10));
-  ChInfo->setChecked(IniBool(kTest, "Индикация", false));
-  ChEdit->setChecked(IniBool(kTest, "Редактирование", false));
-
-  EAPas->setText(Q(IniString(kMenu, "Набор", kDefaultAdminPassword)));
-
-  const QString skin = Q(IniString(kMenu, "Скин", ""));
-  {
-    const QSignalBlocker quiet(CBScin);
-    CBScin->setEditText(skin);
-  }
-  if (MainForm && !skin.isEmpty() && DirectoryExists(ProgramFolder + "Skins/" + skin.toStdString()))
-    MainForm->sSkinManager1.SetSkinName(skin);
+  for (const TSetting& setting : settings_) LoadSetting(setting, IniFile);
   if (MainForm) ReplaceList(CBScin, MainForm->sSkinManager1.AvailableSkins());
 
   TMaxChange();
@@ -345,8 +337,56 @@ void TFmAdmin::LoadSettings() {
   FillUsersGrid();
 }
 
-void TFmAdmin::ApplyBackground() {
-  const std::string name = IniString(kMenu, "Фон", "");
+void TFmAdmin::LoadSetting(const TSetting& setting, const TIniFile* ini) {
+  const auto text = [&] {
+    return ini ? ini->ReadString(setting.Section, setting.Key, setting.Default)
+               : std::string(setting.Default);
+  };
+  const auto number = [&] {
+    const int def = std::atoi(setting.Default);
+    return ini ? ini->ReadInteger(setting.Section, setting.Key, def) : def;
+  };
+  switch (setting.Holder) {
+    case THolder::Check:
+      static_cast<QAbstractButton*>(setting.Control)->setChecked(number() != 0);
+      break;
+    case THolder::Radio: {
+      // A plain check mark while loading, so that both may end up unchecked; one that becomes
+      // checked unchecks the other and updates the options' enabling.
+      auto* button = static_cast<QRadioButton*>(setting.Control);
+      QRadioButton* other = button == RFul ? ROrfo : RFul;
+      const bool value = number() != 0;
+      const bool was = button->isChecked();
+      button->setAutoExclusive(false);
+      other->setAutoExclusive(false);
+      button->setChecked(value);
+      if (value) other->setChecked(false);
+      button->setAutoExclusive(true);
+      other->setAutoExclusive(true);
+      if (value && !was) RFulClick();
+      break;
+    }
+    case THolder::Track: static_cast<QSlider*>(setting.Control)->setValue(number()); break;
+    case THolder::Background:
+      // A picture that cannot be loaded is reported; every other setting still loads.
+      Guarded([&] { ApplyBackground(text()); });
+      break;
+    case THolder::Password: static_cast<QLineEdit*>(setting.Control)->setText(Q(text())); break;
+    case THolder::Skin: ApplySkin(text()); break;
+  }
+}
+
+void TFmAdmin::ApplySkin(const std::string& name) {
+  const QString skin = Q(name);
+  {
+    const QSignalBlocker quiet(CBScin);
+    CBScin->setEditText(skin);
+  }
+  if (MainForm && !skin.isEmpty() && DirectoryExists(ProgramFolder + "Skins/" + name))
+    MainForm->sSkinManager1.SetSkinName(skin);
+}
+
+void TFmAdmin::ApplyBackground(const std::string& name) {
   {
     // Shown also when it cannot be applied: OK writes the box back, and a name the
     // administrator did not change must not be erased.
@@ -399,29 +439,33 @@ void TFmAdmin::FillBackgroundList(const QString& folder) {
 
 void TFmAdmin::sBitBtn2Click() {
   if (IniFile) {
-    auto flag = [](const QAbstractButton* box) { return box->isChecked() ? "1" : "0"; };
-    auto number = [](const QSlider* bar) { return std::to_string(bar->value()); };
-    // The skin in use, not the box's text: a name whose folder is missing never took effect.
-    const QString skin = MainForm ? MainForm->sSkinManager1.SkinName() : CBScin->currentText();
+    std::vector<TIniValue> values;
+    for (const TSetting& setting : settings_) {
+      std::string value;
+      switch (setting.Holder) {
+        case THolder::Check:
+        case THolder::Radio:
+          value = static_cast<QAbstractButton*>(setting.Control)->isChecked() ? "1" : "0";
+          break;
+        case THolder::Track:
+          value = std::to_string(static_cast<QSlider*>(setting.Control)->value());
+          break;
+        case THolder::Background:
+          value = static_cast<QComboBox*>(setting.Control)->currentText().toStdString();
+          break;
+        // Changed only by editing Config.ini.
+        case THolder::Password: continue;
+        case THolder::Skin:
+          // The skin in use, not the box's text: a name whose folder is missing never took
+          // effect.
+          value =
+              (MainForm ? MainForm->sSkinManager1.SkinName() : CBScin->currentText()).toStdString();
+          break;
+      }
+      values.push_back({setting.Section, setting.Key, value});
+    }
     // One save for all: a failure leaves Config.ini as it was, never half written.
-    IniFile->WriteValues({
-        {kMenu, "Анкета", flag(CAnketa)},
-        {kMenu, "Пароль", flag(CPasword)},
-        {kMenu, "Заставка", flag(ChAbout)},
-        {kMenu, "Закрытие", flag(ChClick)},
-        {kMenu, "Появление", number(Track)},
-        {kTest, "Сравнение", flag(RFul)},
-        {kTest, "Морфология", flag(ROrfo)},
-        {kTest, "Число_М/Е", flag(ChEnd)},
-        {kTest, "Суффиксы", flag(ChSuff)},
-        {kTest, "Прилагательные", flag(ChPril)},
-        {kTest, "Время начала", number(TMax)},
-        {kTest, "Время Шаг", number(TMin)},
-        {kTest, "Индикация", flag(ChInfo)},
-        {kTest, "Редактирование", flag(ChEdit)},
-        {kMenu, "Фон", CBFon->currentText().toStdString()},
-        {kMenu, "Скин", skin.toStdString()},
-    });
+    IniFile->WriteValues(values);
   }
   hide();
   LoadSettings();
