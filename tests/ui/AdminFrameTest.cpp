@@ -656,9 +656,23 @@ TEST_F(AdminFrameTest, FrameWorksWithoutTheMainWindow) {
   // Other windows' tests build the frame alone: defaults, no settings file, no store.
   ResetSharedState();
   TFmAdmin alone;
+  // Every setting's control, as other windows read it.
+  const auto shown = [&alone] {
+    QStringList states{alone.EAPas->text(), alone.CBFon->currentText(),
+                       alone.CBScin->currentText()};
+    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
+             alone.CAnketa, alone.CPasword, alone.ChAbout, alone.ChClick, alone.RFul, alone.ROrfo,
+             alone.ChEnd, alone.ChSuff, alone.ChPril, alone.ChInfo, alone.ChEdit})
+      states << QString("%1%2").arg(b->isChecked()).arg(b->isEnabled());
+    for (QSlider* bar : {alone.Track, alone.TMax, alone.TMin})
+      states << QString::number(bar->value());
+    states << alone.EStart->text() << alone.EStep->text();
+    return states.join('|').toStdString();
+  };
+  const std::string defaults = "580|||01|11|11|01|01|11|01|01|11|00|01|10|10|10|10|10";
+  EXPECT_EQ(shown(), defaults);  // from the start, before any load
   alone.LoadSettings();
-  EXPECT_TRUE(alone.CPasword->isChecked());
-  EXPECT_EQ(alone.EAPas->text(), "580");
+  EXPECT_EQ(shown(), defaults);
   EXPECT_EQ(alone.GridUser->rowCount(), 17);
   EXPECT_EQ(FmAdmin, &alone);
 }

@@ -41,7 +41,6 @@ namespace {
 
 const char* const kMenu = "Меню";
 const char* const kTest = "Тест памяти";
-const char* const kDefaultAdminPassword = "580";
 const char* const kEditorName = "Редактор";
 
 const char* const kGridHeadings[11] = {" №",           "     Имя (ник)", " Пароль",    " Возраст",
@@ -90,20 +89,18 @@ void ReplaceList(QComboBox* box, const QStringList& items) {
   box->setEditText(text);
 }
 
-QSlider* MakeTrackBar(int maximum, int position, QWidget* parent) {
+QSlider* MakeTrackBar(int maximum, QWidget* parent) {
   auto* bar = new QSlider(Qt::Horizontal, parent);
   bar->setRange(0, maximum);
-  bar->setValue(position);
   bar->setTickPosition(QSlider::TicksBelow);
   bar->setTickInterval(1);
   bar->setPageStep(1);
   return bar;
 }
 
-TSpinEdit* MakeSpinEdit(int position, QWidget* parent) {
+TSpinEdit* MakeSpinEdit(QWidget* parent) {
   auto* box = new TSpinEdit(parent);
   box->setRange(0, 20);
-  box->setValue(position);
   box->setFixedWidth(64);
   return box;
 }
@@ -143,6 +140,11 @@ TFmAdmin::TFmAdmin(QWidget* parent) : QWidget(parent) {
       {kMenu, "Набор", "580", THolder::Password, EAPas},
       {kMenu, "Скин", "", THolder::Skin, CBScin},
   };
+  // Until the first LoadSettings, and for good without a settings file, every control
+  // shows its default.
+  for (const TSetting& setting : settings_) LoadSetting(setting, nullptr);
+  TMaxChange();
+  TMinChange();
   // The answer matching reads the comparison settings straight from the frame's controls,
   // through the program-wide instance (never a frame that may be gone).
   SetCompareSettingsSource([] {
@@ -177,9 +179,8 @@ void TFmAdmin::BuildControls() {
   auto* splash = new QGroupBox("Заставка", general);
   auto* splashLayout = new QGridLayout(splash);
   ChAbout = new QCheckBox("Показывать перед запуском программы", splash);
-  ChAbout->setChecked(true);
   ChClick = new QCheckBox("Закрывать только по щелчку мышки", splash);
-  Track = MakeTrackBar(15, 10, splash);
+  Track = MakeTrackBar(15, splash);
   splashLayout->addWidget(ChAbout, 0, 0, 1, 2);
   splashLayout->addWidget(ChClick, 1, 0, 1, 2);
   splashLayout->addWidget(new QLabel("Скорость появления и исчезания", splash), 2, 0, 1, 2);
@@ -191,8 +192,7 @@ void TFmAdmin::BuildControls() {
   auto* access = new QGroupBox(general);
   auto* accessLayout = new QVBoxLayout(access);
   CPasword = new QCheckBox("Использовать защиту паролем", access);
-  CPasword->setChecked(true);
-  EAPas = new QLineEdit(kDefaultAdminPassword, access);
+  EAPas = new QLineEdit(access);
   CBFon = new QComboBox(access);
   CBFon->setEditable(true);
   CBScin = new QComboBox(access);
@@ -249,11 +249,9 @@ void TFmAdmin::BuildControls() {
   checkLayout->setContentsMargins(8, margins.top(), 8, margins.bottom());
   RFul = new QRadioButton("Cтрогое совпадение", check);
   ROrfo = new QRadioButton("Не учитывать при сравнении:", check);
-  ROrfo->setChecked(true);
   ChEnd = new QCheckBox("Множественное/Единственное число", check);
   ChSuff = new QCheckBox("Уменьшительно-ласкательные суффиксы", check);
   ChPril = new QCheckBox("Cложные слова (прил.+сущ.)", check);
-  ChPril->setChecked(true);
   auto* note =
       new QLabel("Тест не учитывает при вводе символа \nстрочные/заглавные и количество пробелов",
                  check);
@@ -274,10 +272,10 @@ void TFmAdmin::BuildControls() {
   testLayout->addWidget(ChInfo);
   auto* speed = new QGroupBox("Установка скорости показа картинок", test);
   auto* speedLayout = new QGridLayout(speed);
-  TMax = MakeTrackBar(20, 10, speed);
-  EStart = MakeSpinEdit(10, speed);
-  TMin = MakeTrackBar(20, 10, speed);
-  EStep = MakeSpinEdit(10, speed);
+  TMax = MakeTrackBar(20, speed);
+  EStart = MakeSpinEdit(speed);
+  TMin = MakeTrackBar(20, speed);
+  EStep = MakeSpinEdit(speed);
   auto* startLabel = new QLabel("Время показа картинок первого набора, сек.", speed);
   startLabel->setWordWrap(true);
   auto* stepLabel = new QLabel("Шаг уменьшения времени показа, (х0,1) сек.", speed);
