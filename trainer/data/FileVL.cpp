@@ -17,6 +17,7 @@
 #include "platform/core/Cp1251.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Files.h"
+#include "platform/core/InstanceLock.h"
 #include "platform/core/Messages.h"
 
 #include <sys/mman.h>
@@ -526,7 +527,8 @@ std::optional<TChunkedBytes> TakePrefetched(const std::string& path) {
 
 }  // namespace
 
-void TUserFile::PrefetchFile(const std::string& path) {
+void TUserFile::PrefetchFile(const std::string& path, const TInstanceLock& folderLock) {
+  if (!folderLock.Held()) return;
   std::lock_guard<std::mutex> lock(prefetchMutex);
   if (prefetch.valid()) return;  // one at a time; a later load reads for itself
   prefetchPath = path;
@@ -544,13 +546,20 @@ void TUserFile::PrefetchFile(const std::string& path) {
   });
 }
 
-void TUserFile::LoadFromFile(const std::string& path) {
+void TUserFile::WaitForPrefetch() {
+  std::lock_guard<std::mutex> lock(prefetchMutex);
+  if (prefetch.valid()) prefetch.wait();
+}
+
+TUserFile::TLoadSource TUserFile::LoadFromFile(const std::string& path) {
   std::optional<TChunkedBytes> prefetched = TakePrefetched(path);
+  const TLoadSource source = prefetched ? TLoadSource::ReadAhead : TLoadSource::File;
   TChunkedBytes loaded = prefetched ? std::move(*prefetched) : ReadStoreFile(path);
   loaded.DropSpare();
   impl_->data = std::move(loaded);
   impl_->pos = 0;
   impl_->damageReported = false;
+  return source;
 }
 
 void TUserFile::SaveToFile(const std::string& path) const {
