@@ -406,21 +406,50 @@ struct TUserFile::TImpl {
     return true;
   }
 
+  // Moves `at` over `count` exercise blocks as the scans do (a count above 1000 is not
+  // skipped at all). False when the blocks run into the end of the bytes: whatever came
+  // behind them there would be taken for part of them.
+  bool StepOverBlocks(int64_t& at, int32_t count) const {
+    if (count > kMaxBlocksToSkip) return true;
+    for (int32_t i = 0; i < count; ++i) {
+      if (!Fits(at, TExerciseHeader::Size)) {
+        at = std::min(at, data.Size());
+        return false;
+      }
+      const int32_t answers = Int32At(at + kHeaderAnswerCount);
+      at += TExerciseHeader::Size;
+      if (answers <= 0) continue;
+      if (answers > (data.Size() - at) / TAnswerRecord::Size) {
+        at = data.Size();
+        return false;
+      }
+      at += int64_t{answers} * TAnswerRecord::Size;
+    }
+    return true;
+  }
+
   // From the cursor, over `count` exercise blocks.
   void SkipExerciseBlocks(int32_t count) {
     if (count > kMaxBlocksToSkip) {
       ReportDamage();
       return;
     }
-    for (int32_t i = 0; i < count; ++i) {
-      if (!Fits(pos, TExerciseHeader::Size)) {
-        pos = std::min(pos, data.Size());
-        return;
-      }
-      const int32_t answers = Int32At(pos + kHeaderAnswerCount);
-      pos += TExerciseHeader::Size;
-      if (answers > 0) pos = std::min(data.Size(), pos + int64_t{answers} * TAnswerRecord::Size);
+    StepOverBlocks(pos, count);
+  }
+
+  // Where a new user goes: the end, unless the scans' walk runs into the end inside what a
+  // record claims (a damaged store), which would swallow a record appended there. Then it
+  // goes right in front of that record: the scans find it, and read everything behind it
+  // as before.
+  int64_t NewUserPlace() const {
+    int64_t at = 0;
+    while (at < data.Size()) {
+      if (!Fits(at, TUserRecord::Size)) return at;
+      int64_t next = at + TUserRecord::Size;
+      if (!StepOverBlocks(next, Int32At(at + kUserExerciseCount))) return at;
+      at = next;
     }
+    return data.Size();
   }
 
   // Scans the users from the cursor. With a name it stops on the first record of that name
@@ -604,7 +633,7 @@ void TUserFile::SetPosition(int64_t position) { impl_->pos = std::max<int64_t>(p
 void TUserFile::AddUser(const TUserRecord& user) {
   uint8_t rec[TUserRecord::Size];
   EncodeUser(user, rec);
-  impl_->data.Insert(impl_->data.Size(), rec, TUserRecord::Size);
+  impl_->data.Insert(impl_->NewUserPlace(), rec, TUserRecord::Size);
   impl_->pos = impl_->data.Size();
 }
 

@@ -104,7 +104,9 @@ public:
   // with such a count shows it at every call). ReadExerciseHeader and ReadAnswer
   // raise EError with that text when no whole record is left at the cursor (record and
   // cursor unchanged); AddAnswer with no whole header at the cursor writes nothing;
-  // CorrectAnswer returns false for a position outside the named block.
+  // CorrectAnswer returns false for a position outside the named block. AddUser appends,
+  // except where a record's claimed blocks run into the end of a damaged store: the new
+  // record goes in front of that record, where the scans find it.
   void AddUser(const TUserRecord& user);
   void GetUserNames(std::vector<std::string>& names);
   bool FindUser(const std::string& name);
