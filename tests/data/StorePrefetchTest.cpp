@@ -107,6 +107,22 @@ TEST(StorePrefetch, APrefetchOfAnotherFileIsLeftForItsOwnLoad) {
   EXPECT_EQ(store.Bytes(), Store("Анна", 1));
 }
 
+// A copy left by a save in place that was cut off: the file as it stands is torn (as long as
+// the new content, as a torn file is), and the start puts the copy back before it loads;
+// nothing of the torn file is taken, even where the file's time of change stays the same.
+TEST(StorePrefetch, AFileWithACopyToPutBackIsNotReadAhead) {
+  TClaimedFolder temp;
+  const std::string torn = Store("Анна", 3).substr(0, 300) + Store("Вера", 3).substr(300);
+  const std::string path = temp.Folder.WriteFile("Users.dat", torn);
+  temp.Folder.WriteFile("Users.dat.new~", Store("Анна", 3));
+  TUserFile::PrefetchFile(path, temp.Lock);
+  TUserFile::WaitForPrefetch();
+  EXPECT_TRUE(RestoreInterruptedSave(path));
+  TUserFile store;
+  EXPECT_EQ(store.LoadFromFile(path), TSource::File);
+  EXPECT_EQ(store.Bytes(), Store("Анна", 3));
+}
+
 // A second program on the folder is refused the lock, and then reads nothing ahead.
 TEST(StorePrefetch, NothingIsReadAheadWithoutTheFolder) {
   TTempFolder temp;

@@ -24,6 +24,7 @@
 #include "fixtures/SetFixture.h"
 #include "fixtures/TempFolder.h"
 #include "fixtures/UsersFixture.h"
+#include "platform/core/Cp1251.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Files.h"
 #include "platform/core/Messages.h"
@@ -140,6 +141,33 @@ TEST_F(StoreSafetyTest, TemporaryFilesLeftByInterruptedSavesAreRemovedAtStart) {
   EXPECT_TRUE(person.Shown.empty());
   main.reset();
   EXPECT_TRUE(ReadWholeFile(temp / "Users.dat") == stored);
+}
+
+// A save in place that was cut off left copies of what it was writing: the start puts them
+// back, says so, and reads the store and the settings as they were saved.
+TEST_F(StoreSafetyTest, CopiesLeftByCutOffSavesInPlaceArePutBackAtStart) {
+  WriteStore();
+  const std::string saved = BuildUsersDat(
+      {{MakeUser("Анна", "abc"), {}}, {MakeUser("Борис"), {}}, {MakeUser("Вера"), {}}});
+  temp.WriteFile("Users.dat.new~", saved);
+  temp.WriteFile("Config.ini", Utf8ToCp1251("[Меню]\r\nАнкета=1\r\n"));
+  temp.WriteFile("Config.ini.new~", Utf8ToCp1251("[Меню]\r\nАнкета=0\r\n"));
+  Start();
+  ASSERT_EQ(person.Shown.size(), 2u);
+  for (const std::string name : {"Users.dat", "Config.ini"}) {
+    const auto& shown = person.Shown[name == "Users.dat" ? 0 : 1];
+    EXPECT_EQ(shown.Text, "Прошлый раз программа была прервана во время записи файла " +
+                              temp / name +
+                              ".\nФайл восстановлен из копии, записанной перед этим, и содержит "
+                              "всё, что тогда сохранялось.");
+    EXPECT_EQ(shown.Caption, "Внимание!");
+    EXPECT_EQ(shown.Icon, TMsgIcon::Information);
+    EXPECT_FALSE(fs::exists(temp / (name + ".new~")));
+  }
+  EXPECT_EQ(main->ListNames->count(), 5);
+  EXPECT_FALSE(FmAdmin->CAnketa->isChecked());
+  main.reset();
+  EXPECT_TRUE(ReadWholeFile(temp / "Users.dat") == saved);
 }
 
 TEST_F(StoreSafetyTest, AFailedSaveAtExitIsTriedAgainWhenThePersonAsks) {

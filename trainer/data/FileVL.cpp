@@ -563,6 +563,9 @@ void TUserFile::PrefetchFile(const std::string& path, const TInstanceLock& folde
   prefetchPath = path;
   prefetch = std::async(std::launch::async, [path]() -> std::optional<TPrefetched> {
     try {
+      // A save cut off in the middle is finished first, at start-up: the file read now would
+      // be the torn one.
+      if (InterruptedSaveLeft(path)) return std::nullopt;
       TPrefetched read;
       read.Identity = FileIdentity(path);
       read.Bytes = ReadStoreFile(path);
