@@ -2,8 +2,8 @@
 // The lab-scale store (about 65 MB) lies in a folder that the saving user cannot create files
 // in, so Users.dat is written in place. Each round a child process, as that unprivileged user,
 // saves a changed store over the old one and is killed with SIGKILL at a moment drawn evenly
-// over the length of an undisturbed save; then the start-up steps for Users.dat run, as that
-// user, and the file is compared with the old and the new content.
+// over the length of an undisturbed save (the median of five); then the start-up steps for
+// Users.dat run, as that user, and the file is compared with the old and the new content.
 //   kill_in_place_save [rounds (20)] [folder to work in (a fresh one under /tmp)]
 // Run as root, the saving user is nobody; run as another user, that user, in a folder of its
 // own made read-only. Prints one line per round and the counts: whole old, whole new, torn.
@@ -23,6 +23,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/core/Files.h"
 #include "tools/bench/LabStore.h"
@@ -65,7 +66,10 @@ bool Overwrite(const std::string& path, const std::string& bytes) {
 }
 
 // What the program does with Users.dat as it starts, before it reads it.
-void StartUpSteps(const std::string& path) { RemoveStaleTemporary(path); }
+void StartUpSteps(const std::string& path) {
+  RemoveStaleTemporary(path);
+  RestoreInterruptedSave(path);
+}
 
 }  // namespace
 
@@ -172,17 +176,22 @@ int main(int argc, char** argv) {
   };
 
   pid_t child = 0;
-  if (!startSave(child)) return 1;
-  const auto t0 = Clock::now();
   int status = 0;
-  ::waitpid(child, &status, 0);
-  const double saveMs = Ms(Clock::now() - t0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || ReadWholeFile(path) != after) {
-    std::fprintf(stderr, "the undisturbed save did not write the new store\n");
-    return 1;
+  std::vector<double> undisturbed;
+  for (int run = 0; run < 5; ++run) {
+    if (!Overwrite(path, before) || !startSave(child)) return 1;
+    const auto t0 = Clock::now();
+    ::waitpid(child, &status, 0);
+    undisturbed.push_back(Ms(Clock::now() - t0));
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || ReadWholeFile(path) != after) {
+      std::fprintf(stderr, "the undisturbed save did not write the new store\n");
+      return 1;
+    }
   }
-  std::printf("store %zu bytes before, %zu after; an undisturbed save takes %.0f ms\n",
-              before.size(), after.size(), saveMs);
+  const double saveMs = Stats(undisturbed).median;
+  std::printf(
+      "store %zu bytes before, %zu after; an undisturbed save takes %.0f ms (median of 5)\n",
+      before.size(), after.size(), saveMs);
 
   std::mt19937 rng(static_cast<unsigned>(std::random_device{}()));
   std::uniform_real_distribution<double> moment(0, saveMs);
