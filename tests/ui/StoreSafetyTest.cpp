@@ -156,7 +156,7 @@ TEST_F(StoreSafetyTest, CopiesLeftByCutOffSavesInPlaceArePutBackAtStart) {
   ASSERT_EQ(person.Shown.size(), 2u);
   for (const std::string name : {"Users.dat", "Config.ini"}) {
     const auto& shown = person.Shown[name == "Users.dat" ? 0 : 1];
-    EXPECT_EQ(shown.Text, "Прошлый раз программа была прервана во время записи файла " +
+    EXPECT_EQ(shown.Text, "В прошлый раз программа была прервана во время записи файла " +
                               temp / name +
                               ".\nФайл восстановлен из копии, записанной перед этим, и содержит "
                               "всё, что тогда сохранялось.");
