@@ -280,6 +280,18 @@ void TMainForm::FormCreate() {
   // save another program is making at this moment keeps its file.
   RemoveStaleTemporary(ProgramFolder + "Users.dat");
   RemoveStaleTemporary(ProgramFolder + "Config.ini");
+  // A save written in place that was cut off (the program killed, the power gone) left a
+  // copy of what it was writing: it is put back before anything reads the file.
+  for (const char* name : {"Users.dat", "Config.ini"}) {
+    const std::string path = ProgramFolder + name;
+    Guarded([&] {
+      if (RestoreInterruptedSave(path))
+        MessageBox("В прошлый раз программа была прервана во время записи файла " + path +
+                       ".\nФайл восстановлен из копии, записанной перед этим, и содержит всё, "
+                       "что тогда сохранялось.",
+                   "Внимание!", TMsgIcon::Information, TMsgButtons::Ok);
+    });
+  }
 
   delete UserFile;
   UserFile = new TUserFile;
