@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the benchmarks (optimised, into build-bench/ unless BENCH_BUILD names another folder)
-# and runs them all: the store, the export, the run window offscreen and on X, the start-up,
-# the first help.
+# and runs them all: the store, the export, the administrator's OK, the run window offscreen
+# and on X, the start-up, the first help.
 # Each prints its own detail and one ROW line per figure of the summary; the table of all
 # of them (figure, value, goal, met) comes at the end.
 #   tools/bench.sh [seconds a picture is shown in the run benchmark, 1..20 (default 1)]
@@ -10,8 +10,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${BENCH_BUILD:-build-bench}"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$(nproc)" --target bench_store bench_export bench_run bench_startup bench_help \
-  Vidolik VidolikHelp
+cmake --build "$build" -j "$(nproc)" --target bench_store bench_export bench_settings bench_run \
+  bench_startup bench_help Vidolik VidolikHelp
 [ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
 screen=(-s "-screen 0 1920x1080x24")
 
@@ -40,6 +40,7 @@ load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 echo "== machine: $(nproc) cores, load $load_before"
 bench "store" "" "$build/tools/bench_store"
 bench "export" "" "$build/tools/bench_export"
+bench "settings" "" "$build/tools/bench_settings"
 bench "run, offscreen" "offscreen: " env -u QT_QPA_PLATFORM "$build/tools/bench_run" "${1:-1}"
 bench "run, X (Xvfb)" "Xvfb: " env QT_QPA_PLATFORM=xcb xvfb-run -a "${screen[@]}" "$build/tools/bench_run" "${1:-1}"
 bench "start-up, X (Xvfb)" "" xvfb-run -a "${screen[@]}" "$build/tools/bench_startup" "$build/trainer/Vidolik" 11 skins

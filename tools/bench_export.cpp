@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "platform/core/Files.h"
+#include "platform/core/InstanceLock.h"
 #include "platform/core/Messages.h"
 #include "tools/bench/LabStore.h"
 #include "tools/bench/Row.h"
@@ -44,7 +45,9 @@ long MinorFaults() {
 // results shown, then the button pressed `presses` times. Prints "press <ms> <faults>" for
 // each, the first one first.
 int Session(int argc, char** argv, const std::string& folder, int presses) {
-  TUserFile::PrefetchFile(folder + "Users.dat");  // as the program's main() does
+  // As the program's main() does: the folder claimed, then the store read ahead.
+  TInstanceLock folderLock(folder);
+  if (folderLock.Acquire()) TUserFile::PrefetchFile(folder + "Users.dat", folderLock);
   QApplication app(argc, argv);
   TScopedRecordingSink messages;
   auto* main = new TMainForm(folder);
@@ -69,7 +72,8 @@ int Session(int argc, char** argv, const std::string& folder, int presses) {
   }
   int status = 0;
   for (const auto& shown : messages.Shown) {
-    if (shown.Kind == "save") continue;
+    // Each press after the first replaces the file: the question is answered "Да".
+    if (shown.Kind == "save" || shown.Kind == "replace") continue;
     std::printf("unexpected %s: %s\n", shown.Kind.c_str(), shown.Text.c_str());
     status = 1;
   }

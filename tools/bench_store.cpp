@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "platform/core/Files.h"
+#include "platform/core/InstanceLock.h"
 #include "platform/core/Messages.h"
 #include "tools/bench/LabStore.h"
 #include "tools/bench/Row.h"
@@ -141,11 +142,14 @@ int main(int argc, char** argv) {
 
   TUserFile store;
   const double load = Median(runs, [&] { store.LoadFromFile(path); });
-  // As the program starts: read on a worker thread, taken by the load.
+  // As the program starts: the folder claimed, read on a worker thread, taken by the load.
+  TInstanceLock folderLock(folder);
+  if (!folderLock.Acquire()) throw std::runtime_error("the folder " + folder + " is locked");
   const double prefetched = Median(runs, [&] {
-    TUserFile::PrefetchFile(path);
+    TUserFile::PrefetchFile(path, folderLock);
     TUserFile fresh;
-    fresh.LoadFromFile(path);
+    if (fresh.LoadFromFile(path) != TUserFile::TLoadSource::ReadAhead)
+      throw std::runtime_error("the load did not take the read-ahead");
   });
   std::vector<std::string> names;
   const double list = Median(runs, [&] {

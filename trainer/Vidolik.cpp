@@ -23,16 +23,22 @@ std::string EarlyProgramFolder() {
   if (const char* env = std::getenv("VIDOLIK_FOLDER"); env && *env) return env;
   std::error_code error;
   const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? std::string() : exe.parent_path().string();
+  return error ? "." : exe.parent_path().string();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Two copies on one folder would each write Users.dat at exit, the later one wiping the
+  // other's changes: the folder is claimed first, and a second copy stops before it opens
+  // anything of the store.
+  const std::string folder = EarlyProgramFolder();
+  TInstanceLock lock(folder);
+  const bool claimed = lock.Acquire();
   // Reading a lab's Users.dat takes as long as starting the whole user interface: read it
   // meanwhile. The main window's load takes it if the file is still the same.
-  if (const std::string folder = EarlyProgramFolder(); !folder.empty())
-    TUserFile::PrefetchFile(folder + (folder.back() == '/' ? "" : "/") + "Users.dat");
+  if (claimed)
+    TUserFile::PrefetchFile(folder + (folder.back() == '/' ? "" : "/") + "Users.dat", lock);
 
   TApplication app(argc, argv);
   // The application title (the plain message windows' caption). Set as the name, not the
@@ -43,15 +49,13 @@ int main(int argc, char** argv) {
   // windows are destroyed and the store is saved as on an ordinary exit.
   TApplication::InstallQuitOnSignals();
 
-  // Two copies on one folder would each write Users.dat at exit, the later one wiping the
-  // other's changes: the second copy stops before it reads anything.
-  TInstanceLock lock(TMainForm::ResolveProgramFolder());
-  if (!lock.Acquire()) {
+  if (!claimed) {
     ShowMessage("Программа уже запущена в этой папке.");
     return 1;
   }
 
-  MainForm = new TMainForm;
+  // The folder claimed is the folder the window uses.
+  MainForm = new TMainForm(folder);
   About = new TAbout(MainForm);
   FAnketa = new TFAnketa(MainForm);
   FTest = new TFTest(MainForm);

@@ -7,8 +7,12 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <tuple>
+#include <utility>
 
 #include "platform/core/Errors.h"
 
@@ -197,8 +201,156 @@ bool TakeOver(int fd, const struct stat& old) {
   return ::fchmod(fd, old.st_mode & 07777) == 0;
 }
 
-// Writes the pieces over the file itself, flushed and synced. Room for a longer content is
-// taken first, so that a full disk or a file-size limit leaves the old file as it was.
+// ---------------------------------------------------------------------------------------
+// Saves in place
+//
+// The new content goes whole to a copy before the file is touched, so that a save cut off
+// while the file is half written is finished from the copy at the next start. The file
+// itself is locked (flock) while it is written in place.
+
+// Writes the pieces over the file from its start, cuts it to their length and syncs it: 0,
+// or the reason. Room for a longer content is taken first, so that a full disk or a
+// file-size limit is met before anything changes; `touched` tells whether the content may
+// have changed.
+int Overwrite(int fd, off_t oldSize, const std::vector<std::string_view>& pieces, bool& touched) {
+  touched = false;
+  off_t total = 0;
+  for (std::string_view bytes : pieces) total += static_cast<off_t>(bytes.size());
+  if (total > oldSize) {
+    if (const int err = ::posix_fallocate(fd, 0, total); err != 0) {
+      [[maybe_unused]] const int restored = ::ftruncate(fd, oldSize);
+      return err;
+    }
+  }
+  touched = true;
+  off_t at = 0;
+  for (std::string_view bytes : pieces) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, at);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return errno;
+      }
+      done += static_cast<std::size_t>(n);
+      at += n;
+    }
+  }
+  return ::ftruncate(fd, total) == 0 && ::fsync(fd) == 0 ? 0 : errno;
+}
+
+uint64_t Fnv1a(std::string_view text) {
+  uint64_t hash = 14695981039346656037ull;
+  for (const char c : text) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
+
+// This user's own folders for copies, in the order tried.
+std::vector<std::string> OwnCopyFolders() {
+  std::vector<std::string> folders;
+  if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state == '/')
+    folders.push_back(std::string(state) + "/Vidolik");
+  else if (const char* home = std::getenv("HOME"); home && *home == '/')
+    folders.push_back(std::string(home) + "/.local/state/Vidolik");
+  // Kept over a restart, unlike /tmp; for users without a home of their own.
+  folders.push_back("/var/tmp/Vidolik-" + std::to_string(::geteuid()));
+  return folders;
+}
+
+// Whether `folder` is this user's own, a folder that no one else may enter (never a link):
+// only such a folder is trusted to hold a copy that will be written over a file.
+bool IsOwnFolder(const std::string& folder) {
+  struct stat st {};
+  return ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+         (st.st_mode & 077) == 0;
+}
+
+// Makes this user's own folder (and its missing parents), private.
+bool MakeOwnFolder(const std::string& folder) {
+  for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+    const std::string part = folder.substr(0, slash);
+    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    if (slash == std::string::npos) break;
+  }
+  return IsOwnFolder(folder);
+}
+
+// Where a copy of `target` may lie, in the order tried: beside the file, then in this user's
+// own folders under a name that tells the machine, the file's path and the file itself, so
+// that a copy is never put back over another file.
+std::vector<std::string> CopyPlaces(const std::string& target, const struct stat& st) {
+  std::vector<std::string> places{target + ".new~"};
+  char host[256] = {};
+  ::gethostname(host, sizeof host - 1);
+  char* real = ::realpath(target.c_str(), nullptr);
+  const std::string where = real ? real : target;
+  std::free(real);
+  char hash[17];
+  std::snprintf(hash, sizeof hash, "%016llx",
+                static_cast<unsigned long long>(Fnv1a(std::string(host) + ":" + where)));
+  const std::size_t slash = target.find_last_of('/');
+  const std::string name = (slash == std::string::npos ? target : target.substr(slash + 1)) + "-" +
+                           hash + "-" + std::to_string(st.st_ino) + ".new~";
+  for (const std::string& folder : OwnCopyFolders()) places.push_back(folder + "/" + name);
+  return places;
+}
+
+// The new content of `target` written whole and synced to the first place that takes it;
+// the copy's path, or "" when no place does.
+std::string WriteCopy(const std::string& target, const struct stat& st,
+                      const std::vector<std::string_view>& pieces) {
+  const std::vector<std::string> places = CopyPlaces(target, st);
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    const std::string& copy = places[i];
+    if (i > 0 && !MakeOwnFolder(FolderOf(copy))) continue;
+    const std::string part = copy + ".part";
+    const int fd = CreateTemporary(part, 0600);
+    if (fd < 0) continue;
+    // Beside the file, whoever starts next must be able to read it back: as readable as the
+    // file itself.
+    if (i == 0) {
+      [[maybe_unused]] const int grouped = ::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
+      ::fchmod(fd, st.st_mode & 0666);
+    }
+    int err = WriteAndSync(fd, pieces);
+    if (err == 0 && ::rename(part.c_str(), copy.c_str()) != 0) err = errno;
+    if (err != 0) {
+      ::unlink(part.c_str());
+      ::close(fd);
+      // A file-size limit holds for every place, and for the file itself.
+      if (err == EFBIG) return "";
+      continue;
+    }
+    SyncFolderOf(copy);  // the copy is there before the file is touched
+    ::close(fd);
+    return copy;
+  }
+  return "";
+}
+
+// The copies of `target` that cut-off saves left, newest first.
+std::vector<std::string> CopiesLeft(const std::string& target, const struct stat& st) {
+  std::vector<std::pair<std::string, struct timespec>> found;
+  const std::vector<std::string> places = CopyPlaces(target, st);
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    struct stat copy {};
+    if (::lstat(places[i].c_str(), &copy) != 0 || !S_ISREG(copy.st_mode)) continue;
+    if (i > 0 && !IsOwnFolder(FolderOf(places[i]))) continue;
+    found.emplace_back(places[i], copy.st_mtim);
+  }
+  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+    return std::tie(a.second.tv_sec, a.second.tv_nsec) >
+           std::tie(b.second.tv_sec, b.second.tv_nsec);
+  });
+  std::vector<std::string> paths;
+  for (const auto& f : found) paths.push_back(f.first);
+  return paths;
+}
+
+// Writes the pieces over the file itself, after a copy of them (see above).
 void WriteInPlace(const std::string& path, const std::string& target,
                   const std::vector<std::string_view>& pieces) {
   const int fd = ::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
@@ -207,30 +359,20 @@ void WriteInPlace(const std::string& path, const std::string& target,
     ::close(fd);
     Fail("Не удалось записать файл", path, err);
   };
+  // Another program's save in place of the same file is waited for.
+  if (!LockWithin(fd, kWaitForWriterMs)) fail(errno);
   struct stat st {};
   if (::fstat(fd, &st) != 0) fail(errno);
-  off_t total = 0;
-  for (std::string_view bytes : pieces) total += static_cast<off_t>(bytes.size());
-  if (total > st.st_size) {
-    if (const int err = ::posix_fallocate(fd, 0, total); err != 0) {
-      [[maybe_unused]] const int restored = ::ftruncate(fd, st.st_size);
-      fail(err);
-    }
+  // From here on, a save cut off anywhere leaves the old file whole or the copy to finish it.
+  const std::string copy = WriteCopy(target, st, pieces);
+  bool touched = false;
+  if (const int err = Overwrite(fd, st.st_size, pieces, touched); err != 0) {
+    // Refused before the file changed: the old file stays, with nothing to put back. Once
+    // the file has changed, the copy stays for the next start.
+    if (!touched && !copy.empty()) ::unlink(copy.c_str());
+    fail(err);
   }
-  off_t at = 0;
-  for (std::string_view bytes : pieces) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, at);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        fail(errno);
-      }
-      done += static_cast<std::size_t>(n);
-      at += n;
-    }
-  }
-  if (::ftruncate(fd, total) != 0 || ::fsync(fd) != 0) fail(errno);
+  if (!copy.empty()) ::unlink(copy.c_str());
   if (::close(fd) != 0) Fail("Не удалось записать файл", path, errno);
 }
 
@@ -301,6 +443,58 @@ bool WriteNewFilePieces(const std::string& path, const std::vector<std::string_v
 
 void RemoveStaleTemporary(const std::string& path) {
   RemoveUnlessWritten(FollowLinks(path) + ".tmp~", 0);
+}
+
+bool RestoreInterruptedSave(const std::string& path) {
+  const std::string target = FollowLinks(path);
+  struct stat st {};
+  if (::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  // Copies begun but never finished: the file was not touched after them.
+  const std::vector<std::string> places = CopyPlaces(target, st);
+  for (std::size_t i = 0; i < places.size(); ++i)
+    if (i == 0 || IsOwnFolder(FolderOf(places[i]))) RemoveUnlessWritten(places[i] + ".part", 0);
+  if (CopiesLeft(target, st).empty()) return false;
+  const auto fail = [&](const std::string& copy, int err) {
+    throw EInOutError("Программа была прервана во время записи файла " + path +
+                      ", и восстановить его из копии " + copy +
+                      " не удалось: " + SystemErrorText(err));
+  };
+  const int fd = ::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) fail(CopiesLeft(target, st).front(), errno);
+  // A save that is writing the file right now finishes it itself.
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    return false;
+  }
+  const std::vector<std::string> copies = CopiesLeft(target, st);
+  if (copies.empty()) {  // finished while we looked
+    ::close(fd);
+    return false;
+  }
+  // Several copies mean several saves cut off, each after the other: the last one counts.
+  std::string content;
+  try {
+    content = ReadWholeFile(copies.front());
+  } catch (const EInOutError&) {
+    const int err =
+        ::faccessat(AT_FDCWD, copies.front().c_str(), R_OK, AT_EACCESS) != 0 ? errno : EIO;
+    ::close(fd);
+    fail(copies.front(), err);
+  }
+  bool touched = false;
+  if (const int err = Overwrite(fd, st.st_size, {content}, touched); err != 0) {
+    ::close(fd);
+    fail(copies.front(), err);
+  }
+  for (const std::string& copy : copies) ::unlink(copy.c_str());
+  ::close(fd);
+  return true;
+}
+
+bool InterruptedSaveLeft(const std::string& path) {
+  const std::string target = FollowLinks(path);
+  struct stat st {};
+  return ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode) && !CopiesLeft(target, st).empty();
 }
 
 int SaveObstacle(const std::string& path, std::int64_t bytes) {

@@ -8,6 +8,14 @@
 // file this user may not write is refused. Where the folder takes no new file, or the owner
 // could not be kept, a file this user may write is written in place, flushed and synced.
 // The temporary file ("<target>.tmp~") is locked while it is written.
+//
+// A write in place keeps the same promise by writing twice: the new content first goes whole,
+// synced, to a copy in a place this user may write (beside the file as "<target>.new~" where
+// the folder takes it, else in this user's own folder: $XDG_STATE_HOME/Vidolik or
+// ~/.local/state/Vidolik, else /var/tmp/Vidolik-<uid>), then over the file, synced, and then
+// the copy is removed. A copy that is still there tells of a save that was cut off; the next
+// start puts it back (RestoreInterruptedSave). The file itself is locked while it is written
+// in place. Where no place takes a copy, the file is written in place all the same.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -36,6 +44,16 @@ bool WriteNewFilePieces(const std::string& path, const std::vector<std::string_v
 // Removes the temporary file that an interrupted save of `path` left beside the file, unless
 // a save (of this or another process) is writing it at this moment. Never fails.
 void RemoveStaleTemporary(const std::string& path);
+
+// Puts back the content of an in-place save of `path` that was cut off (a kill, a crash, a
+// power cut): the copy it left is written over the file, synced, and removed. True when it
+// put one back; false when there was none (the file is then whole) or when a save is writing
+// the file at this moment. Throws EInOutError when a copy is there but the file cannot be
+// written; the copy is then kept.
+bool RestoreInterruptedSave(const std::string& path);
+
+// Whether a cut-off in-place save of `path` left a copy to put back.
+bool InterruptedSaveLeft(const std::string& path);
 
 // Whether a save of `bytes` bytes to `path` can be expected to go through, found before
 // anything is written: 0, or the reason as an error number for SystemErrorText (EACCES,

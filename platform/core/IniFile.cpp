@@ -196,16 +196,42 @@ bool TIniFile::ReadBool(const std::string& section, const std::string& key, bool
   return ReadInteger(section, key, def ? 1 : 0) != 0;
 }
 
+namespace {
+
+// One key put into the lines: in place when the section has it, else after the section's
+// last line that is not blank, and a new section at the end. Names and value in cp1251.
+void Put(TLines& t, const std::string& section, const std::string& key, std::string value) {
+  // A line break inside the value would split it into lines of its own.
+  for (char& c : value)
+    if (c == '\r' || c == '\n') c = ' ';
+  const std::string line = key + "=" + value;
+  if (const auto span = FindSection(t.Lines, section)) {
+    if (const auto at = FindKey(t.Lines, *span, key)) {
+      t.Lines[*at] = line;
+    } else {
+      // After the section's last line that is not blank, so that blank lines separating it
+      // from the next section stay where they are.
+      std::size_t pos = span->End;
+      while (pos > span->Header + 1 && Trim(t.Lines[pos - 1]).empty()) --pos;
+      t.Lines.insert(t.Lines.begin() + static_cast<std::ptrdiff_t>(pos), line);
+      if (pos == t.Lines.size() - 1) t.EndsWithNewline = true;
+    }
+  } else {
+    t.Lines.push_back("[" + section + "]");
+    t.Lines.push_back(line);
+    t.EndsWithNewline = true;
+  }
+}
+
+}  // namespace
+
 void TIniFile::WriteString(const std::string& section, const std::string& key,
                            const std::string& value) {
-  const std::string refused = "Unable to write to " + path_;
-  const std::string sec = Utf8ToCp1251(section);
-  const std::string k = Utf8ToCp1251(key);
-  std::string v = Utf8ToCp1251(value);
-  // A line break inside the value would split it into lines of its own.
-  for (char& c : v)
-    if (c == '\r' || c == '\n') c = ' ';
+  WriteValues({{section, key, value}});
+}
 
+void TIniFile::WriteValues(const std::vector<TIniValue>& values) {
+  const std::string refused = "Unable to write to " + path_;
   std::string bytes;
   struct stat st {};
   if (::stat(path_.c_str(), &st) == 0) {
@@ -223,23 +249,8 @@ void TIniFile::WriteString(const std::string& section, const std::string& key,
   }
 
   TLines t = Parse(bytes);
-  const std::string line = k + "=" + v;
-  if (const auto span = FindSection(t.Lines, sec)) {
-    if (const auto at = FindKey(t.Lines, *span, k)) {
-      t.Lines[*at] = line;
-    } else {
-      // After the section's last line that is not blank, so that blank lines separating it
-      // from the next section stay where they are.
-      std::size_t pos = span->End;
-      while (pos > span->Header + 1 && Trim(t.Lines[pos - 1]).empty()) --pos;
-      t.Lines.insert(t.Lines.begin() + static_cast<std::ptrdiff_t>(pos), line);
-      if (pos == t.Lines.size() - 1) t.EndsWithNewline = true;
-    }
-  } else {
-    t.Lines.push_back("[" + sec + "]");
-    t.Lines.push_back(line);
-    t.EndsWithNewline = true;
-  }
+  for (const TIniValue& v : values)
+    Put(t, Utf8ToCp1251(v.Section), Utf8ToCp1251(v.Key), Utf8ToCp1251(v.Value));
 
   std::string out;
   for (std::size_t i = 0; i < t.Lines.size(); ++i) {

@@ -7,9 +7,17 @@
 // the system refuses throws EInOutError "Unable to write to <path>".
 #include <cstddef>
 #include <string>
+#include <vector>
 
 // The longest value a read gives back, in characters; the rest of a longer one is ignored.
 inline constexpr std::size_t kIniValueCapacity = 2047;
+
+// One key of a batch write, its value as it stands in the file ("1"/"0", a number, a text).
+struct TIniValue {
+  std::string Section;
+  std::string Key;
+  std::string Value;
+};
 
 class TIniFile {
 public:
@@ -24,6 +32,9 @@ public:
   void WriteString(const std::string& section, const std::string& key, const std::string& value);
   void WriteInteger(const std::string& section, const std::string& key, int value);
   void WriteBool(const std::string& section, const std::string& key, bool value);
+  // Several keys in one read of the file and one save: each key goes where a write of its
+  // own, made in this order, would put it, and either all of them reach the disk or none.
+  void WriteValues(const std::vector<TIniValue>& values);
 
 private:
   std::string path_;

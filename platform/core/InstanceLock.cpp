@@ -6,19 +6,15 @@
 
 #include <cerrno>
 
-TInstanceLock::TInstanceLock(const std::string& folder, const std::string& name)
-    : folder_(folder.empty() ? "." : folder),
-      path_(folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name) {}
+TInstanceLock::TInstanceLock(const std::string& folder) : folder_(folder.empty() ? "." : folder) {}
 
 TInstanceLock::~TInstanceLock() { Release(); }
 
 bool TInstanceLock::Acquire() {
   if (fd_ >= 0) return true;
-  int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  // A lock file left read-only still locks when it can be read; where no lock file can be
-  // made at all (a read-only program folder), the folder itself is locked.
-  if (fd < 0) fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) fd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  // Never a lock file: a file made by one user may be one another user cannot open, and a
+  // folder that takes no new file (a shared install) would leave each user a different object.
+  const int fd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
   int r;
   do {

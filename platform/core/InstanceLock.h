@@ -1,13 +1,14 @@
 #pragma once
-// One running copy per program folder: a lock file in the folder, held (flock) for as long
-// as the object lives. The system releases it when the process ends, however it ends.
-// Where the lock file cannot be made (a read-only folder), the folder itself is locked.
+// One running copy per program folder: the folder itself, opened read-only, is locked (flock)
+// for as long as the object lives. Every user who may read the folder takes the same object,
+// whoever created what inside it, so a second copy is refused whichever user started the
+// first. The system releases the lock when the process ends, however it ends.
 #include <string>
 
 class TInstanceLock {
 public:
   // `folder` is the program folder (with or without a trailing "/").
-  explicit TInstanceLock(const std::string& folder, const std::string& name = ".Vidolik.lock");
+  explicit TInstanceLock(const std::string& folder);
   ~TInstanceLock();
   TInstanceLock(const TInstanceLock&) = delete;
   TInstanceLock& operator=(const TInstanceLock&) = delete;
@@ -16,10 +17,8 @@ public:
   bool Acquire();
   bool Held() const { return fd_ >= 0; }
   void Release();
-  const std::string& FileName() const { return path_; }
 
 private:
   std::string folder_;
-  std::string path_;
   int fd_ = -1;
 };

@@ -1,5 +1,7 @@
 #include "platform/core/Messages.h"
 
+#include "platform/core/Files.h"
+
 namespace {
 TRecordingSink& DefaultSink() {
   static TRecordingSink sink;
@@ -38,10 +40,22 @@ TMsgResult TRecordingSink::MessageBox(const std::string& text, const std::string
 
 std::optional<std::string> TRecordingSink::SaveFileName(TFileDialog& dialog) {
   Shown.push_back({"save", dialog.FileName, dialog.Title, TMsgIcon::None, TMsgButtons::Ok});
-  if (Files.empty()) return std::nullopt;
-  auto r = Files.front();
-  Files.pop_front();
-  return r;
+  while (!Files.empty()) {
+    const auto chosen = Files.front();
+    Files.pop_front();
+    if (!chosen) return std::nullopt;
+    dialog.FileName = *chosen;
+    const std::string target = dialog.Target(*chosen);
+    if (!FileExists(target)) return target;
+    Shown.push_back({"replace", target, dialog.Title, TMsgIcon::Warning, TMsgButtons::YesNo});
+    TMsgResult answer = TMsgResult::Yes;
+    if (!Answers.empty()) {
+      answer = Answers.front();
+      Answers.pop_front();
+    }
+    if (answer == TMsgResult::Yes) return target;
+  }
+  return std::nullopt;
 }
 
 std::optional<std::string> TRecordingSink::OpenFileName(TFileDialog& dialog) {

@@ -4,6 +4,7 @@
 // answer it. The Qt layer installs the real windows at start-up; until then (and in the
 // data-layer tests) a recording sink stands in.
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,12 @@ struct TFileDialog {
   std::string Folder;                // starting folder
   std::vector<std::string> Filters;  // "Текст (*.txt)" style entries
   int FilterIndex = 0;               // in: proposed filter; out: the one chosen
+  // Save dialogs: the file a chosen name is saved as, where the program adds a suffix of its
+  // own; unset, the name itself. The question before a file is replaced asks about this
+  // file, so the file asked about is the file written.
+  std::function<std::string(const std::string& chosen)> SavedAs;
+
+  std::string Target(const std::string& chosen) const { return SavedAs ? SavedAs(chosen) : chosen; }
 };
 
 class IMessageSink {
@@ -29,8 +36,12 @@ public:
   // (closing the window counts as Cancel, or No where there is no Cancel).
   virtual TMsgResult MessageBox(const std::string& text, const std::string& caption, TMsgIcon icon,
                                 TMsgButtons buttons) = 0;
-  // File dialogs; nothing when the person cancels.
+  // The save dialog: the file to write, the name chosen through dialog.SavedAs, or nothing
+  // when the person cancels. A file that is there already is replaced only when the person
+  // says so; "Нет" leaves the dialog open for another name. dialog.FileName becomes the name
+  // chosen.
   virtual std::optional<std::string> SaveFileName(TFileDialog& dialog) = 0;
+  // The open dialog: the file chosen, or nothing when the person cancels.
   virtual std::optional<std::string> OpenFileName(TFileDialog& dialog) = 0;
   virtual std::optional<std::string> SelectFolder(const std::string& title,
                                                   const std::string& start) = 0;
@@ -50,16 +61,19 @@ TMsgResult MessageBox(const std::string& text, const std::string& caption, TMsgI
 class TRecordingSink : public IMessageSink {
 public:
   struct TShown {
-    std::string Kind;  // "message", "box", "save", "open", "folder"
+    std::string Kind;  // "message", "box", "save", "replace" (the question), "open", "folder"
     std::string Text;
     std::string Caption;
     TMsgIcon Icon = TMsgIcon::None;
     TMsgButtons Buttons = TMsgButtons::Ok;
   };
   std::vector<TShown> Shown;
-  // Next answers of MessageBox; when empty Ok / Yes, and Cancel to "try again?".
+  // Next answers of MessageBox and of the question before a file is replaced; when empty
+  // Ok / Yes, and Cancel to "try again?".
   std::deque<TMsgResult> Answers;
-  std::deque<std::optional<std::string>> Files;  // next answers of the file dialogs
+  // Next answers of the file dialogs. After "No" to replacing a file, the save dialog takes
+  // the next one as the name typed instead.
+  std::deque<std::optional<std::string>> Files;
 
   void ShowMessage(const std::string& text) override;
   TMsgResult MessageBox(const std::string& text, const std::string& caption, TMsgIcon icon,

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 
+#include "platform/core/Files.h"
 #include "platform/qt/Regional.h"
 
 namespace {
@@ -97,8 +98,44 @@ void UseQtDialog(QFileDialog& dialog) {
   if (auto* splitter = dialog.findChild<QSplitter*>()) splitter->setSizes({150, 650});
 }
 
-std::optional<std::string> RunFileDialog(TFileDialog& d, QFileDialog::AcceptMode mode) {
-  QFileDialog dialog(DialogParent(), QString::fromStdString(d.Title));
+// The save dialog asks before it replaces a file, as Qt's own does, but about the file that
+// will be written: the name chosen with the program's suffix (TFileDialog::SavedAs), where
+// Qt's question would name the file as typed. "Нет" leaves the dialog open.
+class TSaveDialog : public QFileDialog {
+public:
+  TSaveDialog(const TFileDialog& d, QWidget* parent)
+      : QFileDialog(parent, QString::fromStdString(d.Title)), d_(d) {
+    setOption(QFileDialog::DontConfirmOverwrite);
+  }
+
+  void accept() override {
+    const QStringList chosen = selectedFiles();
+    // A folder typed is opened by the dialog itself.
+    if (!chosen.isEmpty() && !QFileInfo(chosen.first()).isDir()) {
+      const std::string target = d_.Target(chosen.first().toStdString());
+      if (FileExists(target) && !MayReplace(QString::fromStdString(target))) return;
+    }
+    QFileDialog::accept();
+  }
+
+private:
+  // Qt's own question, words and buttons, with "Нет" as the default.
+  bool MayReplace(const QString& target) {
+    QMessageBox box(QMessageBox::Warning, windowTitle(),
+                    QCoreApplication::translate("QFileDialog",
+                                                "%1 already exists.\nDo you want to replace it?")
+                        .arg(QFileInfo(target).fileName()),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+  }
+
+  const TFileDialog& d_;
+};
+
+std::optional<std::string> RunFileDialog(QFileDialog& dialog, TFileDialog& d,
+                                         QFileDialog::AcceptMode mode) {
   UseQtDialog(dialog);
   dialog.setAcceptMode(mode);
   dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile
@@ -239,12 +276,17 @@ TMsgResult TQtMessageSink::MessageBox(const std::string& text, const std::string
   return choices.back().Result;
 }
 
-std::optional<std::string> TQtMessageSink::SaveFileName(TFileDialog& dialog) {
-  return RunFileDialog(dialog, QFileDialog::AcceptSave);
+std::optional<std::string> TQtMessageSink::SaveFileName(TFileDialog& d) {
+  TSaveDialog dialog(d, DialogParent());
+  const auto chosen = RunFileDialog(dialog, d, QFileDialog::AcceptSave);
+  if (!chosen) return std::nullopt;
+  d.FileName = *chosen;
+  return d.Target(*chosen);
 }
 
-std::optional<std::string> TQtMessageSink::OpenFileName(TFileDialog& dialog) {
-  return RunFileDialog(dialog, QFileDialog::AcceptOpen);
+std::optional<std::string> TQtMessageSink::OpenFileName(TFileDialog& d) {
+  QFileDialog dialog(DialogParent(), QString::fromStdString(d.Title));
+  return RunFileDialog(dialog, d, QFileDialog::AcceptOpen);
 }
 
 std::optional<std::string> TQtMessageSink::SelectFolder(const std::string& title,

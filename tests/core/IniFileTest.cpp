@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <vector>
 
 #include "fixtures/TempFolder.h"
 #include "fixtures/Unprivileged.h"
@@ -198,6 +199,43 @@ TEST(IniFile, WritesKeepWhatTheyDoNotTouch) {
   EXPECT_EQ(ini.ReadString("Меню", "Набор", ""), "1234");
 }
 
+// A batch gives the bytes that its keys written one by one, in the same order, would give:
+// over a missing file, comments and other sections, names in another letter case, LF line
+// ends, a last line without an end, blank lines before the next section.
+TEST(IniFile, ABatchWritesWhatSingleWritesInTheSameOrderWould) {
+  const std::vector<TIniValue> batch = {
+      {"Меню", "Анкета", "1"},
+      {"Меню", "Появление", "15"},
+      {"Тест памяти", "Сравнение", "0"},
+      {"Меню", "Фон", "Лес.jpg"},
+      {"Новая", "k", "v"},
+      {"Тест памяти", "Время Шаг", "3"},
+      {"Меню", "Скин", "Sand\r\nx=1"},
+      {"Меню", "Анкета", "0"},
+  };
+  const std::string cases[] = {
+      "",
+      "; заметка\r\n[Меню]\r\nНабор=1234\r\n Анкета = 2 \r\n\r\n\r\n[Чужое]\r\nФон=x\r\n"
+      "[Тест памяти]\r\nВремя начала=5\r\n; конец",
+      "[МЕНЮ]\r\nанкета=1\r\n[тест ПАМЯТИ]\r\nВРЕМЯ ШАГ=7\r\n",
+      "[Меню]\nАнкета=1\n\n[Тест памяти]\nИндикация=1\n",
+      "[Тест памяти]\r\nСравнение=1\r\n\r\n",
+      "[Меню]",
+  };
+  for (const std::string& before : cases) {
+    SCOPED_TRACE(before);
+    TTempFolder dir;
+    TIniFile one(dir / "one.ini"), all(dir / "all.ini");
+    if (!before.empty()) {
+      dir.WriteFile("one.ini", Utf8ToCp1251(before));
+      dir.WriteFile("all.ini", Utf8ToCp1251(before));
+    }
+    for (const TIniValue& v : batch) one.WriteString(v.Section, v.Key, v.Value);
+    all.WriteValues(batch);
+    EXPECT_EQ(ReadWholeFile(dir / "all.ini"), ReadWholeFile(dir / "one.ini"));
+  }
+}
+
 TEST(IniFile, RefusedWriteReportsThePathAndLeavesTheOldFileWhole) {
   struct Case {
     const char* name;
@@ -229,20 +267,26 @@ TEST(IniFile, RefusedWriteReportsThePathAndLeavesTheOldFileWhole) {
     if (c.blockedTemporary) dir.MakeDir("prog/Config.ini.tmp~");
 
     TIniFile ini(path);
-    const auto write = [&]() -> std::string {
-      try {
-        ini.WriteBool("Меню", "Анкета", false);
-      } catch (const EInOutError& e) {
-        return e.what();
+    for (const bool batch : {false, true}) {
+      SCOPED_TRACE(batch ? "batch" : "one key");
+      const auto write = [&]() -> std::string {
+        try {
+          if (batch)
+            ini.WriteValues({{"Меню", "Анкета", "0"}, {"Тест памяти", "Индикация", "1"}});
+          else
+            ini.WriteBool("Меню", "Анкета", false);
+        } catch (const EInOutError& e) {
+          return e.what();
+        }
+        return "no error";
+      };
+      const bool rights = c.readOnlyFile || c.readOnlyFolder;
+      EXPECT_EQ(rights ? AsNobody(write) : write(), "Unable to write to " + path);
+      if (!c.missingFolder) {
+        EXPECT_EQ(ReadWholeFile(path), old);
+        EXPECT_TRUE(ini.ReadBool("Меню", "Анкета", false));
+        EXPECT_FALSE(FileExists(path + ".tmp~"));
       }
-      return "no error";
-    };
-    const bool rights = c.readOnlyFile || c.readOnlyFolder;
-    EXPECT_EQ(rights ? AsNobody(write) : write(), "Unable to write to " + path);
-    if (!c.missingFolder) {
-      EXPECT_EQ(ReadWholeFile(path), old);
-      EXPECT_TRUE(ini.ReadBool("Меню", "Анкета", false));
-      EXPECT_FALSE(FileExists(path + ".tmp~"));
     }
   }
 }

@@ -1,7 +1,11 @@
 // Whole-file saves must leave the old file or the new one, never a torn one: a process killed
 // in the middle of a save, a folder that refuses the write, a disk that runs out of room.
+// Saves are tried on both of their paths: a temporary file renamed over the old one, and,
+// where the folder takes no new file, a write in place after a copy.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -9,12 +13,15 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <random>
 #include <thread>
 
 #include "fixtures/SetFixture.h"
 #include "fixtures/TempFolder.h"
+#include "fixtures/Unprivileged.h"
 #include "fixtures/UsersFixture.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Files.h"
@@ -25,23 +32,357 @@
 
 namespace {
 
-// Runs `save` over and over in a child process and kills it at a random moment, several
-// times; after every kill `check` must find a whole file.
-void KillWhileSaving(const std::function<void(int)>& save, const std::function<void()>& check) {
+namespace fs = std::filesystem;
+
+enum class TSavePath { Rename, InPlace };
+
+std::string PathName(const ::testing::TestParamInfo<TSavePath>& info) {
+  return info.param == TSavePath::Rename ? "Rename" : "InPlace";
+}
+
+// A program folder whose saves take the given path. In place: the folders of the files take no
+// new file (root's, or this user's made read-only), the files are the saving user's (nobody
+// when the tests run as root), and that user has a private folder for the copies.
+class TSaveFolder {
+public:
+  explicit TSaveFolder(TSavePath path) : path_(path) {
+    ::chmod(temp_.Path().c_str(), 0755);
+    if (path_ == TSavePath::InPlace) copies_.emplace();
+  }
+  ~TSaveFolder() {
+    for (const std::string& folder : closed_) ::chmod(folder.c_str(), 0755);
+  }
+  const TTempFolder& Temp() const { return temp_; }
+  std::string operator/(const std::string& relative) const { return temp_ / relative; }
+
+  // Hands the written file `path` to the saving user; in place, its folder takes no new file.
+  void Hand(const std::string& path) {
+    if (path_ != TSavePath::InPlace) return;
+    const std::string folder = fs::path(path).parent_path().string();
+    if (::geteuid() == 0) {
+      EXPECT_EQ(::chown(path.c_str(), kNobody, kNoGroup), 0);
+      EXPECT_EQ(::chmod(folder.c_str(), 0755), 0);
+    } else {
+      EXPECT_EQ(::chmod(folder.c_str(), 0555), 0);
+    }
+    closed_.push_back(folder);
+  }
+
+  // Starts `action` in a child process as the saving user; the child ends with the action.
+  pid_t Start(const std::function<void()>& action) const {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      if (path_ == TSavePath::InPlace && ::geteuid() == 0 &&
+          (::setgroups(0, nullptr) != 0 || ::setgid(kNoGroup) != 0 || ::setuid(kNobody) != 0))
+        ::_exit(3);
+      try {
+        action();
+      } catch (...) {
+        ::_exit(1);
+      }
+      ::_exit(0);
+    }
+    return child;
+  }
+  // Runs `action` as the saving user; true when it ended without an exception.
+  bool Run(const std::function<void()>& action) const {
+    int status = 0;
+    ::waitpid(Start(action), &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+
+  // What the program does with a file as it starts, before it reads it, as the saving user.
+  void StartUp(const std::string& path) const {
+    EXPECT_TRUE(Run([&] {
+      RemoveStaleTemporary(path);
+      RestoreInterruptedSave(path);
+    }));
+  }
+
+  // Whether a save left anything beside the file or among the saving user's copies.
+  bool LeftNothing(const std::string& path) const {
+    std::error_code ec;
+    for (const std::string& left : {path + ".tmp~", path + ".new~", path + ".new~.part"})
+      if (fs::exists(left, ec)) return false;
+    return !copies_ || !fs::exists(copies_->Copies(), ec) || fs::is_empty(copies_->Copies(), ec);
+  }
+
+private:
+  TSavePath path_;
+  TTempFolder temp_;
+  std::optional<TCopyFolder> copies_;
+  std::vector<std::string> closed_;
+};
+
+class InterruptedSave : public ::testing::TestWithParam<TSavePath> {};
+
+// Saves over and over in a child process as the saving user, kills it at a random moment,
+// then lets the next start do its part and `check` look at what it finds; several times.
+void KillWhileSaving(const TSaveFolder& folder, const std::string& path,
+                     const std::function<void(int)>& save, const std::function<void()>& check) {
   std::mt19937 rng(7);
   for (int round = 0; round < 12; ++round) {
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    const pid_t child = folder.Start([&] {
       for (int i = 0;; ++i) save(i);
-    }
+    });
+    ASSERT_GE(child, 0);
     std::this_thread::sleep_for(std::chrono::microseconds(2000 + rng() % 20000));
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    folder.StartUp(path);
     check();
   }
+  EXPECT_TRUE(folder.LeftNothing(path));
 }
+
+std::string StoreOf(int users, int answers) {
+  std::vector<TFixtureUser> list;
+  for (int u = 0; u < users; ++u) {
+    TFixtureUser user{MakeUser("Пользователь " + std::to_string(u)), {}};
+    TFixtureBlock block{MakeHeader(10), {}};
+    for (int a = 0; a < answers; ++a) block.Answers.push_back(MakeAnswer(a % 10 + 1, "кот", true));
+    user.Blocks.push_back(block);
+    list.push_back(user);
+  }
+  return BuildUsersDat(list);
+}
+
+}  // namespace
+
+TEST_P(InterruptedSave, KilledWhileWritingUsersDatLeavesAStoreThatLoads) {
+  TSaveFolder folder(GetParam());
+  const std::string small = StoreOf(3, 10), large = StoreOf(300, 100);
+  const std::string path = folder.Temp().WriteFile("Users.dat", small);
+  folder.Hand(path);
+  KillWhileSaving(
+      folder, path,
+      [&](int i) {
+        TUserFile store;
+        store.LoadFromBytes(i % 2 ? small : large);
+        store.SaveToFile(path);
+      },
+      [&] {
+        const std::string now = ReadWholeFile(path);
+        EXPECT_TRUE(now == small || now == large) << "torn file of " << now.size() << " bytes";
+      });
+}
+
+TEST_P(InterruptedSave, KilledWhileWritingConfigIniLeavesAFileThatReads) {
+  TSaveFolder folder(GetParam());
+  const std::string path = folder.Temp().WriteFile("Config.ini", "");
+  folder.Hand(path);
+  KillWhileSaving(
+      folder, path,
+      [&](int i) {
+        TIniFile ini(path);
+        ini.WriteInteger("Тест памяти", "Время начала", i % 2 ? 5 : 15);
+        ini.WriteString("Меню", "Фон", std::string(20000, i % 2 ? 'a' : 'b'));
+      },
+      [&] {
+        TIniFile ini(path);
+        const int start = ini.ReadInteger("Тест памяти", "Время начала", -1);
+        EXPECT_TRUE(start == 5 || start == 15 || start == -1) << start;
+        const std::string fon = ini.ReadString("Меню", "Фон", "");
+        EXPECT_TRUE(fon.empty() || fon.size() == 2047) << fon.size();
+      });
+}
+
+TEST_P(InterruptedSave, KilledWhileWritingASetFileLeavesASetThatLoads) {
+  TSaveFolder folder(GetParam());
+  TScopedRecordingSink messages;
+  const std::string set =
+      WriteSetFolder(folder.Temp(), "Набор1", 5, SimpleSetLines(5, {"кот, кошка"}));
+  const std::string longer = SetFileBytes(5, SimpleSetLines(5, {std::string(3000, 'x') + ", кот"}));
+  const std::string shorter = ReadWholeFile(set + "Набор.txt");
+  folder.Hand(set + "Набор.txt");
+  KillWhileSaving(
+      folder, set + "Набор.txt",
+      [&](int i) { WriteFileAtomic(set + "Набор.txt", i % 2 ? shorter : longer); },
+      [&] { EXPECT_TRUE(LoadSet(set)); });
+  EXPECT_TRUE(messages.Shown.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPaths, InterruptedSave,
+                         ::testing::Values(TSavePath::Rename, TSavePath::InPlace), PathName);
+
+// A save caught while it writes the file's bytes: on the rename path its temporary file, in
+// place the file itself, after its copy.
+class SaveInTheMiddle : public ::testing::TestWithParam<TSavePath> {
+protected:
+  SaveInTheMiddle()
+      : folder(GetParam()),
+        path(folder.Temp().WriteFile("Набор.txt", "old")),
+        temp(path + ".tmp~") {
+    folder.Hand(path);
+  }
+
+  // Starts a save of the large content as the saving user and stops it (SIGSTOP) while it is
+  // writing; nothing when no save was caught in many tries (each then ran to its end and the
+  // old file is put back; on a busy machine the watcher may miss a save's writing).
+  std::optional<pid_t> StoppedInTheMiddle() {
+    for (int round = 0; round < 20; ++round) {
+      const pid_t child = folder.Start([&] { WriteFileAtomicPieces(path, pieces); });
+      if (!WaitForTheMiddle(child)) continue;
+      ::kill(child, SIGSTOP);
+      ::waitpid(child, nullptr, WUNTRACED);
+      if (InTheMiddle()) return child;
+      ::kill(child, SIGCONT);
+      ::waitpid(child, nullptr, 0);
+      ResetFile();
+    }
+    return std::nullopt;
+  }
+
+  // The save's own file holds part of the new content.
+  bool InTheMiddle() const {
+    struct stat st {};
+    if (GetParam() == TSavePath::Rename)
+      return ::stat(temp.c_str(), &st) == 0 && st.st_size > 0 && st.st_size < kTotal;
+    // In place the room for the whole is taken first: the first byte is new, the last not yet.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    char first = 0, last = 0;
+    const bool half = fd >= 0 && ::fstat(fd, &st) == 0 && st.st_size == kTotal &&
+                      ::pread(fd, &first, 1, 0) == 1 && ::pread(fd, &last, 1, kTotal - 1) == 1 &&
+                      first == 'n' && last != 'n';
+    if (fd >= 0) ::close(fd);
+    return half;
+  }
+
+  // Waits until the save is in the middle; false when it got done first.
+  bool WaitForTheMiddle(pid_t child) {
+    for (;;) {
+      if (InTheMiddle()) return true;
+      if (::waitpid(child, nullptr, WNOHANG) == child) {
+        ResetFile();
+        return false;
+      }
+    }
+  }
+
+  void ResetFile() const {
+    EXPECT_TRUE(folder.Run([&] { WriteFileAtomic(path, "old"); }));
+  }
+
+  // The new content, large enough to catch its save in the middle.
+  static constexpr std::size_t kPiece = 65536, kPieces = 256;
+  static constexpr off_t kTotal = static_cast<off_t>(kPiece * kPieces);
+  const std::string block = std::string(kPiece, 'n');
+  const std::vector<std::string_view> pieces = std::vector<std::string_view>(kPieces, block);
+
+  TSaveFolder folder;
+  const std::string path;
+  const std::string temp;
+
+  ::testing::AssertionResult HoldsTheNewContent() const {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || st.st_size != kTotal)
+      return ::testing::AssertionFailure() << "a file of " << st.st_size << " bytes";
+    const std::string now = ReadWholeFile(path);
+    if (now.find_first_not_of('n') != std::string::npos)
+      return ::testing::AssertionFailure() << "a torn file";
+    return ::testing::AssertionSuccess();
+  }
+};
+
+// Killed: the next start finds the old file (and removes what the save left) or the new one
+// (finished from the copy).
+TEST_P(SaveInTheMiddle, KilledLeavesTheOldOrTheNewFileAtTheNextStart) {
+  const std::optional<pid_t> child = StoppedInTheMiddle();
+  ASSERT_TRUE(child) << "no save was caught in the middle";
+  ::kill(*child, SIGKILL);
+  ::waitpid(*child, nullptr, 0);
+  folder.StartUp(path);
+  if (GetParam() == TSavePath::Rename)
+    EXPECT_EQ(ReadWholeFile(path), "old");
+  else
+    EXPECT_TRUE(HoldsTheNewContent());
+  EXPECT_TRUE(folder.LeftNothing(path));
+}
+
+// Stopped: the next start (another program on the same file) leaves the save alone, and the
+// save goes on to its end when the process continues.
+TEST_P(SaveInTheMiddle, StoppedIsLeftAloneByTheStartAndGoesOnToItsEnd) {
+  const std::optional<pid_t> child = StoppedInTheMiddle();
+  ASSERT_TRUE(child) << "no save was caught in the middle";
+  folder.StartUp(path);
+  EXPECT_TRUE(InTheMiddle());
+  ::kill(*child, SIGCONT);
+  int status = 0;
+  ::waitpid(*child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(HoldsTheNewContent());
+  EXPECT_TRUE(folder.LeftNothing(path));
+}
+
+// Two saves at once (two programs writing the same set): the later one waits for the earlier
+// one, and each leaves a whole file; the one that ends last wins.
+TEST_P(SaveInTheMiddle, ASecondSaveWaitsForTheFirstAndTheLastOneWins) {
+  const std::optional<pid_t> child = StoppedInTheMiddle();
+  ASSERT_TRUE(child) << "no save was caught in the middle";
+  std::thread resume([pid = *child] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ::kill(pid, SIGCONT);
+  });
+  EXPECT_TRUE(folder.Run([&] { WriteFileAtomic(path, "mine"); }));
+  resume.join();
+  int status = 0;
+  ::waitpid(*child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const std::string now = ReadWholeFile(path);
+  EXPECT_TRUE(now == "mine") << "a file of " << now.size() << " bytes";
+  EXPECT_TRUE(folder.LeftNothing(path));
+}
+
+// Killed, then the file replaced whole by a save that could rename (another user's, root's):
+// what the killed save left is never put back over the file that replaced it.
+TEST_P(SaveInTheMiddle, KilledThenReplacedKeepsTheReplacement) {
+  const std::optional<pid_t> child = StoppedInTheMiddle();
+  ASSERT_TRUE(child) << "no save was caught in the middle";
+  ::kill(*child, SIGKILL);
+  ::waitpid(*child, nullptr, 0);
+  // Replaced as this process saves: root renames into any folder, this user into its own.
+  const std::string dir = fs::path(path).parent_path().string();
+  struct stat st {};
+  ASSERT_EQ(::stat(dir.c_str(), &st), 0);
+  ::chmod(dir.c_str(), st.st_mode | S_IWUSR);
+  WriteFileAtomic(path, "replaced");
+  ::chmod(dir.c_str(), st.st_mode & 07777);
+  folder.StartUp(path);
+  EXPECT_EQ(ReadWholeFile(path), "replaced");
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPaths, SaveInTheMiddle,
+                         ::testing::Values(TSavePath::Rename, TSavePath::InPlace), PathName);
+
+// What the start finds beside a file: a whole copy is put back, a copy never finished is
+// removed and the file kept.
+TEST(InterruptedSaveCopy, TheStartPutsBackOnlyAWholeCopy) {
+  struct TCase {
+    const char* What;
+    const char* Copy;  // name of what lies beside the file, "" for nothing
+    bool PutBack;
+  };
+  const TCase cases[] = {
+      {"nothing beside the file", "", false},
+      {"a whole copy", "Users.dat.new~", true},
+      {"a copy begun, never finished", "Users.dat.new~.part", false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TTempFolder temp;
+    const std::string path = temp.WriteFile("Users.dat", "old");
+    if (*c.Copy) temp.WriteFile(c.Copy, "new and longer");
+    EXPECT_EQ(InterruptedSaveLeft(path), c.PutBack);
+    EXPECT_EQ(RestoreInterruptedSave(path), c.PutBack);
+    EXPECT_EQ(ReadWholeFile(path), c.PutBack ? "new and longer" : "old");
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(temp.Path()))
+      left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"Users.dat"});
+  }
+}
+
+namespace {
 
 // Runs `action` in a child process whose files may not grow past `limit` bytes, as on a disk
 // that is full; returns the child's exit code.
@@ -58,63 +399,7 @@ int WithFileSizeLimit(rlim_t limit, const std::function<int()>& action) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::string StoreOf(int users, int answers) {
-  std::vector<TFixtureUser> list;
-  for (int u = 0; u < users; ++u) {
-    TFixtureUser user{MakeUser("Пользователь " + std::to_string(u)), {}};
-    TFixtureBlock block{MakeHeader(10), {}};
-    for (int a = 0; a < answers; ++a) block.Answers.push_back(MakeAnswer(a % 10 + 1, "кот", true));
-    user.Blocks.push_back(block);
-    list.push_back(user);
-  }
-  return BuildUsersDat(list);
-}
-
-TEST(InterruptedSave, KilledWhileWritingUsersDatLeavesAStoreThatLoads) {
-  TTempFolder folder;
-  const std::string path = folder / "Users.dat";
-  const std::string small = StoreOf(3, 10), large = StoreOf(300, 100);
-  WriteFileAtomic(path, small);
-  KillWhileSaving(
-      [&](int i) {
-        TUserFile store;
-        store.LoadFromBytes(i % 2 ? small : large);
-        store.SaveToFile(path);
-      },
-      [&] {
-        const std::string now = ReadWholeFile(path);
-        EXPECT_TRUE(now == small || now == large) << "torn file of " << now.size() << " bytes";
-      });
-}
-
-TEST(InterruptedSave, KilledWhileWritingConfigIniLeavesAFileThatReads) {
-  TTempFolder folder;
-  const std::string path = folder / "Config.ini";
-  KillWhileSaving(
-      [&](int i) {
-        TIniFile ini(path);
-        ini.WriteInteger("Тест памяти", "Время начала", i % 2 ? 5 : 15);
-        ini.WriteString("Меню", "Фон", std::string(20000, i % 2 ? 'a' : 'b'));
-      },
-      [&] {
-        TIniFile ini(path);
-        const int start = ini.ReadInteger("Тест памяти", "Время начала", -1);
-        EXPECT_TRUE(start == 5 || start == 15 || start == -1) << start;
-        const std::string fon = ini.ReadString("Меню", "Фон", "");
-        EXPECT_TRUE(fon.empty() || fon.size() == 2047) << fon.size();
-      });
-}
-
-TEST(InterruptedSave, KilledWhileWritingASetFileLeavesASetThatLoads) {
-  TTempFolder folder;
-  TScopedRecordingSink messages;
-  const std::string set = WriteSetFolder(folder, "Набор1", 5, SimpleSetLines(5, {"кот, кошка"}));
-  const std::string longer = SetFileBytes(5, SimpleSetLines(5, {std::string(3000, 'x') + ", кот"}));
-  const std::string shorter = ReadWholeFile(set + "Набор.txt");
-  KillWhileSaving([&](int i) { WriteFileAtomic(set + "Набор.txt", i % 2 ? shorter : longer); },
-                  [&] { EXPECT_TRUE(LoadSet(set)); });
-  EXPECT_TRUE(messages.Shown.empty());
-}
+}  // namespace
 
 TEST(RefusedSave, ReadOnlyFolderGivesTheReasonAndKeepsTheOldFile) {
   TTempFolder folder;
@@ -187,110 +472,3 @@ TEST(RefusedSave, FullDiskGivesAnErrorAndKeepsTheOldFile) {
   // No temporary file is left behind.
   EXPECT_FALSE(FileExists(users + ".tmp~"));
 }
-
-// The temporary file of a save that was killed stays beside the target; the clean-up removes
-// it, but never the temporary file of a save another process is making at that moment.
-TEST(StaleTemporary, LeftByAKilledSaveIsRemovedOneBeingWrittenStays) {
-  TTempFolder folder;
-  const std::string path = folder / "Набор.txt";
-  const std::string temp = path + ".tmp~";
-  WriteFileAtomic(path, "old");
-  // A large content in many pieces, so that the save can be caught in the middle.
-  const std::string block(65536, 'n');
-  const std::vector<std::string_view> pieces(1024, block);
-  const off_t total = static_cast<off_t>(block.size() * pieces.size());
-  const auto startSave = [&] {
-    const pid_t child = fork();
-    if (child == 0) {
-      try {
-        WriteFileAtomicPieces(path, pieces);
-      } catch (...) {
-        _exit(1);
-      }
-      _exit(0);
-    }
-    return child;
-  };
-  // Waits until the child has written part of its temporary file; false when it got done.
-  const auto caughtInTheMiddle = [&](pid_t child) {
-    for (;;) {
-      struct stat st {};
-      if (::stat(temp.c_str(), &st) == 0 && st.st_size > 0 && st.st_size < total) return true;
-      if (waitpid(child, nullptr, WNOHANG) == child) return false;
-    }
-  };
-
-  // Killed: the temporary file stays until the clean-up.
-  bool tried = false;
-  for (int round = 0; round < 5 && !tried; ++round) {
-    const pid_t child = startSave();
-    if (!caughtInTheMiddle(child)) continue;
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
-    tried = true;
-    ASSERT_TRUE(FileExists(temp));
-    RemoveStaleTemporary(path);
-    EXPECT_FALSE(FileExists(temp));
-    EXPECT_EQ(ReadWholeFile(path), "old");
-  }
-  ASSERT_TRUE(tried) << "no save was caught in the middle";
-
-  // Stopped in the middle of its write: the clean-up leaves the file alone, and the save
-  // goes on to its end when the process continues.
-  tried = false;
-  for (int round = 0; round < 5 && !tried; ++round) {
-    const pid_t child = startSave();
-    if (!caughtInTheMiddle(child)) continue;
-    kill(child, SIGSTOP);
-    int status = 0;
-    waitpid(child, &status, WUNTRACED);
-    if (!FileExists(temp)) {  // stopped only after its rename
-      kill(child, SIGCONT);
-      waitpid(child, nullptr, 0);
-      WriteFileAtomic(path, "old");
-      continue;
-    }
-    tried = true;
-    RemoveStaleTemporary(path);
-    EXPECT_TRUE(FileExists(temp));
-    kill(child, SIGCONT);
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    struct stat st {};
-    ASSERT_EQ(::stat(path.c_str(), &st), 0);
-    EXPECT_EQ(st.st_size, total);
-    EXPECT_FALSE(FileExists(temp));
-  }
-  ASSERT_TRUE(tried) << "no save was caught in the middle";
-
-  // Two saves at once (two programs writing the same set): the later one waits for the
-  // earlier one, and each leaves a whole file; the one that ends last wins.
-  tried = false;
-  for (int round = 0; round < 5 && !tried; ++round) {
-    const pid_t child = startSave();
-    if (!caughtInTheMiddle(child)) continue;
-    kill(child, SIGSTOP);
-    waitpid(child, nullptr, WUNTRACED);
-    if (!FileExists(temp)) {
-      kill(child, SIGCONT);
-      waitpid(child, nullptr, 0);
-      continue;
-    }
-    tried = true;
-    std::thread resume([child] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
-      kill(child, SIGCONT);
-    });
-    WriteFileAtomic(path, "mine");
-    resume.join();
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    const std::string now = ReadWholeFile(path);
-    EXPECT_TRUE(now == "mine") << "a file of " << now.size() << " bytes";
-    EXPECT_FALSE(FileExists(temp));
-  }
-  ASSERT_TRUE(tried) << "no save was caught in the middle";
-}
-
-}  // namespace

@@ -64,7 +64,8 @@ std::vector<std::string> Leftovers(const std::string& folder) {
   std::vector<std::string> names;
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(folder, ec))
-    if (e.path().filename().string().find(".tmp~") != std::string::npos)
+    if (const std::string name = e.path().filename().string();
+        name.find(".tmp~") != std::string::npos || name.find(".new~") != std::string::npos)
       names.push_back(e.path().filename().string());
   return names;
 }
@@ -93,6 +94,7 @@ protected:
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to set up files of other users";
   }
   TTempFolder temp;
+  TCopyFolder copies;  // where saves in place put their copies first
 };
 
 // A program folder of root's (an install under /opt, say) whose Users.dat and Config.ini
@@ -145,6 +147,7 @@ TEST_F(SaveRights, FolderOfRootWithTheUsersOwnFilesIsWrittenInPlace) {
   EXPECT_TRUE(Holds(users, smaller));
   EXPECT_EQ(Cp1251ToUtf8(ReadWholeFile(ini)), "[Меню]\r\nАнкета=1\r\nФон=фон.jpg\r\n");
   EXPECT_TRUE(Leftovers(folder).empty());
+  EXPECT_TRUE(Leftovers(copies.Copies()).empty());
 }
 
 // A file the user may not write is refused, also where the folder would let it be replaced:

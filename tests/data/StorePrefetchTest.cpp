@@ -1,20 +1,26 @@
 // Users.dat read ahead on a worker thread: the load takes it only while the file is still
-// the one that was read, and otherwise behaves as a plain load.
+// the one that was read, and otherwise reads the file as a plain load; only a program that
+// holds its folder reads ahead at all.
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <functional>
 #include <string>
-#include <thread>
 
 #include "fixtures/TempFolder.h"
 #include "fixtures/UsersFixture.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Files.h"
+#include "platform/core/InstanceLock.h"
 #include "trainer/data/FileVL.h"
 
 namespace {
+
+using TSource = TUserFile::TLoadSource;
 
 std::string Store(const std::string& name, int answers) {
   TFixtureBlock block{MakeHeader(5), {}};
@@ -29,68 +35,118 @@ void WriteInPlace(const std::string& path, const std::string& bytes) {
   std::fclose(f);
 }
 
-void LetTheWorkerFinish() { std::this_thread::sleep_for(std::chrono::milliseconds(100)); }
+// The temporary program folder, claimed as the program claims it.
+struct TClaimedFolder {
+  TTempFolder Folder;
+  TInstanceLock Lock{Folder.Path()};
+  TClaimedFolder() { EXPECT_TRUE(Lock.Acquire()); }
+};
 
 }  // namespace
 
-TEST(StorePrefetch, LoadTakesTheFileAsItStandsAtTheLoad) {
+TEST(StorePrefetch, LoadTakesTheReadAheadOnlyWhileTheFileIsTheOneRead) {
   const std::string before = Store("Анна", 3);
   struct TCase {
     const char* Change;
     std::function<void(const std::string& path)> Apply;
     std::string After;
+    TSource Source;
   };
   const TCase cases[] = {
-      {"unchanged", [](const std::string&) {}, before},
+      {"unchanged", [](const std::string&) {}, before, TSource::ReadAhead},
       // Saved as the program saves: a new file renamed over the old, of the same size.
       {"replaced", [](const std::string& p) { WriteFileAtomic(p, Store("Борис", 3)); },
-       Store("Борис", 3)},
+       Store("Борис", 3), TSource::File},
       {"grown in place", [](const std::string& p) { WriteInPlace(p, Store("Вера", 4)); },
-       Store("Вера", 4)},
+       Store("Вера", 4), TSource::File},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Change);
-    TTempFolder temp;
-    const std::string path = temp.WriteFile("Users.dat", before);
-    TUserFile::PrefetchFile(path);
-    LetTheWorkerFinish();
+    TClaimedFolder temp;
+    const std::string path = temp.Folder.WriteFile("Users.dat", before);
+    TUserFile::PrefetchFile(path, temp.Lock);
+    TUserFile::WaitForPrefetch();
     c.Apply(path);
     TUserFile store;
-    store.LoadFromFile(path);
+    EXPECT_EQ(store.LoadFromFile(path), c.Source);
     EXPECT_EQ(store.Bytes(), c.After);
     EXPECT_EQ(store.Position(), 0);
   }
 }
 
 TEST(StorePrefetch, AFileMissingAtTheLoadFailsAsWithoutPrefetch) {
-  TTempFolder temp;
-  const std::string path = temp.WriteFile("Users.dat", Store("Анна", 2));
-  TUserFile::PrefetchFile(path);
-  LetTheWorkerFinish();
+  TClaimedFolder temp;
+  const std::string path = temp.Folder.WriteFile("Users.dat", Store("Анна", 2));
+  TUserFile::PrefetchFile(path, temp.Lock);
+  TUserFile::WaitForPrefetch();
   std::remove(path.c_str());
   TUserFile store;
   EXPECT_THROW(store.LoadFromFile(path), EInOutError);
 }
 
 TEST(StorePrefetch, AFileMissingAtThePrefetchIsReadWhenItAppears) {
-  TTempFolder temp;
-  const std::string path = temp / "Users.dat";
-  TUserFile::PrefetchFile(path);
-  LetTheWorkerFinish();
-  temp.WriteFile("Users.dat", Store("Анна", 1));
+  TClaimedFolder temp;
+  const std::string path = temp.Folder / "Users.dat";
+  TUserFile::PrefetchFile(path, temp.Lock);
+  TUserFile::WaitForPrefetch();
+  temp.Folder.WriteFile("Users.dat", Store("Анна", 1));
   TUserFile store;
-  store.LoadFromFile(path);
+  EXPECT_EQ(store.LoadFromFile(path), TSource::File);
   EXPECT_EQ(store.Bytes(), Store("Анна", 1));
 }
 
 TEST(StorePrefetch, APrefetchOfAnotherFileIsLeftForItsOwnLoad) {
-  TTempFolder temp;
-  const std::string first = temp.WriteFile("a.dat", Store("Анна", 1));
-  const std::string second = temp.WriteFile("b.dat", Store("Борис", 2));
-  TUserFile::PrefetchFile(first);
+  TClaimedFolder temp;
+  const std::string first = temp.Folder.WriteFile("a.dat", Store("Анна", 1));
+  const std::string second = temp.Folder.WriteFile("b.dat", Store("Борис", 2));
+  TUserFile::PrefetchFile(first, temp.Lock);
   TUserFile store;
-  store.LoadFromFile(second);
+  EXPECT_EQ(store.LoadFromFile(second), TSource::File);
   EXPECT_EQ(store.Bytes(), Store("Борис", 2));
-  store.LoadFromFile(first);
+  EXPECT_EQ(store.LoadFromFile(first), TSource::ReadAhead);
   EXPECT_EQ(store.Bytes(), Store("Анна", 1));
+}
+
+// A copy left by a save in place that was cut off: the file as it stands is torn (as long as
+// the new content, as a torn file is), and the start puts the copy back before it loads;
+// nothing of the torn file is taken, even where the file's time of change stays the same.
+TEST(StorePrefetch, AFileWithACopyToPutBackIsNotReadAhead) {
+  TClaimedFolder temp;
+  const std::string torn = Store("Анна", 3).substr(0, 300) + Store("Вера", 3).substr(300);
+  const std::string path = temp.Folder.WriteFile("Users.dat", torn);
+  temp.Folder.WriteFile("Users.dat.new~", Store("Анна", 3));
+  TUserFile::PrefetchFile(path, temp.Lock);
+  TUserFile::WaitForPrefetch();
+  EXPECT_TRUE(RestoreInterruptedSave(path));
+  TUserFile store;
+  EXPECT_EQ(store.LoadFromFile(path), TSource::File);
+  EXPECT_EQ(store.Bytes(), Store("Анна", 3));
+}
+
+// A second program on the folder is refused the lock, and then reads nothing ahead.
+TEST(StorePrefetch, NothingIsReadAheadWithoutTheFolder) {
+  TTempFolder temp;
+  const std::string path = temp.WriteFile("Users.dat", Store("Анна", 1));
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t first = ::fork();
+  ASSERT_GE(first, 0);
+  if (first == 0) {
+    TInstanceLock lock(temp.Path());
+    const char answer = lock.Acquire() ? 'y' : 'n';
+    [[maybe_unused]] ssize_t n = ::write(ready[1], &answer, 1);
+    for (;;) ::pause();
+  }
+  char answer = 0;
+  ASSERT_EQ(::read(ready[0], &answer, 1), 1);
+  ASSERT_EQ(answer, 'y');
+  TInstanceLock refused(temp.Path());
+  EXPECT_FALSE(refused.Acquire());
+  TUserFile::PrefetchFile(path, refused);
+  TUserFile store;
+  EXPECT_EQ(store.LoadFromFile(path), TSource::File);
+  ::kill(first, SIGKILL);
+  ::waitpid(first, nullptr, 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 
@@ -760,6 +761,9 @@ namespace {
 
 // Makes every kind of change on f, then reads it all again, then deletes.
 void ChangeAndDelete(TUserFile& f) {
+  // A new user is found by the scans, whatever the damage.
+  f.AddUser(MakeUser("Новый"));
+  EXPECT_TRUE(f.FindUser("Новый"));
   for (std::string n : {"Анна", "Борис"}) {
     try {
       TUserRecord r;
@@ -851,6 +855,96 @@ TEST(UserFileDamage, ChangesStayInsideTheBytes) {
     TUserFile f;
     f.LoadFromBytes(c.build());
     ChangeAndDelete(f);
+  }
+}
+
+namespace {
+
+// What the program can read of every listed user (first of its name), as its results are
+// read: the record, then every block it claims and every answer a header claims; nothing
+// when a read fails or the record claims more blocks than a store holds.
+std::vector<std::string> ReadableResults(TUserFile& f) {
+  std::vector<std::string> read;
+  for (const std::string& name : Names(f)) {
+    std::string got = name;
+    const std::string failed = ErrorOf([&] {
+      TUserRecord r;
+      f.ReadUser(name, r);
+      got += "|" + UserBytes(r);
+      if (r.ExerciseCount > kMaxExerciseBlocks) throw EError("too many blocks");
+      for (int32_t k = 0; k < r.ExerciseCount; ++k) {
+        TExerciseHeader h;
+        f.ReadExerciseHeader(h);
+        got += "|" + HeaderBytes(h);
+        for (int32_t j = 0; j < h.AnswerCount; ++j) {
+          TAnswerRecord a;
+          f.ReadAnswer(a);
+          got += AnswerBytes(a);
+        }
+      }
+    });
+    read.push_back(failed.empty() ? got : name + "|" + failed);
+  }
+  return read;
+}
+
+}  // namespace
+
+// A store cut inside a user's claimed blocks swallows whatever is appended behind it. A new
+// user goes where the scans find it, and what they find of everyone else stays as it was.
+TEST(UserFileDamage, ANewUserOnADamagedStoreIsFoundWithItsResults) {
+  std::vector<std::pair<std::string, std::string>> stores;
+  for (const TDamageCase& c : DamageCases()) stores.emplace_back(c.what, c.build());
+  // The lab-scale store cut at byte 32,698,000: user 101 claims 30 blocks, 13 are whole.
+  stores.emplace_back("lab-scale store cut inside user 101",
+                      LabScaleUsersDat().substr(0, 32698000));
+  stores.emplace_back("whole store", BuildUsersDat(ThreeUsers()));
+  const TAnswerRecord first = MakeAnswer(1, "кот", true), second = MakeAnswer(2, "", false);
+  for (const auto& [what, bytes] : stores) {
+    SCOPED_TRACE(what);
+    TScopedRecordingSink sink;
+    TUserFile f;
+    f.LoadFromBytes(bytes);
+    const std::vector<std::string> names = Names(f);
+    const std::vector<std::string> before = ReadableResults(f);
+
+    f.AddUser(MakeUser("Новичок", "пароль"));
+    EXPECT_EQ(f.Position(), f.Size());
+    TUserRecord added;
+    const std::string missing = ErrorOf([&] { f.ReadUser("Новичок", added); });
+    if (!missing.empty()) {
+      ADD_FAILURE() << missing;
+      continue;
+    }
+    f.AddExercise(added, MakeHeader(2));
+    f.AddAnswer(first);
+    f.AddAnswer(second);
+
+    // Everyone listed before is listed in the same order, the new user among them, and reads
+    // as before.
+    std::vector<std::string> namesAfter = Names(f);
+    const auto at = std::find(namesAfter.begin(), namesAfter.end(), "Новичок");
+    ASSERT_NE(at, namesAfter.end());
+    namesAfter.erase(at);
+    EXPECT_EQ(namesAfter, names);
+    std::vector<std::string> after = ReadableResults(f);
+    std::erase_if(after, [](const std::string& r) { return r.rfind("Новичок|", 0) == 0; });
+    EXPECT_TRUE(after == before);
+
+    // The new user's record and results, also after a save and a load.
+    TUserFile reloaded;
+    reloaded.LoadFromBytes(f.Bytes());
+    TUserRecord r;
+    reloaded.ReadUser("Новичок", r);
+    EXPECT_EQ(r.Password, "пароль");
+    ASSERT_EQ(r.ExerciseCount, 1);
+    TExerciseHeader h;
+    reloaded.ReadExerciseHeader(h);
+    EXPECT_EQ(h.AnswerCount, 2);
+    TAnswerRecord a, b;
+    reloaded.ReadAnswer(a);
+    reloaded.ReadAnswer(b);
+    EXPECT_EQ(AnswerBytes(a) + AnswerBytes(b), AnswerBytes(first) + AnswerBytes(second));
   }
 }
 

@@ -399,12 +399,24 @@ TEST_F(EditorTest, SavesFiveOfFiveByteForByteOverAnOlderFile) {
   form->sSpinEdit1->setValue(5);
   AddItem("кот 1.jpg", "кот 2.jpg", "кот, кошка");
   Fill(5);
-  const std::string path = temp.WriteFile("Набор.txt", std::string(500, 'x'));
+  const std::string older(500, 'x');
+  const std::string path = temp.WriteFile("Набор.txt", older);
+  // Asked first: "Нет" leaves the older file, "Да" replaces it.
   sink.Files.push_back(path);
+  sink.Answers.push_back(TMsgResult::No);
   form->N4->trigger();
-  ASSERT_EQ(sink.Shown.size(), 1u);
+  ASSERT_EQ(sink.Shown.size(), 2u);
   EXPECT_EQ(sink.Shown[0].Kind, "save");
   EXPECT_EQ(sink.Shown[0].Text, "Набор.txt");
+  EXPECT_EQ(sink.Shown[1].Kind, "replace");
+  EXPECT_EQ(sink.Shown[1].Text, path);
+  EXPECT_EQ(ReadWholeFile(path), older);
+  sink.Clear();
+  sink.Files.push_back(path);
+  sink.Answers.push_back(TMsgResult::Yes);
+  form->N4->trigger();
+  ASSERT_EQ(sink.Shown.size(), 2u);
+  EXPECT_EQ(sink.Shown[1].Kind, "replace");
   EXPECT_EQ(ReadWholeFile(path), Utf8ToCp1251("Картинок в наборе :5\r\n"
                                               "кот 1.jpg, кот 2.jpg: кот, кошка\r\n"
                                               "3.jpg, 4.jpg: слово2\r\n"

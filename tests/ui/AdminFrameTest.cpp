@@ -18,8 +18,12 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -167,6 +171,59 @@ TEST_F(AdminFrameTest, OutOfRangeAndMalformedValuesLoadAsClampedOrDefaultAndOkWr
             "[Тест памяти]\r\nВремя начала=0\r\nВремя Шаг=12\r\nИндикация=1\r\n"
             "Редактирование=1\r\nСуффиксы=0\r\nПрилагательные=0\r\nСравнение=0\r\n"
             "Морфология=1\r\nЧисло_М/Е=0\r\n");
+}
+
+// What OK writes, byte for byte, over the files an administrator may have: keys of its own
+// and of others, comments, blank lines, names in another letter case, LF line ends and a
+// last line without an end. Existing keys change in place (under the program's spelling),
+// new ones go after the last line of their section that is not blank.
+TEST_F(AdminFrameTest, OkWritesConfigByteForByteOverWhatIsThere) {
+  struct TCase {
+    const char* Name;
+    std::string Before;  // cp1251 bytes as UTF-8
+    std::string After;
+  };
+  const TCase cases[] = {
+      {"comments, other keys and sections, no end on the last line",
+       "; Видолик: настройки\r\n[Меню]\r\nНабор=1234\r\n; фон меню\r\n Анкета = 1 \r\n"
+       "Фон=старый.jpg\r\n\r\n[Чужое]\r\nФон=чужой.jpg\r\nx=1\r\n\r\n[Тест памяти]\r\n"
+       "Время начала=5\r\n; конец",
+       "; Видолик: настройки\r\n[Меню]\r\nНабор=1234\r\n; фон меню\r\nАнкета=1\r\n"
+       "Фон=старый.jpg\r\nПароль=1\r\nЗаставка=1\r\nЗакрытие=0\r\nПоявление=10\r\n"
+       "Скин=BlueIce\r\n\r\n[Чужое]\r\nФон=чужой.jpg\r\nx=1\r\n\r\n[Тест памяти]\r\n"
+       "Время начала=5\r\n; конец\r\nСравнение=0\r\nМорфология=1\r\nЧисло_М/Е=0\r\n"
+       "Суффиксы=0\r\nПрилагательные=1\r\nВремя Шаг=10\r\nИндикация=0\r\n"
+       "Редактирование=0\r\n"},
+      {"names in another letter case",
+       "[МЕНЮ]\r\nанкета=1\r\nПАРОЛЬ=0\r\nскин=Sand\r\n[тест ПАМЯТИ]\r\nВРЕМЯ ШАГ=3\r\n"
+       "число_м/е=1\r\nЁ=1\r\n",
+       "[МЕНЮ]\r\nАнкета=1\r\nПароль=0\r\nСкин=BlueIce\r\nЗаставка=1\r\nЗакрытие=0\r\n"
+       "Появление=10\r\nФон=\r\n[тест ПАМЯТИ]\r\nВремя Шаг=3\r\nЧисло_М/Е=1\r\nЁ=1\r\n"
+       "Сравнение=0\r\nМорфология=1\r\nСуффиксы=0\r\nПрилагательные=1\r\n"
+       "Время начала=10\r\nИндикация=0\r\nРедактирование=0\r\n"},
+      {"no section \"Меню\"; a blank line and another program's section after the test's",
+       "[Тест памяти]\r\nСравнение=1\r\n\r\n[Чужое]\r\nx=1",
+       "[Тест памяти]\r\nСравнение=0\r\nМорфология=1\r\nЧисло_М/Е=0\r\nСуффиксы=0\r\n"
+       "Прилагательные=1\r\nВремя начала=10\r\nВремя Шаг=10\r\nИндикация=0\r\n"
+       "Редактирование=0\r\n\r\n[Чужое]\r\nx=1\r\n[Меню]\r\nАнкета=0\r\nПароль=1\r\n"
+       "Заставка=1\r\nЗакрытие=0\r\nПоявление=10\r\nФон=\r\nСкин=BlueIce\r\n"},
+      {"LF line ends", "[Меню]\nАнкета=1\n\n[Тест памяти]\nИндикация=1\n",
+       "[Меню]\r\nАнкета=1\r\nПароль=1\r\nЗаставка=1\r\nЗакрытие=0\r\nПоявление=10\r\n"
+       "Фон=\r\nСкин=BlueIce\r\n\r\n[Тест памяти]\r\nИндикация=1\r\nСравнение=0\r\n"
+       "Морфология=1\r\nЧисло_М/Е=0\r\nСуффиксы=0\r\nПрилагательные=1\r\n"
+       "Время начала=10\r\nВремя Шаг=10\r\nРедактирование=0\r\n"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    temp.WriteFile("Config.ini", Utf8ToCp1251(c.Before));
+    Start();
+    FmAdmin->sBitBtn2Click();
+    EXPECT_EQ(Config(), c.After);
+    // A second OK changes nothing.
+    FmAdmin->sBitBtn2Click();
+    EXPECT_EQ(Config(), c.After);
+    main.reset();
+  }
 }
 
 struct TRadioCase {
@@ -375,7 +432,7 @@ TEST_F(AdminFrameTest, UsersGridHeadingsAndCells) {
   EXPECT_TRUE(!grid->item(1, 1) || grid->item(1, 1)->text().isEmpty());
 }
 
-TEST_F(AdminFrameTest, BackgroundListHoldsTheJpgEntriesOfTheFolderAndKeepsTheText) {
+TEST_F(AdminFrameTest, BackgroundListHoldsTheJpgFilesOfTheFolderAndKeepsTheText) {
   temp.WriteFile("a.jpg", "x");
   temp.WriteFile("B.JPG", "x");
   temp.WriteFile("c.png", "x");
@@ -388,8 +445,60 @@ TEST_F(AdminFrameTest, BackgroundListHoldsTheJpgEntriesOfTheFolderAndKeepsTheTex
   QStringList items;
   for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
   items.sort();
-  EXPECT_EQ(items, (QStringList{"B.JPG", "a.jpg", "папка.jpg"}));
+  EXPECT_EQ(items, (QStringList{"B.JPG", "a.jpg"}));  // a folder is no picture
   EXPECT_EQ(box->currentText(), "мой.jpg");
+}
+
+// The list offers a name exactly when that name, stored by OK, is applied at the next load:
+// plain pictures of the folder, never a folder, a link or a name with a path in it.
+TEST_F(AdminFrameTest, BackgroundListOffersExactlyTheNamesThatApply) {
+  TTempFolder outside;
+  WriteJpeg(outside / "фон.jpg", 40, 30, 200, 10, 10);
+  WriteJpeg(temp / "a.jpg", 40, 30, 200, 10, 10);
+  WriteJpeg(temp / "B.JPG", 40, 30, 200, 10, 10);
+  WriteJpeg(temp / "косая\\черта.jpg", 40, 30, 200, 10, 10);
+  temp.MakeDir("папка.jpg");
+  ASSERT_EQ(::symlink((outside / "фон.jpg").c_str(), (temp / "наружу.jpg").c_str()), 0);
+  ASSERT_EQ(::symlink((temp / "a.jpg").c_str(), (temp / "внутри.jpg").c_str()), 0);
+  ASSERT_EQ(::symlink((temp / "нет.jpg").c_str(), (temp / "пустая.jpg").c_str()), 0);
+  ASSERT_EQ(::symlink(temp.MakeDir("Картинки").c_str(), (temp / "к папке.jpg").c_str()), 0);
+  Start();
+  std::vector<std::string> listed;
+  for (int i = 0; i < FmAdmin->CBFon->count(); ++i)
+    listed.push_back(FmAdmin->CBFon->itemText(i).toStdString());
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, (std::vector<std::string>{"B.JPG", "a.jpg"}));
+  main.reset();
+
+  for (const std::string& name : FindEntries(temp.Path(), "", ".jpg", TSearchAttr::Any)) {
+    SCOPED_TRACE(name);
+    WriteConfig({"[Меню]", "Фон=" + name});
+    Start();
+    const bool applied = main->Label1->text() == "Выбор пользователя";
+    EXPECT_EQ(applied, std::find(listed.begin(), listed.end(), name) != listed.end());
+    main.reset();
+    sink.Clear();
+  }
+}
+
+// A stored name that cannot be applied stays what it is: the box shows it, and OK writes it
+// back instead of an empty "Фон".
+TEST_F(AdminFrameTest, ABackgroundThatCannotBeAppliedIsKeptByOk) {
+  WriteJpeg(temp / "Картинки/фон.jpg", 40, 30, 200, 10, 10);
+  temp.WriteFile("битый.jpg", "not a picture");
+  ASSERT_EQ(::symlink((temp / "Картинки/фон.jpg").c_str(), (temp / "ссылка.jpg").c_str()), 0);
+  for (const std::string name : {"нет такого.jpg", "ссылка.jpg", "Картинки/фон.jpg", "битый.jpg"}) {
+    SCOPED_TRACE(name);
+    WriteConfig({"[Меню]", "Фон=" + name, "Скин=BlueIce"});
+    Start();
+    EXPECT_EQ(main->Label1->text(), "Как Вас зовут?");
+    EXPECT_EQ(FmAdmin->CBFon->currentText().toStdString(), name);
+    FmAdmin->sBitBtn2Click();
+    EXPECT_NE(Config().find("\r\nФон=" + name + "\r\n"), std::string::npos) << Config();
+    EXPECT_EQ(FmAdmin->CBFon->currentText().toStdString(), name);
+    main.reset();
+    sink.Clear();
+  }
 }
 
 TEST_F(AdminFrameTest, BackgroundPictureIsAppliedWhenItsFileExists) {
@@ -419,8 +528,8 @@ TEST_F(AdminFrameTest, MissingOrDamagedBackgroundLeavesTheWindowAsDesigned) {
     Start();
     EXPECT_EQ(main->BAbout->text(), "О программе..");
     EXPECT_EQ(main->Label1->text(), "Как Вас зовут?");
-    EXPECT_EQ(FmAdmin->CBFon->currentText(), "");
-    EXPECT_EQ(FmAdmin->TMax->value(), 4);  // the rest still loads
+    EXPECT_EQ(FmAdmin->CBFon->currentText(), "фон.jpg");  // kept for OK to write back
+    EXPECT_EQ(FmAdmin->TMax->value(), 4);                 // the rest still loads
     EXPECT_EQ(sink.Shown.size(), c.Damaged ? 1u : 0u);
     main.reset();
     sink.Clear();
@@ -460,7 +569,7 @@ TEST_F(AdminFrameTest, BackgroundNameThatIsNotAPlainFileOfTheFolderIsIgnored) {
       }
       EXPECT_EQ(main->BAbout->text(), "О программе..");
       EXPECT_EQ(main->Label1->text(), "Как Вас зовут?");
-      EXPECT_EQ(FmAdmin->CBFon->currentText(), "");
+      EXPECT_EQ(FmAdmin->CBFon->currentText().toStdString(), name);  // shown, not applied
       EXPECT_NE(main->Image1->pixmap().toImage().size(), QSize(40, 30));
       EXPECT_TRUE(sink.Shown.empty()) << sink.Shown.front().Text;
     }
@@ -510,6 +619,31 @@ TEST_F(AdminFrameTest, RefusedWriteIsReportedAndTheFrameStaysOpen) {
   EXPECT_EQ(FmAdmin->EAPas->text(), "changed");  // no reload after the failure
 }
 
+// OK saves Config.ini whole or not at all: a save cut short, here by a file-size limit that
+// the first keys would still fit under, leaves the file as it was.
+TEST_F(AdminFrameTest, AnOkThatCannotBeSavedWholeLeavesConfigAsItWas) {
+  const std::string before = IniBytes({"[Меню]", "Анкета=1"});
+  temp.WriteFile("Config.ini", before);
+  Start();
+  FmAdmin->show();
+  FmAdmin->CAnketa->setChecked(false);
+  // Past the limit a write fails with EFBIG, where the signal would end the process.
+  const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit limit = saved;
+  limit.rlim_cur = before.size() + 30;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  QTest::mouseClick(FmAdmin->sBitBtn2, Qt::LeftButton);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous);
+  ASSERT_EQ(sink.Shown.size(), 1u);
+  EXPECT_EQ(sink.Shown[0].Text, "Unable to write to " + temp / "Config.ini");
+  EXPECT_FALSE(FmAdmin->isHidden());
+  EXPECT_EQ(ReadWholeFile(temp / "Config.ini"), before);
+  EXPECT_FALSE(FmAdmin->CAnketa->isChecked());  // no reload after the failure
+}
+
 TEST_F(AdminFrameTest, EditorButtonNeedsTheEditorInTheProgramFolder) {
   Start();
   EXPECT_FALSE(FmAdmin->BEdit->isEnabled());
@@ -522,9 +656,23 @@ TEST_F(AdminFrameTest, FrameWorksWithoutTheMainWindow) {
   // Other windows' tests build the frame alone: defaults, no settings file, no store.
   ResetSharedState();
   TFmAdmin alone;
+  // Every setting's control, as other windows read it.
+  const auto shown = [&alone] {
+    QStringList states{alone.EAPas->text(), alone.CBFon->currentText(),
+                       alone.CBScin->currentText()};
+    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
+             alone.CAnketa, alone.CPasword, alone.ChAbout, alone.ChClick, alone.RFul, alone.ROrfo,
+             alone.ChEnd, alone.ChSuff, alone.ChPril, alone.ChInfo, alone.ChEdit})
+      states << QString("%1%2").arg(b->isChecked()).arg(b->isEnabled());
+    for (QSlider* bar : {alone.Track, alone.TMax, alone.TMin})
+      states << QString::number(bar->value());
+    states << alone.EStart->text() << alone.EStep->text();
+    return states.join('|').toStdString();
+  };
+  const std::string defaults = "580|||01|11|11|01|01|11|01|01|11|00|01|10|10|10|10|10";
+  EXPECT_EQ(shown(), defaults);  // from the start, before any load
   alone.LoadSettings();
-  EXPECT_TRUE(alone.CPasword->isChecked());
-  EXPECT_EQ(alone.EAPas->text(), "580");
+  EXPECT_EQ(shown(), defaults);
   EXPECT_EQ(alone.GridUser->rowCount(), 17);
   EXPECT_EQ(FmAdmin, &alone);
 }

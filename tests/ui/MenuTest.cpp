@@ -247,18 +247,25 @@ TEST_F(MenuTest, AUserWhoseResultsCannotBeReadIsOfferedNothingThatNeedsThem) {
   EXPECT_EQ(ExerciseHeaders.size(), 30u);
 }
 
-TEST_F(MenuTest, HelpButtonFollowsTheHelpFileAndAnUnknownUserStopsTheRefresh) {
+TEST_F(MenuTest, HelpButtonFollowsTheHelpFileAndAnUnknownUserLeavesNothingOfTheOneBefore) {
   SignIn("Аня");
   ASSERT_TRUE(FmMenu->BHelp->isEnabled());
+  ASSERT_FALSE(ExerciseHeaders.empty());
   std::filesystem::remove(temp / "Описание.mht");
   CurrentUserName = "Никто";
   sink.Clear();
   EXPECT_THROW(FmMenu->RefreshMenu(), EError);
   EXPECT_FALSE(FmMenu->BHelp->isEnabled());
-  // The rest of the menu still shows Аня.
-  EXPECT_EQ(FmMenu->LName->text(), "Аня");
-  EXPECT_EQ(FmMenu->LP->text(), "2");
-  EXPECT_TRUE(Shown(FmMenu->sPanel1));
+  // Neither Аня's name nor her results stay, and nothing would record under her name.
+  EXPECT_EQ(FmMenu->LName->text(), "Никто");
+  EXPECT_EQ(FmMenu->LTab->text(), "0");
+  EXPECT_EQ(FmMenu->LP->text(), "0");
+  EXPECT_FALSE(Shown(FmMenu->sPanel1));
+  EXPECT_FALSE(FmMenu->BTest->isEnabled());
+  EXPECT_FALSE(FmMenu->BResult->isEnabled());
+  EXPECT_TRUE(CurrentUser.Name.empty());
+  EXPECT_TRUE(ExerciseHeaders.empty());
+  EXPECT_TRUE(ExerciseAnswers.empty());
 }
 
 TEST_F(MenuTest, TestRunsTheNextSetThenRefreshesAndShowsResults) {

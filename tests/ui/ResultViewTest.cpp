@@ -30,12 +30,14 @@
 #include <filesystem>
 #include <set>
 
+#include "fixtures/DialogPerson.h"
 #include "fixtures/Looks.h"
 #include "fixtures/TempFolder.h"
 #include "fixtures/UsersFixture.h"
 #include "platform/core/Cp1251.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Files.h"
+#include "platform/qt/MessageWindows.h"
 #include "platform/qt/Skins.h"
 #include "trainer/data/VarVL.h"
 #include "trainer/ui/AdminVL.h"
@@ -537,6 +539,72 @@ TEST_F(ResultViewTest, ExportAddsXlsAndLeavesTheCurrentUserInPlace) {
   Click(Node(1, 1));
   EXPECT_EQ(frame.Cell(5, 1), "кот");
   EXPECT_EQ(SelExercise, 1);
+}
+
+// With Qt's own dialog, as a person saves: the name typed, Enter, and Да or Нет to the
+// question before a file is replaced. The question names the file that is then written,
+// suffix included, and Нет leaves the dialog open for another name.
+TEST_F(ResultViewTest, SavingOverAFileAsksAboutTheFileThatIsWritten) {
+  struct TCase {
+    const char* Name;
+    bool Export;
+    std::vector<const char*> Typed;
+    std::vector<bool> Replies;
+    std::vector<const char*> Asked;  // the files the questions named
+    const char* Written;             // nullptr: nothing written
+  };
+  // Итог.txt, Итог.xls and Итог.txt.txt are there before each save.
+  const TCase cases[] = {
+      {"table as Итог, Нет", false, {"Итог"}, {false}, {"Итог.txt"}, nullptr},
+      {"table as Итог, Да", false, {"Итог"}, {true}, {"Итог.txt"}, "Итог.txt"},
+      {"table as Итог, Нет, then another name",
+       false,
+       {"Итог", "Новый"},
+       {false},
+       {"Итог.txt"},
+       "Новый.txt"},
+      {"table as Итог.txt, Нет", false, {"Итог.txt"}, {false}, {"Итог.txt.txt"}, nullptr},
+      {"table as Итог.txt, Да", false, {"Итог.txt"}, {true}, {"Итог.txt.txt"}, "Итог.txt.txt"},
+      {"table as Новый.txt: a new file", false, {"Новый.txt"}, {}, {}, "Новый.txt.txt"},
+      {"export as Итог, Нет", true, {"Итог"}, {false}, {"Итог.xls"}, nullptr},
+      {"export as Итог, Да", true, {"Итог"}, {true}, {"Итог.xls"}, "Итог.xls"},
+      {"export as Итог.txt, Да", true, {"Итог.txt"}, {true}, {"Итог.txt"}, "Итог.txt"},
+      {"export as Новый: a new file", true, {"Новый"}, {}, {}, "Новый.xls"},
+  };
+  frame.FillTree();
+  Click(Node(1, 1));
+  InstallQtMessageSink();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTempFolder place;
+    const std::string old = "старое";
+    for (const char* name : {"Итог.txt", "Итог.xls", "Итог.txt.txt"}) place.WriteFile(name, old);
+    TDialogPerson person;
+    for (const char* typed : c.Typed) person.Names.push_back(Q(place / typed));
+    person.Replies.assign(c.Replies.begin(), c.Replies.end());
+    if (c.Export)
+      frame.sButton1Click();
+    else
+      frame.N6Click();
+
+    std::vector<std::string> asked, expected;
+    for (const auto& question : person.Questions) {
+      asked.push_back(question.Text.toStdString());
+      EXPECT_EQ(question.Icon, QMessageBox::Warning);
+    }
+    for (const char* name : c.Asked)
+      expected.push_back(std::string(name) + " уже существует.\nЗаменить его?");
+    EXPECT_EQ(asked, expected);
+    for (const auto& entry : std::filesystem::directory_iterator(place.Path())) {
+      const std::string name = entry.path().filename().string();
+      const bool written = ReadWholeFile(entry.path().string()) != old;
+      EXPECT_EQ(written, c.Written && name == c.Written) << name;
+    }
+    if (c.Written) {
+      EXPECT_TRUE(FileExists(place / c.Written)) << c.Written;
+    }
+  }
+  SetMessageSink(&sink);
 }
 
 TEST_F(ResultViewTest, UnwritableExportIsReportedWithTheCurrentUserRestored) {

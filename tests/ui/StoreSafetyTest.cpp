@@ -11,15 +11,32 @@
 #include <functional>
 #include <memory>
 
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
 
+#include "fixtures/SetFixture.h"
 #include "fixtures/TempFolder.h"
 #include "fixtures/UsersFixture.h"
+#include "platform/core/Cp1251.h"
+#include "platform/core/Errors.h"
 #include "platform/core/Files.h"
 #include "platform/core/Messages.h"
+#include "platform/qt/Application.h"
 #include "trainer/data/FileVL.h"
 #include "trainer/data/VarVL.h"
+#include "trainer/ui/AdminVL.h"
+#include "trainer/ui/AnketaVL.h"
 #include "trainer/ui/MainVL.h"
+#include "trainer/ui/ResultVL.h"
+#include "trainer/ui/TestVL.h"
+#include "trainer/ui/UserMenu.h"
 
 namespace {
 
@@ -126,6 +143,33 @@ TEST_F(StoreSafetyTest, TemporaryFilesLeftByInterruptedSavesAreRemovedAtStart) {
   EXPECT_TRUE(ReadWholeFile(temp / "Users.dat") == stored);
 }
 
+// A save in place that was cut off left copies of what it was writing: the start puts them
+// back, says so, and reads the store and the settings as they were saved.
+TEST_F(StoreSafetyTest, CopiesLeftByCutOffSavesInPlaceArePutBackAtStart) {
+  WriteStore();
+  const std::string saved = BuildUsersDat(
+      {{MakeUser("Анна", "abc"), {}}, {MakeUser("Борис"), {}}, {MakeUser("Вера"), {}}});
+  temp.WriteFile("Users.dat.new~", saved);
+  temp.WriteFile("Config.ini", Utf8ToCp1251("[Меню]\r\nАнкета=1\r\n"));
+  temp.WriteFile("Config.ini.new~", Utf8ToCp1251("[Меню]\r\nАнкета=0\r\n"));
+  Start();
+  ASSERT_EQ(person.Shown.size(), 2u);
+  for (const std::string name : {"Users.dat", "Config.ini"}) {
+    const auto& shown = person.Shown[name == "Users.dat" ? 0 : 1];
+    EXPECT_EQ(shown.Text, "В прошлый раз программа была прервана во время записи файла " +
+                              temp / name +
+                              ".\nФайл восстановлен из копии, записанной перед этим, и содержит "
+                              "всё, что тогда сохранялось.");
+    EXPECT_EQ(shown.Caption, "Внимание!");
+    EXPECT_EQ(shown.Icon, TMsgIcon::Information);
+    EXPECT_FALSE(fs::exists(temp / (name + ".new~")));
+  }
+  EXPECT_EQ(main->ListNames->count(), 5);
+  EXPECT_FALSE(FmAdmin->CAnketa->isChecked());
+  main.reset();
+  EXPECT_TRUE(ReadWholeFile(temp / "Users.dat") == saved);
+}
+
 TEST_F(StoreSafetyTest, AFailedSaveAtExitIsTriedAgainWhenThePersonAsks) {
   WriteStore();
   Start();
@@ -143,6 +187,7 @@ TEST_F(StoreSafetyTest, AFailedSaveAtExitIsTriedAgainWhenThePersonAsks) {
                 ": это папка\nРезультаты этого сеанса ещё не сохранены. Повторить попытку?");
   EXPECT_EQ(person.Shown[0].Caption, "Внимание!");
   EXPECT_EQ(person.Shown.size(), 2u);  // no further message once it is saved
+  for (const auto& question : person.Shown) EXPECT_EQ(question.Icon, TMsgIcon::Warning);
   ExpectRecordsOfTheRun(temp / "Users.dat", true);
   EXPECT_TRUE(RescueCopies(temp.Path()).empty());
 }
@@ -184,6 +229,27 @@ TEST_F(StoreSafetyTest, GivingUpWritesTheWholeStoreToARescueCopyThatTheMessageNa
   }
 }
 
+// Neither the program folder nor the home folder takes a copy: the person is asked again,
+// as every question of the program asks, with the exclamation icon.
+TEST_F(StoreSafetyTest, WhenNoRescueCopyCanBeWrittenThePersonIsAskedAgain) {
+  WriteStore();
+  Start();
+  AddRecordsOfARun();
+  fs::remove_all(temp.Path());
+  fs::remove_all(homeFolder.Path());
+  person.Answer = [](const std::string&) { return TMsgResult::Cancel; };
+  main.reset();
+  ASSERT_EQ(person.questions, 2);
+  EXPECT_NE(person.Shown[1].Text.find("\nРезультаты этого сеанса не сохранены. Повторить попытку?"),
+            std::string::npos)
+      << person.Shown[1].Text;
+  for (const auto& question : person.Shown) {
+    EXPECT_EQ(question.Caption, "Внимание!");
+    EXPECT_EQ(question.Icon, TMsgIcon::Warning);
+    EXPECT_EQ(question.Buttons, TMsgButtons::RetryCancel);
+  }
+}
+
 TEST_F(StoreSafetyTest, AStoreUnreadAtStartIsNeverWrittenOverAndTheRunsAdditionsAreRescued) {
   // A link to a file whose reading fails.
   ASSERT_EQ(symlink("/proc/self/mem", (temp / "Users.dat").c_str()), 0);
@@ -222,6 +288,131 @@ TEST_F(StoreSafetyTest, AStoreThatCannotBeSavedIsReportedOnceAtStartAndTheProgra
   EXPECT_EQ(main->ListNames->count(), 4);
   main.reset();
   EXPECT_EQ(person.Shown.size(), 1u);  // saved at exit, with the limit gone
+}
+
+// What the program can read of every user in the list, as the menu reads it: the record and
+// the results, or the store's message.
+std::vector<std::string> ResultsOfEveryListedUser(QListWidget* list) {
+  std::vector<std::string> read;
+  for (int i = 2; i < list->count(); ++i) {
+    const std::string name = list->item(i)->text().toStdString();
+    std::string got = name + "|";
+    try {
+      UserFile->ReadUser(name, CurrentUser);
+      got += UserBytes(CurrentUser);
+      LoadUserResults();
+      for (std::size_t k = 0; k < ExerciseHeaders.size(); ++k) {
+        got += "|" + HeaderBytes(ExerciseHeaders[k]);
+        for (const TAnswerRecord& a : ExerciseAnswers[k]) got += AnswerBytes(a);
+      }
+    } catch (const EError& e) {
+      got += e.what();
+    }
+    read.push_back(got);
+  }
+  return read;
+}
+
+// A user created on a store cut inside another user's claimed blocks, as measured on the
+// lab-scale store: the new user reaches the menu, runs a set, and after a restart signs in
+// and finds the set's results; every user that could be read before reads the same.
+TEST_F(StoreSafetyTest, AUserCreatedOnACutStoreKeepsTheResultsOfItsRun) {
+  // Cut at byte 32,698,000: user 101 claims 30 blocks, of which 13 are whole.
+  temp.WriteFile("Users.dat", LabScaleUsersDat().substr(0, 32698000));
+  for (const char* set : {"Набор1", "Набор2"})
+    WriteSetFolder(temp, std::string("Картинки/Упражнение1/") + set, 2, SimpleSetLines(2, {"кот"}));
+  Start();
+  EXPECT_EQ(person.Texts(), std::vector<std::string>{kStoreDamagedText});
+  ASSERT_EQ(main->ListNames->count(), 2 + 101);
+  const std::vector<std::string> before = ResultsOfEveryListedUser(main->ListNames);
+  FmAdmin->CAnketa->setChecked(false);
+  FmAdmin->CPasword->setChecked(false);
+  FmAdmin->TMax->setValue(1);
+
+  // The previous user in the menu, then the new one from the list.
+  CurrentUserName = "Пользователь 7";
+  FmMenu->show();
+  FmMenu->RefreshMenu();
+  TFAnketa anketa;
+  FAnketa = &anketa;
+  TFTest run;
+  FTest = &run;
+  run.SetTickInterval(2);
+  main->ListNames->setCurrentRow(0);
+  QTimer::singleShot(0, &anketa, [&] {
+    anketa.EditName->setText("NewAfterCut");
+    QTest::mouseClick(anketa.BitBtn1, Qt::LeftButton);
+  });
+  person.Clear();
+  Guarded([&] { main->ListNamesDblClick(); });
+  EXPECT_TRUE(person.Texts().empty()) << person.Texts().front();
+  EXPECT_EQ(FmMenu->LName->text(), "NewAfterCut");
+  ASSERT_TRUE(FmMenu->BTest->isEnabled());
+
+  // The first set of exercise 1, both pictures answered "кот", as a person goes through it,
+  // then back to the menu.
+  QTimer driver;
+  driver.setInterval(1);
+  int answered = 0;
+  QObject::connect(&driver, &QTimer::timeout, [&] {
+    if (!run.isVisible()) return;
+    if (run.Run.AnswerPending && run.EOtvet->isVisible()) {
+      run.EOtvet->setText("кот");
+      QTest::keyClick(run.EOtvet, Qt::Key_Return);
+      ++answered;
+    } else if (answered == 2 && run.Bback->isVisible() && run.Bback->isEnabled()) {
+      QTest::mouseClick(run.Bback, Qt::LeftButton);
+    } else if (run.BNextPic->isVisible() && run.BNextPic->isEnabled()) {
+      QTest::mouseClick(run.BNextPic, Qt::LeftButton);
+    } else if (run.sLabel2->isVisible()) {
+      QTest::keyClick(&run, Qt::Key_Space);
+    }
+  });
+  driver.start();
+  QTimer::singleShot(30000, &run, [&] { run.done(99); });
+  Guarded([&] { QTest::mouseClick(FmMenu->BTest, Qt::LeftButton); });
+  driver.stop();
+  EXPECT_TRUE(person.Texts().empty()) << person.Texts().front();
+  FTest = nullptr;
+  FAnketa = nullptr;
+
+  // Saved at exit, loaded at the next start, signed in from the list.
+  main.reset();
+  person.Clear();
+  Start();
+  EXPECT_EQ(person.Texts(), std::vector<std::string>{kStoreDamagedText});
+  std::vector<std::string> after = ResultsOfEveryListedUser(main->ListNames);
+  const auto added = std::find_if(after.begin(), after.end(), [](const std::string& r) {
+    return r.rfind("NewAfterCut|", 0) == 0;
+  });
+  ASSERT_NE(added, after.end());
+  after.erase(added);
+  EXPECT_TRUE(after == before);
+
+  FmAdmin->CPasword->setChecked(false);
+  const auto entries = main->ListNames->findItems("NewAfterCut", Qt::MatchExactly);
+  ASSERT_EQ(entries.size(), 1);
+  main->ListNames->setCurrentItem(entries.front());
+  person.Clear();
+  main->ListNamesDblClick();
+  main->BOkClick();
+  EXPECT_TRUE(person.Texts().empty()) << person.Texts().front();
+  EXPECT_FALSE(FmMenu->isHidden());
+  EXPECT_EQ(FmMenu->LName->text(), "NewAfterCut");
+  EXPECT_EQ(FmMenu->LP->text(), "1");
+  ASSERT_TRUE(FmMenu->BResult->isEnabled());
+  ASSERT_EQ(ExerciseHeaders.size(), 1u);
+  EXPECT_EQ(ExerciseHeaders[0].PicturesPerSet, 2);
+  ASSERT_EQ(ExerciseAnswers[0].size(), 2u);
+  for (const TAnswerRecord& a : ExerciseAnswers[0]) {
+    EXPECT_EQ(a.AnswerText, "кот");
+    EXPECT_TRUE(a.Correct);
+  }
+  // The results view shows the user's tree with the block.
+  FmMenu->BResultClick();
+  ASSERT_EQ(FmResult->TreeU->topLevelItemCount(), 1);
+  EXPECT_EQ(FmResult->TreeU->topLevelItem(0)->text(0), "NewAfterCut");
+  EXPECT_EQ(FmResult->TreeU->topLevelItem(0)->childCount(), 1);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "platform/core/Cp1251.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Files.h"
+#include "platform/core/InstanceLock.h"
 #include "platform/core/Messages.h"
 
 #include <sys/mman.h>
@@ -405,21 +406,50 @@ struct TUserFile::TImpl {
     return true;
   }
 
+  // Moves `at` over `count` exercise blocks as the scans do (a count above 1000 is not
+  // skipped at all). False when the blocks run into the end of the bytes: whatever came
+  // behind them there would be taken for part of them.
+  bool StepOverBlocks(int64_t& at, int32_t count) const {
+    if (count > kMaxBlocksToSkip) return true;
+    for (int32_t i = 0; i < count; ++i) {
+      if (!Fits(at, TExerciseHeader::Size)) {
+        at = std::min(at, data.Size());
+        return false;
+      }
+      const int32_t answers = Int32At(at + kHeaderAnswerCount);
+      at += TExerciseHeader::Size;
+      if (answers <= 0) continue;
+      if (answers > (data.Size() - at) / TAnswerRecord::Size) {
+        at = data.Size();
+        return false;
+      }
+      at += int64_t{answers} * TAnswerRecord::Size;
+    }
+    return true;
+  }
+
   // From the cursor, over `count` exercise blocks.
   void SkipExerciseBlocks(int32_t count) {
     if (count > kMaxBlocksToSkip) {
       ReportDamage();
       return;
     }
-    for (int32_t i = 0; i < count; ++i) {
-      if (!Fits(pos, TExerciseHeader::Size)) {
-        pos = std::min(pos, data.Size());
-        return;
-      }
-      const int32_t answers = Int32At(pos + kHeaderAnswerCount);
-      pos += TExerciseHeader::Size;
-      if (answers > 0) pos = std::min(data.Size(), pos + int64_t{answers} * TAnswerRecord::Size);
+    StepOverBlocks(pos, count);
+  }
+
+  // Where a new user goes: the end, unless the scans' walk runs into the end inside what a
+  // record claims (a damaged store), which would swallow a record appended there. Then it
+  // goes right in front of that record: the scans find it, and read everything behind it
+  // as before.
+  int64_t NewUserPlace() const {
+    int64_t at = 0;
+    while (at < data.Size()) {
+      if (!Fits(at, TUserRecord::Size)) return at;
+      int64_t next = at + TUserRecord::Size;
+      if (!StepOverBlocks(next, Int32At(at + kUserExerciseCount))) return at;
+      at = next;
     }
+    return data.Size();
   }
 
   // Scans the users from the cursor. With a name it stops on the first record of that name
@@ -526,12 +556,16 @@ std::optional<TChunkedBytes> TakePrefetched(const std::string& path) {
 
 }  // namespace
 
-void TUserFile::PrefetchFile(const std::string& path) {
+void TUserFile::PrefetchFile(const std::string& path, const TInstanceLock& folderLock) {
+  if (!folderLock.Held()) return;
   std::lock_guard<std::mutex> lock(prefetchMutex);
   if (prefetch.valid()) return;  // one at a time; a later load reads for itself
   prefetchPath = path;
   prefetch = std::async(std::launch::async, [path]() -> std::optional<TPrefetched> {
     try {
+      // A save cut off in the middle is finished first, at start-up: the file read now would
+      // be the torn one.
+      if (InterruptedSaveLeft(path)) return std::nullopt;
       TPrefetched read;
       read.Identity = FileIdentity(path);
       read.Bytes = ReadStoreFile(path);
@@ -544,13 +578,20 @@ void TUserFile::PrefetchFile(const std::string& path) {
   });
 }
 
-void TUserFile::LoadFromFile(const std::string& path) {
+void TUserFile::WaitForPrefetch() {
+  std::lock_guard<std::mutex> lock(prefetchMutex);
+  if (prefetch.valid()) prefetch.wait();
+}
+
+TUserFile::TLoadSource TUserFile::LoadFromFile(const std::string& path) {
   std::optional<TChunkedBytes> prefetched = TakePrefetched(path);
+  const TLoadSource source = prefetched ? TLoadSource::ReadAhead : TLoadSource::File;
   TChunkedBytes loaded = prefetched ? std::move(*prefetched) : ReadStoreFile(path);
   loaded.DropSpare();
   impl_->data = std::move(loaded);
   impl_->pos = 0;
   impl_->damageReported = false;
+  return source;
 }
 
 void TUserFile::SaveToFile(const std::string& path) const {
@@ -595,7 +636,7 @@ void TUserFile::SetPosition(int64_t position) { impl_->pos = std::max<int64_t>(p
 void TUserFile::AddUser(const TUserRecord& user) {
   uint8_t rec[TUserRecord::Size];
   EncodeUser(user, rec);
-  impl_->data.Insert(impl_->data.Size(), rec, TUserRecord::Size);
+  impl_->data.Insert(impl_->NewUserPlace(), rec, TUserRecord::Size);
   impl_->pos = impl_->data.Size();
 }
 

@@ -61,6 +61,8 @@ TExerciseHeader DecodeHeader(const uint8_t* in);
 void EncodeAnswer(const TAnswerRecord& a, uint8_t* out);
 TAnswerRecord DecodeAnswer(const uint8_t* in);
 
+class TInstanceLock;
+
 class TUserFile {
 public:
   TUserFile();
@@ -68,9 +70,11 @@ public:
   TUserFile(const TUserFile&) = delete;
   TUserFile& operator=(const TUserFile&) = delete;
 
+  // Where a load took the bytes from: the file, or what a read-ahead of it had read.
+  enum class TLoadSource { File, ReadAhead };
   // Whole-store access. LoadFromFile replaces the content (cursor 0) and throws EInOutError
   // when the file cannot be read; SaveToFile writes atomically and throws EInOutError.
-  void LoadFromFile(const std::string& path);
+  TLoadSource LoadFromFile(const std::string& path);
   void SaveToFile(const std::string& path) const;
   void LoadFromBytes(const std::string& bytes);  // cursor 0
   // Writes the whole store to a new file named after the moment `when` (local time),
@@ -82,8 +86,11 @@ public:
   // Starts reading the file at `path` on a worker thread, so that a program can read its
   // store while it builds its windows. The next LoadFromFile of the same path takes what was
   // read when the file is still the one read (same file, size and time of change); otherwise,
-  // and on any failure of the worker, it reads the file itself as always.
-  static void PrefetchFile(const std::string& path);
+  // and on any failure of the worker, it reads the file itself as always. Nothing is started
+  // unless `folderLock` is held: a program refused its folder reads nothing of the store.
+  static void PrefetchFile(const std::string& path, const TInstanceLock& folderLock);
+  // Waits until a read-ahead that was started has finished reading (tests and tools).
+  static void WaitForPrefetch();
   std::string Bytes() const;
   int64_t Size() const;
   int64_t Position() const;
@@ -97,7 +104,9 @@ public:
   // with such a count shows it at every call). ReadExerciseHeader and ReadAnswer
   // raise EError with that text when no whole record is left at the cursor (record and
   // cursor unchanged); AddAnswer with no whole header at the cursor writes nothing;
-  // CorrectAnswer returns false for a position outside the named block.
+  // CorrectAnswer returns false for a position outside the named block. AddUser appends,
+  // except where a record's claimed blocks run into the end of a damaged store: the new
+  // record goes in front of that record, where the scans find it.
   void AddUser(const TUserRecord& user);
   void GetUserNames(std::vector<std::string>& names);
   bool FindUser(const std::string& name);

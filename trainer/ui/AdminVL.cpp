@@ -1,5 +1,6 @@
 #include "trainer/ui/AdminVL.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,6 +21,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "platform/core/Errors.h"
@@ -39,7 +41,6 @@ namespace {
 
 const char* const kMenu = "Меню";
 const char* const kTest = "Тест памяти";
-const char* const kDefaultAdminPassword = "580";
 const char* const kEditorName = "Редактор";
 
 const char* const kGridHeadings[11] = {" №",           "     Имя (ник)", " Пароль",    " Возраст",
@@ -48,15 +49,25 @@ const char* const kGridHeadings[11] = {" №",           "     Имя (ник)",
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-// Reads of Config.ini; without a settings object every key has its default.
-bool IniBool(const char* section, const char* key, bool def) {
-  return IniFile ? IniFile->ReadBool(section, key, def) : def;
-}
-int IniInt(const char* section, const char* key, int def) {
-  return IniFile ? IniFile->ReadInteger(section, key, def) : def;
-}
-std::string IniString(const char* section, const char* key, const std::string& def) {
-  return IniFile ? IniFile->ReadString(section, key, def) : def;
+// How a control holds its setting.
+enum class THolder {
+  Check,       // a check box or radio button: a Boolean, written "1"/"0"
+  Radio,       // a radio button loaded so that both of its group may end up unchecked
+  Track,       // a track bar's position: an Integer, clamped to the bar's range
+  Background,  // the background's name, applied to the main window when it loads
+  Password,    // the administrator's password: loaded, never written
+  Skin,        // the skin's name, applied when it loads; OK writes the skin in use
+};
+
+// A background is a plain file of the program folder, named without any path: a name that
+// leads elsewhere ("../../etc/passwd", an absolute path, a link, a sub-folder) is no
+// background, so that Config.ini never has the program open a file outside its folder. The
+// background list offers exactly the names this accepts.
+bool IsBackgroundFile(const std::string& folder, const std::string& name) {
+  if (name.empty() || IsDotOrDotDot(name) || name.find_first_of("/\\") != std::string::npos)
+    return false;
+  struct stat st {};
+  return ::lstat((folder + name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // A spin edit's text as a whole number, as the track bar takes it.
@@ -78,29 +89,62 @@ void ReplaceList(QComboBox* box, const QStringList& items) {
   box->setEditText(text);
 }
 
-QSlider* MakeTrackBar(int maximum, int position, QWidget* parent) {
+QSlider* MakeTrackBar(int maximum, QWidget* parent) {
   auto* bar = new QSlider(Qt::Horizontal, parent);
   bar->setRange(0, maximum);
-  bar->setValue(position);
   bar->setTickPosition(QSlider::TicksBelow);
   bar->setTickInterval(1);
   bar->setPageStep(1);
   return bar;
 }
 
-TSpinEdit* MakeSpinEdit(int position, QWidget* parent) {
+TSpinEdit* MakeSpinEdit(QWidget* parent) {
   auto* box = new TSpinEdit(parent);
   box->setRange(0, 20);
-  box->setValue(position);
   box->setFixedWidth(64);
   return box;
 }
 
 }  // namespace
 
+struct TFmAdmin::TSetting {
+  const char* Section;
+  const char* Key;
+  const char* Default;  // as Config.ini would hold it
+  THolder Holder;
+  QWidget* Control;
+};
+
 TFmAdmin::TFmAdmin(QWidget* parent) : QWidget(parent) {
   if (!FmAdmin) FmAdmin = this;
   BuildControls();
+  // Every setting of Config.ini, in the order LoadSettings loads them. OK writes them in the
+  // same order, which, since a new key goes to the end of its own section, lays out a new
+  // file as "Меню" with its seven keys and then "Тест памяти" with its nine.
+  settings_ = {
+      {kMenu, "Анкета", "0", THolder::Check, CAnketa},
+      {kMenu, "Пароль", "1", THolder::Check, CPasword},
+      {kMenu, "Заставка", "1", THolder::Check, ChAbout},
+      {kMenu, "Закрытие", "0", THolder::Check, ChClick},
+      {kMenu, "Появление", "10", THolder::Track, Track},
+      {kMenu, "Фон", "", THolder::Background, CBFon},
+      {kTest, "Сравнение", "0", THolder::Radio, RFul},
+      {kTest, "Морфология", "1", THolder::Radio, ROrfo},
+      {kTest, "Число_М/Е", "0", THolder::Check, ChEnd},
+      {kTest, "Суффиксы", "0", THolder::Check, ChSuff},
+      {kTest, "Прилагательные", "1", THolder::Check, ChPril},
+      {kTest, "Время начала", "10", THolder::Track, TMax},
+      {kTest, "Время Шаг", "10", THolder::Track, TMin},
+      {kTest, "Индикация", "0", THolder::Check, ChInfo},
+      {kTest, "Редактирование", "0", THolder::Check, ChEdit},
+      {kMenu, "Набор", "580", THolder::Password, EAPas},
+      {kMenu, "Скин", "", THolder::Skin, CBScin},
+  };
+  // Until the first LoadSettings, and for good without a settings file, every control
+  // shows its default.
+  for (const TSetting& setting : settings_) LoadSetting(setting, nullptr);
+  TMaxChange();
+  TMinChange();
   // The answer matching reads the comparison settings straight from the frame's controls,
   // through the program-wide instance (never a frame that may be gone).
   SetCompareSettingsSource([] {
@@ -135,9 +179,8 @@ void TFmAdmin::BuildControls() {
   auto* splash = new QGroupBox("Заставка", general);
   auto* splashLayout = new QGridLayout(splash);
   ChAbout = new QCheckBox("Показывать перед запуском программы", splash);
-  ChAbout->setChecked(true);
   ChClick = new QCheckBox("Закрывать только по щелчку мышки", splash);
-  Track = MakeTrackBar(15, 10, splash);
+  Track = MakeTrackBar(15, splash);
   splashLayout->addWidget(ChAbout, 0, 0, 1, 2);
   splashLayout->addWidget(ChClick, 1, 0, 1, 2);
   splashLayout->addWidget(new QLabel("Скорость появления и исчезания", splash), 2, 0, 1, 2);
@@ -149,8 +192,7 @@ void TFmAdmin::BuildControls() {
   auto* access = new QGroupBox(general);
   auto* accessLayout = new QVBoxLayout(access);
   CPasword = new QCheckBox("Использовать защиту паролем", access);
-  CPasword->setChecked(true);
-  EAPas = new QLineEdit(kDefaultAdminPassword, access);
+  EAPas = new QLineEdit(access);
   CBFon = new QComboBox(access);
   CBFon->setEditable(true);
   CBScin = new QComboBox(access);
@@ -207,11 +249,9 @@ void TFmAdmin::BuildControls() {
   checkLayout->setContentsMargins(8, margins.top(), 8, margins.bottom());
   RFul = new QRadioButton("Cтрогое совпадение", check);
   ROrfo = new QRadioButton("Не учитывать при сравнении:", check);
-  ROrfo->setChecked(true);
   ChEnd = new QCheckBox("Множественное/Единственное число", check);
   ChSuff = new QCheckBox("Уменьшительно-ласкательные суффиксы", check);
   ChPril = new QCheckBox("Cложные слова (прил.+сущ.)", check);
-  ChPril->setChecked(true);
   auto* note =
       new QLabel("Тест не учитывает при вводе символа \nстрочные/заглавные и количество пробелов",
                  check);
@@ -232,10 +272,10 @@ void TFmAdmin::BuildControls() {
   testLayout->addWidget(ChInfo);
   auto* speed = new QGroupBox("Установка скорости показа картинок", test);
   auto* speedLayout = new QGridLayout(speed);
-  TMax = MakeTrackBar(20, 10, speed);
-  EStart = MakeSpinEdit(10, speed);
-  TMin = MakeTrackBar(20, 10, speed);
-  EStep = MakeSpinEdit(10, speed);
+  TMax = MakeTrackBar(20, speed);
+  EStart = MakeSpinEdit(speed);
+  TMin = MakeTrackBar(20, speed);
+  EStep = MakeSpinEdit(speed);
   auto* startLabel = new QLabel("Время показа картинок первого набора, сек.", speed);
   startLabel->setWordWrap(true);
   auto* stepLabel = new QLabel("Шаг уменьшения времени показа, (х0,1) сек.", speed);
@@ -287,46 +327,7 @@ void TFmAdmin::LoadSettings() {
   for (int c = 0; c < 11; ++c) GridUser->horizontalHeaderItem(c)->setText(kGridHeadings[c]);
   FillBackgroundList(Q(ProgramFolder));
 
-  CAnketa->setChecked(IniBool(kMenu, "Анкета", false));
-  CPasword->setChecked(IniBool(kMenu, "Пароль", true));
-  ChAbout->setChecked(IniBool(kMenu, "Заставка", true));
-  ChClick->setChecked(IniBool(kMenu, "Закрытие", false));
-  Track->setValue(IniInt(kMenu, "Появление", 10));
-
-  // A picture that cannot be loaded is reported; every other setting still loads.
-  Guarded([this] { ApplyBackground(); });
-
-  // Radio buttons as plain check marks while loading, so that both may end up unchecked;
-  // one that becomes checked unchecks the other and updates the options' enabling.
-  auto setRadio = [this](QRadioButton* button, QRadioButton* other, bool value) {
-    const bool was = button->isChecked();
-    button->setAutoExclusive(false);
-    other->setAutoExclusive(false);
-    button->setChecked(value);
-    if (value) other->setChecked(false);
-    button->setAutoExclusive(true);
-    other->setAutoExclusive(true);
-    if (value && !was) RFulClick();
-  };
-  setRadio(RFul, ROrfo, IniBool(kTest, "Сравнение", false));
-  setRadio(ROrfo, RFul, IniBool(kTest, "Морфология", true));
-  ChEnd->setChecked(IniBool(kTest, "Число_М/Е", false));
-  ChSuff->setChecked(IniBool(kTest, "Суффиксы", false));
-  ChPril->setChecked(IniBool(kTest, "Прилагательные", true));
-  TMax->setValue(IniInt(kTest, "Время начала", 10));
-  TMin->setValue(IniInt(kTest, "Время Шаг", 10));
-  ChInfo->setChecked(IniBool(kTest, "Индикация", false));
-  ChEdit->setChecked(IniBool(kTest, "Редактирование", false));
-
-  EAPas->setText(Q(IniString(kMenu, "Набор", kDefaultAdminPassword)));
-
-  const QString skin = Q(IniString(kMenu, "Скин", ""));
-  {
-    const QSignalBlocker quiet(CBScin);
-    CBScin->setEditText(skin);
-  }
-  if (MainForm && !skin.isEmpty() && DirectoryExists(ProgramFolder + "Skins/" + skin.toStdString()))
-    MainForm->sSkinManager1.SetSkinName(skin);
+  for (const TSetting& setting : settings_) LoadSetting(setting, IniFile);
   if (MainForm) ReplaceList(CBScin, MainForm->sSkinManager1.AvailableSkins());
 
   TMaxChange();
@@ -334,32 +335,67 @@ void TFmAdmin::LoadSettings() {
   FillUsersGrid();
 }
 
-namespace {
-
-// A background is a plain file of the program folder, named without any path: a name that
-// leads elsewhere ("../../etc/passwd", an absolute path, a link) counts as missing, so that
-// Config.ini never has the program open a file outside its folder.
-bool IsPlainFileOfFolder(const std::string& folder, const std::string& name) {
-  if (name.empty() || IsDotOrDotDot(name) || name.find_first_of("/\\") != std::string::npos)
-    return false;
-  struct stat st {};
-  return ::lstat((folder + name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+void TFmAdmin::LoadSetting(const TSetting& setting, const TIniFile* ini) {
+  const auto text = [&] {
+    return ini ? ini->ReadString(setting.Section, setting.Key, setting.Default)
+               : std::string(setting.Default);
+  };
+  const auto number = [&] {
+    const int def = std::atoi(setting.Default);
+    return ini ? ini->ReadInteger(setting.Section, setting.Key, def) : def;
+  };
+  switch (setting.Holder) {
+    case THolder::Check:
+      static_cast<QAbstractButton*>(setting.Control)->setChecked(number() != 0);
+      break;
+    case THolder::Radio: {
+      // A plain check mark while loading, so that both may end up unchecked; one that becomes
+      // checked unchecks the other and updates the options' enabling.
+      auto* button = static_cast<QRadioButton*>(setting.Control);
+      QRadioButton* other = button == RFul ? ROrfo : RFul;
+      const bool value = number() != 0;
+      const bool was = button->isChecked();
+      button->setAutoExclusive(false);
+      other->setAutoExclusive(false);
+      button->setChecked(value);
+      if (value) other->setChecked(false);
+      button->setAutoExclusive(true);
+      other->setAutoExclusive(true);
+      if (value && !was) RFulClick();
+      break;
+    }
+    case THolder::Track: static_cast<QSlider*>(setting.Control)->setValue(number()); break;
+    case THolder::Background:
+      // A picture that cannot be loaded is reported; every other setting still loads.
+      Guarded([&] { ApplyBackground(text()); });
+      break;
+    case THolder::Password: static_cast<QLineEdit*>(setting.Control)->setText(Q(text())); break;
+    case THolder::Skin: ApplySkin(text()); break;
+  }
 }
 
-}  // namespace
-
-void TFmAdmin::ApplyBackground() {
-  const std::string name = IniString(kMenu, "Фон", "");
-  const std::string path = ProgramFolder + name;
-  if (!IsPlainFileOfFolder(ProgramFolder, name) || !MainForm) return;
-  // The picture first: a failed load leaves the window, its button and its title as they are.
-  MainForm->SetPicture(LoadPictureFor(Q(path), MainForm->Image1->size()));
-  MainForm->BAbout->setText("О программе...");
-  MainForm->BAbout->setGeometry(605, MainForm->BAbout->y(), 100, MainForm->BAbout->height());
+void TFmAdmin::ApplySkin(const std::string& name) {
+  const QString skin = Q(name);
   {
+    const QSignalBlocker quiet(CBScin);
+    CBScin->setEditText(skin);
+  }
+  if (MainForm && !skin.isEmpty() && DirectoryExists(ProgramFolder + "Skins/" + name))
+    MainForm->sSkinManager1.SetSkinName(skin);
+}
+
+void TFmAdmin::ApplyBackground(const std::string& name) {
+  {
+    // Shown also when it cannot be applied: OK writes the box back, and a name the
+    // administrator did not change must not be erased.
     const QSignalBlocker quiet(CBFon);
     CBFon->setEditText(Q(name));
   }
+  if (!IsBackgroundFile(ProgramFolder, name) || !MainForm) return;
+  // The picture first: a failed load leaves the window, its button and its title as they are.
+  MainForm->SetPicture(LoadPictureFor(Q(ProgramFolder + name), MainForm->Image1->size()));
+  MainForm->BAbout->setText("О программе...");
+  MainForm->BAbout->setGeometry(605, MainForm->BAbout->y(), 100, MainForm->BAbout->height());
   MainForm->Label1->setText("Выбор пользователя");
   MainForm->Label1->move(40, MainForm->Label1->y());
 }
@@ -390,32 +426,44 @@ void TFmAdmin::FillBackgroundList(const QString& folder) {
   const QSignalBlocker quiet(CBFon);
   const QString text = CBFon->currentText();
   CBFon->clear();
-  for (const std::string& name : FindEntries(folder.toStdString(), "", ".jpg", TSearchAttr::Any))
-    if (!IsDotOrDotDot(name)) CBFon->addItem(Q(name));
+  std::string path = folder.toStdString();
+  if (!path.empty() && path.back() != '/') path += '/';
+  // Only what LoadSettings will apply: a name chosen here is never refused there.
+  for (const std::string& name : FindEntries(path, "", ".jpg", TSearchAttr::Any))
+    if (IsBackgroundFile(path, name)) CBFon->addItem(Q(name));
   CBFon->setCurrentIndex(-1);
   CBFon->setEditText(text);
 }
 
 void TFmAdmin::sBitBtn2Click() {
   if (IniFile) {
-    IniFile->WriteBool(kMenu, "Анкета", CAnketa->isChecked());
-    IniFile->WriteBool(kMenu, "Пароль", CPasword->isChecked());
-    IniFile->WriteBool(kMenu, "Заставка", ChAbout->isChecked());
-    IniFile->WriteBool(kMenu, "Закрытие", ChClick->isChecked());
-    IniFile->WriteInteger(kMenu, "Появление", Track->value());
-    IniFile->WriteBool(kTest, "Сравнение", RFul->isChecked());
-    IniFile->WriteBool(kTest, "Морфология", ROrfo->isChecked());
-    IniFile->WriteBool(kTest, "Число_М/Е", ChEnd->isChecked());
-    IniFile->WriteBool(kTest, "Суффиксы", ChSuff->isChecked());
-    IniFile->WriteBool(kTest, "Прилагательные", ChPril->isChecked());
-    IniFile->WriteInteger(kTest, "Время начала", TMax->value());
-    IniFile->WriteInteger(kTest, "Время Шаг", TMin->value());
-    IniFile->WriteBool(kTest, "Индикация", ChInfo->isChecked());
-    IniFile->WriteBool(kTest, "Редактирование", ChEdit->isChecked());
-    IniFile->WriteString(kMenu, "Фон", CBFon->currentText().toStdString());
-    // The skin in use, not the box's text: a name whose folder is missing never took effect.
-    const QString skin = MainForm ? MainForm->sSkinManager1.SkinName() : CBScin->currentText();
-    IniFile->WriteString(kMenu, "Скин", skin.toStdString());
+    std::vector<TIniValue> values;
+    for (const TSetting& setting : settings_) {
+      std::string value;
+      switch (setting.Holder) {
+        case THolder::Check:
+        case THolder::Radio:
+          value = static_cast<QAbstractButton*>(setting.Control)->isChecked() ? "1" : "0";
+          break;
+        case THolder::Track:
+          value = std::to_string(static_cast<QSlider*>(setting.Control)->value());
+          break;
+        case THolder::Background:
+          value = static_cast<QComboBox*>(setting.Control)->currentText().toStdString();
+          break;
+        // Changed only by editing Config.ini.
+        case THolder::Password: continue;
+        case THolder::Skin:
+          // The skin in use, not the box's text: a name whose folder is missing never took
+          // effect.
+          value =
+              (MainForm ? MainForm->sSkinManager1.SkinName() : CBScin->currentText()).toStdString();
+          break;
+      }
+      values.push_back({setting.Section, setting.Key, value});
+    }
+    // One save for all: a failure leaves Config.ini as it was, never half written.
+    IniFile->WriteValues(values);
   }
   hide();
   LoadSettings();

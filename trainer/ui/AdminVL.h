@@ -1,6 +1,9 @@
 #pragma once
 #include <QWidget>
 
+#include <string>
+#include <vector>
+
 #include "platform/qt/Controls.h"
 
 #include "trainer/ui/DotNames.h"
@@ -14,6 +17,7 @@ class QPushButton;
 class QTableWidget;
 class QTabWidget;
 class QKeyEvent;
+class TIniFile;
 
 // A spin edit whose editor is reachable, so the frame can follow every change of its text
 // (also an emptied one) as it is typed. A number above its range can be typed: the track bar
@@ -82,9 +86,17 @@ protected:
   void keyPressEvent(QKeyEvent* event) override;
 
 private:
+  // A setting of Config.ini with the control that holds it (the table is in AdminVL.cpp).
+  struct TSetting;
+
   void BuildControls();
   void FillUsersGrid();
-  void ApplyBackground();
+  // Puts one setting into its control: from `ini`, or its default where there is none.
+  void LoadSetting(const TSetting& setting, const TIniFile* ini);
+  void ApplyBackground(const std::string& name);
+  void ApplySkin(const std::string& name);
+
+  std::vector<TSetting> settings_;
 };
 
 extern TFmAdmin* FmAdmin;

@@ -280,6 +280,18 @@ void TMainForm::FormCreate() {
   // save another program is making at this moment keeps its file.
   RemoveStaleTemporary(ProgramFolder + "Users.dat");
   RemoveStaleTemporary(ProgramFolder + "Config.ini");
+  // A save written in place that was cut off (the program killed, the power gone) left a
+  // copy of what it was writing: it is put back before anything reads the file.
+  for (const char* name : {"Users.dat", "Config.ini"}) {
+    const std::string path = ProgramFolder + name;
+    Guarded([&] {
+      if (RestoreInterruptedSave(path))
+        MessageBox("В прошлый раз программа была прервана во время записи файла " + path +
+                       ".\nФайл восстановлен из копии, записанной перед этим, и содержит всё, "
+                       "что тогда сохранялось.",
+                   "Внимание!", TMsgIcon::Information, TMsgButtons::Ok);
+    });
+  }
 
   delete UserFile;
   UserFile = new TUserFile;
@@ -355,7 +367,7 @@ void TMainForm::SaveStore() {
         failure = e.what();
       }
       if (MessageBox(failure + "\nРезультаты этого сеанса ещё не сохранены. Повторить попытку?",
-                     "Внимание!", TMsgIcon::Error, TMsgButtons::RetryCancel) == TMsgResult::Retry)
+                     "Внимание!", TMsgIcon::Warning, TMsgButtons::RetryCancel) == TMsgResult::Retry)
         continue;
     }
     // Given up: a copy in the program folder, else in the home folder, so nothing is lost.
@@ -381,7 +393,7 @@ void TMainForm::SaveStore() {
       failure = e.what();
     }
     if (MessageBox(failure + "\nРезультаты этого сеанса не сохранены. Повторить попытку?",
-                   "Внимание!", TMsgIcon::Error, TMsgButtons::RetryCancel) != TMsgResult::Retry)
+                   "Внимание!", TMsgIcon::Warning, TMsgButtons::RetryCancel) != TMsgResult::Retry)
       return;
   }
 }

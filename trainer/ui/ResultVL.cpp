@@ -523,25 +523,26 @@ void TFmResult::N5Click() {
 }
 
 void TFmResult::N6Click() {
-  const auto chosen = Messages().SaveFileName(sSaveDialog1);
-  if (!chosen) return;
-  sSaveDialog1.FileName = *chosen;
-  WriteFileAtomic(SavedTableFileName(*chosen), TextFileBytes(TableLines(GridOf(*this))));
+  // The table always gets ".txt"; the name chosen is proposed the next time.
+  sSaveDialog1.SavedAs = SavedTableFileName;
+  const auto file = Messages().SaveFileName(sSaveDialog1);
+  if (!file) return;
+  WriteFileAtomic(*file, TextFileBytes(TableLines(GridOf(*this))));
 }
 
 void TFmResult::N1Click() { QApplication::clipboard()->setImage(ChartImage()); }
 
 void TFmResult::sButton1Click() {
-  const auto chosen = Messages().SaveFileName(sSaveDialog1);
-  if (!chosen) return;
-  sSaveDialog1.FileName = *chosen;
+  // ".xls" for a name without an extension; the name written is proposed the next time.
+  sSaveDialog1.SavedAs = ExportFileName;
+  const auto file = Messages().SaveFileName(sSaveDialog1);
+  if (!file) return;
   std::vector<std::string> unread;
   const std::string text = AllUsersResultsText(&unread);
-  const std::string file = ExportFileName(*chosen);
-  sSaveDialog1.FileName = file;
-  WriteFileAtomic(file, text);
+  sSaveDialog1.FileName = *file;
+  WriteFileAtomic(*file, text);
   if (!unread.empty())
-    MessageBox(UnreadUsersMessage(unread, file), "Внимание!", TMsgIcon::Warning, TMsgButtons::Ok);
+    MessageBox(UnreadUsersMessage(unread, *file), "Внимание!", TMsgIcon::Warning, TMsgButtons::Ok);
 }
 
 void TFmResult::N2Click() {

@@ -167,7 +167,19 @@ void TFmMenu::RefreshMenu() {
   BHelp->setEnabled(FileExists(ProgramFolder + kHelpFile));
 
   // ReadUser leaves the cursor on the user's first block, where LoadUserResults reads.
-  UserFile->ReadUser(CurrentUserName, CurrentUser);
+  try {
+    UserFile->ReadUser(CurrentUserName, CurrentUser);
+  } catch (const EError&) {
+    // Nothing of the user shown before stays: not the name, not the results, not a run
+    // that would record under that user. The store's message comes from the caller's handler.
+    CurrentUser = TUserRecord{};
+    ExerciseHeaders.clear();
+    ExerciseAnswers.clear();
+    LName->setText(QString::fromStdString(CurrentUserName));
+    LTab->setText(QStringLiteral("0"));
+    OfferNothingThatNeedsResults();
+    throw;
+  }
   LName->setText(QString::fromStdString(CurrentUser.Name));
   LTab->setText(QString::number(CurrentUser.ExerciseCount));
   try {
@@ -222,8 +234,13 @@ void TFmMenu::RefreshMenu() {
 }
 
 void TFmMenu::ShowUnreadResults(const std::string& message) {
-  // Nothing that needs the user's results is offered: the results view would have none to
-  // show, and a run would add to blocks that cannot be read. The warm-up needs none.
+  OfferNothingThatNeedsResults();
+  ShowMessage(message);
+}
+
+void TFmMenu::OfferNothingThatNeedsResults() {
+  // The results view would have none to show, and a run would add to blocks that cannot be
+  // read. The warm-up needs none.
   BResult->setEnabled(false);
   BTest->setEnabled(false);
   sPanel1->hide();
@@ -232,7 +249,6 @@ void TFmMenu::ShowUnreadResults(const std::string& message) {
   SetFolderCount = 0;
   LP->setText(QStringLiteral("0"));
   LNab->setText(QStringLiteral("0"));
-  ShowMessage(message);
 }
 
 void TFmMenu::BTestClick() {

@@ -44,6 +44,8 @@ public:
 private:
   // The menu of a user whose results could not be read, then the store's message.
   void ShowUnreadResults(const std::string& message);
+  // Only the warm-up is offered; the progress shows nothing done.
+  void OfferNothingThatNeedsResults();
 };
 
 extern TFmMenu* FmMenu;
