@@ -26,6 +26,7 @@
 #include "platform/core/Messages.h"
 #include "platform/qt/Application.h"
 #include "platform/qt/Controls.h"
+#include "platform/qt/Conversions.h"
 #include "platform/qt/Picture.h"
 #include "trainer/ui/DotNames.h"
 
@@ -47,8 +48,6 @@ template <class Sender, class Signal, class Handler>
 void ConnectGuarded(Sender* sender, Signal signal, QObject* context, Handler handler) {
   QObject::connect(sender, signal, context, [handler] { Guarded(handler); });
 }
-
-QString Std(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 
@@ -107,7 +106,7 @@ void TDirectoryEdit::setText(const QString& text) {
 void TDirectoryEdit::Browse() {
   const auto folder =
       Messages().SelectFolder("Выберите папку с картинками", Edit->text().toStdString());
-  if (folder) setText(Std(*folder));
+  if (folder) setText(Q(*folder));
 }
 
 // ---------------------------------------------------------------- ListPictures
@@ -393,9 +392,9 @@ void TForm1::ShowItems() {
   for (int k = 1; k <= items_.Count(); ++k) {
     const TRecord& item = items_.Item(k);
     put(k, 0, QString::number(k));
-    put(k, 1, Std(item.DoublePicture));
-    put(k, 2, Std(item.StimulusPicture));
-    put(k, 3, Std(item.VariantsText));
+    put(k, 1, Q(item.DoublePicture));
+    put(k, 2, Q(item.StimulusPicture));
+    put(k, 3, Q(item.VariantsText));
   }
 }
 
@@ -460,14 +459,14 @@ void TForm1::StringGrid1Click() {
     return;
   }
   const TRecord& item = items_.Item(row);
-  sEdit1->setText(Std(item.VariantsText));
-  sEdit2->setText(Std(item.DoublePicture));
-  sEdit3->setText(Std(item.StimulusPicture));
+  sEdit1->setText(Q(item.VariantsText));
+  sEdit2->setText(Q(item.DoublePicture));
+  sEdit3->setText(Q(item.StimulusPicture));
   // Only pictures present in the folder are shown; a missing one leaves its box as it was.
-  const std::string doublePath = PicturePath(Std(item.DoublePicture)).toStdString();
-  if (FileExists(doublePath)) ShowPicture(Image1, Std(item.DoublePicture));
-  const std::string stimulusPath = PicturePath(Std(item.StimulusPicture)).toStdString();
-  if (FileExists(stimulusPath)) ShowPicture(Image2, Std(item.StimulusPicture));
+  const std::string doublePath = PicturePath(Q(item.DoublePicture)).toStdString();
+  if (FileExists(doublePath)) ShowPicture(Image1, Q(item.DoublePicture));
+  const std::string stimulusPath = PicturePath(Q(item.StimulusPicture)).toStdString();
+  if (FileExists(stimulusPath)) ShowPicture(Image2, Q(item.StimulusPicture));
 }
 
 void TForm1::sButton2Click() {
@@ -520,7 +519,7 @@ void TForm1::N3Click() {
   const std::size_t slash = path->rfind('/');
   const std::string folder =
       slash == std::string::npos ? std::string() : path->substr(0, slash + 1);
-  sDirectoryEdit1->setText(Std(folder));
+  sDirectoryEdit1->setText(Q(folder));
   // A file that cannot be read ends here: the items stay as they were.
   std::vector<std::string> lines = SplitFileLines(ReadWholeFile(*path));
   if (!lines.empty()) lines.erase(lines.begin());

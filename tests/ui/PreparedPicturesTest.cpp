@@ -13,11 +13,10 @@
 #include "fixtures/SetFixture.h"
 #include "fixtures/TempFolder.h"
 #include "platform/core/Errors.h"
+#include "platform/qt/Conversions.h"
 #include "trainer/ui/PreparedPictures.h"
 
 namespace {
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 // Colours survive JPEG compression only roughly.
 void ExpectColour(const QImage& image, QColor expected) {

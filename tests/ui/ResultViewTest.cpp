@@ -37,6 +37,7 @@
 #include "platform/core/Cp1251.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Files.h"
+#include "platform/qt/Conversions.h"
 #include "platform/qt/MessageWindows.h"
 #include "platform/qt/Skins.h"
 #include "trainer/data/VarVL.h"
@@ -116,7 +117,6 @@ protected:
   }
   QStringList Categories() { return AxisX()->categories(); }
   std::string File(const std::string& name) { return folder / name; }
-  static QString Q(const std::string& s) { return QString::fromStdString(s); }
 
   // The table as shown fits its frame: nothing lies out of sight sideways, every heading is
   // whole, the columns of numbers, times, dates and verdicts are never cut, and a cell that

@@ -28,6 +28,7 @@
 #include "platform/core/Files.h"
 #include "platform/core/IniFile.h"
 #include "platform/qt/Application.h"
+#include "platform/qt/Conversions.h"
 #include "platform/qt/Picture.h"
 #include "platform/qt/Shell.h"
 #include "trainer/data/FileVL.h"
@@ -46,8 +47,6 @@ const char* const kEditorName = "Редактор";
 const char* const kGridHeadings[11] = {" №",           "     Имя (ник)", " Пароль",    " Возраст",
                                        " Образование", " Профессия",     " Курит",     " Выпивает",
                                        " Обучался",    " Спорт",         " Отклонения"};
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 // How a control holds its setting.
 enum class THolder {

@@ -25,6 +25,7 @@
 #include "platform/core/Messages.h"
 #include "platform/qt/Application.h"
 #include "platform/qt/Controls.h"
+#include "platform/qt/Conversions.h"
 #include "trainer/data/VarVL.h"
 #include "trainer/ui/AdminVL.h"
 #include "trainer/ui/MainVL.h"
@@ -41,8 +42,6 @@ constexpr int kFullHeight = 411;
 
 const char* const kAttention = "Внимание!";
 const char* const kWish = "Пожелание";
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 // A text as the store will hold it: cp1251 characters only (others become "?", exactly as
 // the file gets them), at most `n` of them. The list entry and the stored name then agree.

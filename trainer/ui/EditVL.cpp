@@ -22,6 +22,7 @@
 #include "platform/core/Messages.h"
 #include "platform/qt/Application.h"
 #include "platform/qt/ClickViews.h"
+#include "platform/qt/Conversions.h"
 #include "platform/qt/Keyboard.h"
 #include "platform/qt/Picture.h"
 #include "platform/qt/Shell.h"
@@ -40,7 +41,6 @@ bool EditSetLoaded = false;
 bool EditVerified = false;
 
 namespace {
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 constexpr int kStartRows = 10;  // answer rows below the header when created
 const char* const kHeadings[] = {" №",      " Картинка", " Время ответа",

@@ -31,6 +31,7 @@
 #include "platform/core/IniFile.h"
 #include "platform/core/Messages.h"
 #include "platform/qt/Application.h"
+#include "platform/qt/Conversions.h"
 #include "trainer/data/FileVL.h"
 #include "trainer/data/VarVL.h"
 #include "trainer/ui/AboutVL.h"
@@ -56,8 +57,6 @@ auto Handler(F f) {
 }
 
 bool PasswordProtection() { return FmAdmin && FmAdmin->CPasword->isChecked(); }
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 // A frame shown over the panel takes the keyboard: the controls it covers (the password box
 // above all) must not go on receiving what is typed.

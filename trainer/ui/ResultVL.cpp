@@ -31,6 +31,7 @@
 
 #include "platform/core/Files.h"
 #include "platform/core/Messages.h"
+#include "platform/qt/Conversions.h"
 #include "platform/qt/Regional.h"
 #include "trainer/data/VarVL.h"
 #include "trainer/ui/AdminVL.h"
@@ -46,13 +47,7 @@ double AverageAnswerTime(int32_t& first, int32_t exercise, int32_t count) {
   return AverageAnswerTime(first, exercise, count, countEmpty);
 }
 
-QColor WindowsColour(uint32_t value) {
-  return QColor(static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF),
-                static_cast<int>((value >> 16) & 0xFF));
-}
-
 namespace {
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 int Depth(const QTreeWidgetItem* item) {
   int depth = 0;

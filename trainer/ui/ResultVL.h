@@ -15,7 +15,6 @@ class QPushButton;
 class QMenu;
 class QAction;
 class QImage;
-class QColor;
 class QChart;
 class QChartView;
 class QStackedBarSeries;
@@ -89,6 +88,3 @@ extern int32_t SelSet;
 // The average answer time (tenths) of a range of block `exercise` (from 0), counting empty
 // answers as the view's CheckNil says; `first` returns the number of correct answers.
 double AverageAnswerTime(int32_t& first, int32_t exercise, int32_t count);
-
-// A Windows colour value (low byte red, then green, then blue) as the chart draws it.
-QColor WindowsColour(uint32_t value);

@@ -23,6 +23,7 @@
 #include <QTimer>
 
 #include "platform/qt/Application.h"
+#include "platform/qt/Conversions.h"
 #include "platform/qt/Keyboard.h"
 #include "platform/qt/Picture.h"
 #include "platform/qt/Regional.h"
@@ -37,12 +38,6 @@ constexpr int kBottomPanelHeight = 114;
 constexpr int kNoticeTop = 160;
 constexpr int kItemLabelLeft = 70;
 constexpr int kAnswerBoxWidth = 470;
-
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-QColor FromWindowsColor(uint32_t c) {
-  return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
-}
 
 // The picture area. A new picture must reach the screen within its tick, so the area paints
 // itself whole and at once: the picture copied as it is (it comes fitted to the area) and
@@ -304,7 +299,7 @@ void TFTest::SetItemLabel(int k, int top, const std::string& caption) {
 void TFTest::SetLabelColor(int k, uint32_t color) {
   if (QLabel* label = ItemLabel(k)) {
     QPalette palette = label->palette();
-    palette.setColor(QPalette::Window, FromWindowsColor(color));
+    palette.setColor(QPalette::Window, WindowsColour(color));
     palette.setColor(QPalette::WindowText, Qt::black);
     label->setPalette(palette);
   }
