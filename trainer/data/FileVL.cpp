@@ -37,6 +37,7 @@ constexpr int kAnswerDouble = 0, kAnswerStimulus = 31, kAnswerTime = 64, kAnswer
               kAnswerItemNo = 72, kAnswerText = 76, kAnswerCorrect = 107;
 
 constexpr int kNameCapacity = TUserRecord::NameCapacity;
+constexpr int kQuestionnaire = TUserRecord::QuestionnaireCapacity;
 constexpr int32_t kMaxBlocksToSkip = kMaxExerciseBlocks;
 
 const char* const kDamaged = kStoreDamagedText;
@@ -45,32 +46,32 @@ const char* const kDamaged = kStoreDamagedText;
 
 void EncodeUser(const TUserRecord& r, uint8_t* out) {
   std::memset(out, 0, TUserRecord::Size);
-  PutShortString(out + kUserName, 30, r.Name);
-  PutShortString(out + kUserPassword, 20, r.Password);
+  PutShortString(out + kUserName, TUserRecord::NameCapacity, r.Name);
+  PutShortString(out + kUserPassword, TUserRecord::PasswordCapacity, r.Password);
   PutInt32LE(out + kUserAge, r.Age);
   PutInt32LE(out + kUserExerciseCount, r.ExerciseCount);
-  PutShortString(out + kUserEducation, 30, r.Education);
-  PutShortString(out + kUserProfession, 30, r.Profession);
-  PutShortString(out + kUserSmoking, 30, r.Smoking);
-  PutShortString(out + kUserAlcohol, 30, r.Alcohol);
-  PutShortString(out + kUserSport, 30, r.Sport);
-  PutShortString(out + kUserTrainedBefore, 30, r.TrainedBefore);
-  PutShortString(out + kUserBrainDisease, 30, r.BrainDisease);
+  PutShortString(out + kUserEducation, kQuestionnaire, r.Education);
+  PutShortString(out + kUserProfession, kQuestionnaire, r.Profession);
+  PutShortString(out + kUserSmoking, kQuestionnaire, r.Smoking);
+  PutShortString(out + kUserAlcohol, kQuestionnaire, r.Alcohol);
+  PutShortString(out + kUserSport, kQuestionnaire, r.Sport);
+  PutShortString(out + kUserTrainedBefore, kQuestionnaire, r.TrainedBefore);
+  PutShortString(out + kUserBrainDisease, kQuestionnaire, r.BrainDisease);
 }
 
 TUserRecord DecodeUser(const uint8_t* in) {
   TUserRecord r;
-  r.Name = GetShortString(in + kUserName, 30);
-  r.Password = GetShortString(in + kUserPassword, 20);
+  r.Name = GetShortString(in + kUserName, TUserRecord::NameCapacity);
+  r.Password = GetShortString(in + kUserPassword, TUserRecord::PasswordCapacity);
   r.Age = GetInt32LE(in + kUserAge);
   r.ExerciseCount = GetInt32LE(in + kUserExerciseCount);
-  r.Education = GetShortString(in + kUserEducation, 30);
-  r.Profession = GetShortString(in + kUserProfession, 30);
-  r.Smoking = GetShortString(in + kUserSmoking, 30);
-  r.Alcohol = GetShortString(in + kUserAlcohol, 30);
-  r.Sport = GetShortString(in + kUserSport, 30);
-  r.TrainedBefore = GetShortString(in + kUserTrainedBefore, 30);
-  r.BrainDisease = GetShortString(in + kUserBrainDisease, 30);
+  r.Education = GetShortString(in + kUserEducation, kQuestionnaire);
+  r.Profession = GetShortString(in + kUserProfession, kQuestionnaire);
+  r.Smoking = GetShortString(in + kUserSmoking, kQuestionnaire);
+  r.Alcohol = GetShortString(in + kUserAlcohol, kQuestionnaire);
+  r.Sport = GetShortString(in + kUserSport, kQuestionnaire);
+  r.TrainedBefore = GetShortString(in + kUserTrainedBefore, kQuestionnaire);
+  r.BrainDisease = GetShortString(in + kUserBrainDisease, kQuestionnaire);
   return r;
 }
 
@@ -78,36 +79,36 @@ void EncodeHeader(const TExerciseHeader& h, uint8_t* out) {
   std::memset(out, 0, TExerciseHeader::Size);
   PutInt32LE(out + kHeaderAnswerCount, h.AnswerCount);
   PutInt32LE(out + kHeaderPicturesPerSet, h.PicturesPerSet);
-  PutShortString(out + kHeaderStarted, 20, h.Started);
+  PutShortString(out + kHeaderStarted, TExerciseHeader::StartedCapacity, h.Started);
 }
 
 TExerciseHeader DecodeHeader(const uint8_t* in) {
   TExerciseHeader h;
   h.AnswerCount = GetInt32LE(in + kHeaderAnswerCount);
   h.PicturesPerSet = GetInt32LE(in + kHeaderPicturesPerSet);
-  h.Started = GetShortString(in + kHeaderStarted, 20);
+  h.Started = GetShortString(in + kHeaderStarted, TExerciseHeader::StartedCapacity);
   return h;
 }
 
 void EncodeAnswer(const TAnswerRecord& a, uint8_t* out) {
   std::memset(out, 0, TAnswerRecord::Size);
-  PutShortString(out + kAnswerDouble, 30, a.DoublePicture);
-  PutShortString(out + kAnswerStimulus, 30, a.StimulusPicture);
+  PutShortString(out + kAnswerDouble, TAnswerRecord::PictureCapacity, a.DoublePicture);
+  PutShortString(out + kAnswerStimulus, TAnswerRecord::PictureCapacity, a.StimulusPicture);
   PutInt32LE(out + kAnswerTime, a.AnswerTime);
   PutInt32LE(out + kAnswerShowTime, a.ShowTime);
   PutInt32LE(out + kAnswerItemNo, a.ItemNo);
-  PutShortString(out + kAnswerText, 30, a.AnswerText);
+  PutShortString(out + kAnswerText, TAnswerRecord::AnswerTextCapacity, a.AnswerText);
   PutFlag(out + kAnswerCorrect, a.Correct);
 }
 
 TAnswerRecord DecodeAnswer(const uint8_t* in) {
   TAnswerRecord a;
-  a.DoublePicture = GetShortString(in + kAnswerDouble, 30);
-  a.StimulusPicture = GetShortString(in + kAnswerStimulus, 30);
+  a.DoublePicture = GetShortString(in + kAnswerDouble, TAnswerRecord::PictureCapacity);
+  a.StimulusPicture = GetShortString(in + kAnswerStimulus, TAnswerRecord::PictureCapacity);
   a.AnswerTime = GetInt32LE(in + kAnswerTime);
   a.ShowTime = GetInt32LE(in + kAnswerShowTime);
   a.ItemNo = GetInt32LE(in + kAnswerItemNo);
-  a.AnswerText = GetShortString(in + kAnswerText, 30);
+  a.AnswerText = GetShortString(in + kAnswerText, TAnswerRecord::AnswerTextCapacity);
   a.Correct = GetFlag(in + kAnswerCorrect);
   return a;
 }
@@ -777,7 +778,7 @@ bool TUserFile::CorrectAnswer(const std::string& name, const std::string& text, 
   // Only the two fields change; the rest of the stored bytes stay as they are.
   uint8_t rec[TAnswerRecord::Size];
   s.data.Read(at, rec, TAnswerRecord::Size);
-  PutShortString(rec + kAnswerText, 30, text);
+  PutShortString(rec + kAnswerText, TAnswerRecord::AnswerTextCapacity, text);
   PutFlag(rec + kAnswerCorrect, true);
   s.pos = at;
   if (GetInt32LE(rec + kAnswerTime) <= 0) return false;

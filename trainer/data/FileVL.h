@@ -15,7 +15,8 @@
 
 struct TUserRecord {
   static constexpr int Size = 280;
-  static constexpr int NameCapacity = 30, PasswordCapacity = 20;
+  // Text fields hold at most this many cp1251 characters (a length byte, then the text).
+  static constexpr int NameCapacity = 30, PasswordCapacity = 20, QuestionnaireCapacity = 30;
   std::string Name;           // 0: capacity 30, the lookup key (exact match)
   std::string Password;       // 31: capacity 20, plain text
   int32_t Age = 0;            // 52
@@ -31,6 +32,7 @@ struct TUserRecord {
 
 struct TExerciseHeader {
   static constexpr int Size = 40;
+  static constexpr int StartedCapacity = 20;
   int32_t AnswerCount = 0;     // 0
   int32_t PicturesPerSet = 0;  // 4
   std::string Started;         // 16: capacity 20, date and time the block was created
@@ -38,6 +40,7 @@ struct TExerciseHeader {
 
 struct TAnswerRecord {
   static constexpr int Size = 108;
+  static constexpr int PictureCapacity = 30, AnswerTextCapacity = 30;
   std::string DoublePicture;    // 0: capacity 30
   std::string StimulusPicture;  // 31: capacity 30
   int32_t AnswerTime = 0;       // 64: tenths of a second

@@ -358,7 +358,7 @@ void TFAnketa::CEdicChange() {
 
 void TFAnketa::BitBtn1Click() {
   if (EditName->text().isEmpty()) return Refuse("Введите Ваше имя!");
-  const std::string name = Fit(EditName->text(), 30);
+  const std::string name = Fit(EditName->text(), TUserRecord::NameCapacity);
   if (NameExists(Q(name)) && !(EditMode && name == OldName))
     return Refuse("Пользователь с таким именем уже есть!");
   if (!QuestionnaireOn()) return SaveUser();
@@ -372,17 +372,17 @@ void TFAnketa::SaveUser() {
   // failed save leaves CurrentUser, the list and the store as they were. A new user starts
   // from an empty record, not from whoever was read last.
   TUserRecord user = EditMode ? CurrentUser : TUserRecord{};
-  user.Name = Fit(EditName->text(), 30);
-  user.Password = Fit(EditPasword->text(), 20);
+  user.Name = Fit(EditName->text(), TUserRecord::NameCapacity);
+  user.Password = Fit(EditPasword->text(), TUserRecord::PasswordCapacity);
   if (QuestionnaireOn()) {
     user.Age = StrToInt(EAge->text());
-    user.Education = Fit(CEdic->currentText(), 30);
-    user.Profession = Fit(EProf->text(), 30);
-    user.Smoking = Fit(CSmog->currentText(), 30);
-    user.Alcohol = Fit(CSpirt->currentText(), 30);
-    user.Sport = Fit(CSport->currentText(), 30);
-    user.TrainedBefore = Fit(CTest->currentText(), 30);
-    user.BrainDisease = Fit(CBobo->currentText(), 30);
+    user.Education = Fit(CEdic->currentText(), TUserRecord::QuestionnaireCapacity);
+    user.Profession = Fit(EProf->text(), TUserRecord::QuestionnaireCapacity);
+    user.Smoking = Fit(CSmog->currentText(), TUserRecord::QuestionnaireCapacity);
+    user.Alcohol = Fit(CSpirt->currentText(), TUserRecord::QuestionnaireCapacity);
+    user.Sport = Fit(CSport->currentText(), TUserRecord::QuestionnaireCapacity);
+    user.TrainedBefore = Fit(CTest->currentText(), TUserRecord::QuestionnaireCapacity);
+    user.BrainDisease = Fit(CBobo->currentText(), TUserRecord::QuestionnaireCapacity);
   }
 
   QListWidget* list = Names();

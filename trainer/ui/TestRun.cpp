@@ -46,9 +46,9 @@ const char* const kSlowPreparingNotice =
 
 namespace {
 
-constexpr size_t kPictureNameChars = 30;
-constexpr size_t kAnswerTextChars = 30;
-constexpr size_t kStartedChars = 20;
+constexpr size_t kPictureNameChars = TAnswerRecord::PictureCapacity;
+constexpr size_t kAnswerTextChars = TAnswerRecord::AnswerTextCapacity;
+constexpr size_t kStartedChars = TExerciseHeader::StartedCapacity;
 
 std::string LocalDateTimeText() {
   std::time_t now = std::time(nullptr);

@@ -27,6 +27,7 @@
 #include "platform/qt/Keyboard.h"
 #include "platform/qt/Picture.h"
 #include "platform/qt/Regional.h"
+#include "trainer/data/FileVL.h"
 #include "trainer/ui/AdminVL.h"
 
 TFTest* FTest = nullptr;
@@ -65,8 +66,10 @@ protected:
 };
 
 // The regional short date and long time, as a new exercise block records its start in
-// the header's field of 20 characters.
-std::string StartedText() { return StoredDateTimeText(QDateTime::currentDateTime(), 20); }
+// the header's field.
+std::string StartedText() {
+  return StoredDateTimeText(QDateTime::currentDateTime(), TExerciseHeader::StartedCapacity);
+}
 
 }  // namespace
 
