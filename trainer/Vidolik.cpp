@@ -1,7 +1,5 @@
 // The training program: creates every window, shows the about window as the splash, runs
 // until the main window closes; the main window writes Users.dat as it is destroyed.
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "platform/core/InstanceLock.h"
@@ -15,30 +13,16 @@
 #include "trainer/ui/MainVL.h"
 #include "trainer/ui/TestVL.h"
 
-namespace {
-
-// The folder the main window will use (VIDOLIK_FOLDER, else the executable's), known here
-// before the application object exists.
-std::string EarlyProgramFolder() {
-  if (const char* env = std::getenv("VIDOLIK_FOLDER"); env && *env) return env;
-  std::error_code error;
-  const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? "." : exe.parent_path().string();
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
   // Two copies on one folder would each write Users.dat at exit, the later one wiping the
   // other's changes: the folder is claimed first, and a second copy stops before it opens
   // anything of the store.
-  const std::string folder = EarlyProgramFolder();
+  const std::string folder = TMainForm::ResolveProgramFolder();
   TInstanceLock lock(folder);
   const bool claimed = lock.Acquire();
   // Reading a lab's Users.dat takes as long as starting the whole user interface: read it
   // meanwhile. The main window's load takes it if the file is still the same.
-  if (claimed)
-    TUserFile::PrefetchFile(folder + (folder.back() == '/' ? "" : "/") + "Users.dat", lock);
+  if (claimed) TUserFile::PrefetchFile(folder + "Users.dat", lock);
 
   TApplication app(argc, argv);
   // The application title (the plain message windows' caption). Set as the name, not the

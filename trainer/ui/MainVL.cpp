@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
 #include <QGroupBox>
@@ -23,6 +22,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <vector>
 
 #include "platform/core/Cp1251.h"
@@ -247,7 +247,13 @@ std::string TMainForm::ResolveProgramFolder(const std::string& programFolder) {
   std::string folder = programFolder;
   if (folder.empty())
     if (const char* env = std::getenv("VIDOLIK_FOLDER"); env && *env) folder = env;
-  if (folder.empty()) folder = QCoreApplication::applicationDirPath().toStdString();
+  // The executable's folder as the system gives it, not the application object: the program
+  // claims its folder before that object exists.
+  if (folder.empty()) {
+    std::error_code error;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    folder = error ? "." : exe.parent_path().string();
+  }
   if (folder.back() != '/') folder += '/';
   return folder;
 }

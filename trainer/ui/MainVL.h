@@ -47,7 +47,8 @@ public:
   void BAboutClick();
 
   // The program folder this window will use, ending with "/": the given folder, else
-  // VIDOLIK_FOLDER, else the executable's folder.
+  // VIDOLIK_FOLDER, else the executable's folder. Needs no application object: main()
+  // claims the folder before it makes one.
   static std::string ResolveProgramFolder(const std::string& programFolder = std::string());
 
   // Image1's picture: shown centred, shrunk proportionally when it is larger than the area.
