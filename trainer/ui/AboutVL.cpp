@@ -4,9 +4,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLinearGradient>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
 #include <QScreen>
@@ -16,6 +14,7 @@
 #include "platform/qt/Application.h"
 #include "platform/qt/Shell.h"
 #include "trainer/ui/AdminVL.h"
+#include "trainer/ui/SkyPicture.h"
 
 TAbout* About = nullptr;
 
@@ -105,34 +104,20 @@ TAbout::TAbout(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWind
 }
 
 QImage TAbout::BuiltInPicture() {
-  QImage image(kWidth, 228, QImage::Format_RGB32);
-  QPainter p(&image);
-  p.setRenderHint(QPainter::Antialiasing);
-  QLinearGradient sky(0, 0, 0, 228);
-  sky.setColorAt(0, QColor(255, 251, 240));
-  sky.setColorAt(0.5, QColor(0xa9, 0xcf, 0xee));
-  sky.setColorAt(1, QColor(0x2b, 0x5f, 0x9e));
-  p.fillRect(image.rect(), sky);
-  p.setPen(Qt::NoPen);
+  TSkyLook look;
+  look.Size = QSize(kWidth, 228);
+  look.Sky = {{0, QColor(255, 251, 240)},
+              {0.5, QColor(0xa9, 0xcf, 0xee)},
+              {1, QColor(0x2b, 0x5f, 0x9e)}};
   const QColor hills[] = {QColor(0x6e, 0x9f, 0x6a), QColor(0x4f, 0x80, 0x52)};
   for (int i = 0; i < 2; ++i) {
-    QPainterPath path;
     const double base = 150 + 35 * i;
-    path.moveTo(0, 228);
-    path.lineTo(0, base);
-    path.cubicTo(kWidth * 0.3, base - 50, kWidth * 0.6, base + 30, kWidth, base - 20);
-    path.lineTo(kWidth, 228);
-    path.closeSubpath();
-    p.setBrush(hills[i]);
-    p.drawPath(path);
+    look.Hills.push_back({hills[i], base, base - 50, base + 30, base - 20});
   }
-  QFont font("DejaVu Serif");
-  font.setPointSize(34);
-  font.setItalic(true);
-  p.setFont(font);
-  p.setPen(QColor(255, 255, 255, 235));
-  p.drawText(QRect(0, 20, kWidth, 90), Qt::AlignCenter, "Видолик");
-  return image;
+  look.TitlePoints = 34;
+  look.TitleAlpha = 235;
+  look.TitleRect = QRect(0, 20, kWidth, 90);
+  return PaintSky(look);
 }
 
 void TAbout::FormCreate() {

@@ -9,14 +9,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLinearGradient>
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
-#include <QRadialGradient>
 #include <QScreen>
 
 #include <cstdint>
@@ -39,6 +35,7 @@
 #include "trainer/ui/AnketaVL.h"
 #include "trainer/ui/HelpVL.h"
 #include "trainer/ui/ResultVL.h"
+#include "trainer/ui/SkyPicture.h"
 #include "trainer/ui/UserMenu.h"
 
 TMainForm* MainForm = nullptr;
@@ -193,41 +190,22 @@ void TMainForm::BuildControls() {
 QImage TMainForm::BuiltInPicture() {
   // A calm drawn picture: a sky gradient, a low sun and soft hills.
   const int w = kClientWidth - kPanelWidth, h = kClientHeight;
-  QImage image(w, h, QImage::Format_RGB32);
-  QPainter p(&image);
-  p.setRenderHint(QPainter::Antialiasing);
-  QLinearGradient sky(0, 0, 0, h);
-  sky.setColorAt(0, QColor(0x2b, 0x5f, 0x9e));
-  sky.setColorAt(0.6, QColor(0xa9, 0xcf, 0xee));
-  sky.setColorAt(1, QColor(0xf4, 0xf1, 0xe4));
-  p.fillRect(image.rect(), sky);
-  QRadialGradient sun(w * 0.68, h * 0.42, 60);
-  sun.setColorAt(0, QColor(255, 250, 220));
-  sun.setColorAt(0.7, QColor(255, 226, 150, 220));
-  sun.setColorAt(1, QColor(255, 226, 150, 0));
-  p.setPen(Qt::NoPen);
-  p.setBrush(sun);
-  p.drawEllipse(QPointF(w * 0.68, h * 0.42), 60, 60);
+  TSkyLook look;
+  look.Size = QSize(w, h);
+  look.Sky = {{0, QColor(0x2b, 0x5f, 0x9e)},
+              {0.6, QColor(0xa9, 0xcf, 0xee)},
+              {1, QColor(0xf4, 0xf1, 0xe4)}};
+  look.Sun = QPointF(w * 0.68, h * 0.42);
   const QColor hills[] = {QColor(0x6e, 0x9f, 0x6a), QColor(0x4f, 0x80, 0x52),
                           QColor(0x35, 0x63, 0x3d)};
   for (int i = 0; i < 3; ++i) {
-    QPainterPath path;
     const double base = h * (0.62 + 0.1 * i);
-    path.moveTo(0, h);
-    path.lineTo(0, base);
-    path.cubicTo(w * 0.3, base - 70 + 25 * i, w * 0.6, base + 40, w, base - 30 + 20 * i);
-    path.lineTo(w, h);
-    path.closeSubpath();
-    p.setBrush(hills[i]);
-    p.drawPath(path);
+    look.Hills.push_back({hills[i], base, base - 70 + 25 * i, base + 40, base - 30 + 20 * i});
   }
-  QFont font("DejaVu Serif");
-  font.setPointSize(30);
-  font.setItalic(true);
-  p.setFont(font);
-  p.setPen(QColor(255, 255, 255, 230));
-  p.drawText(QRect(0, 40, w, 80), Qt::AlignCenter, "Видолик");
-  return image;
+  look.TitlePoints = 30;
+  look.TitleAlpha = 230;
+  look.TitleRect = QRect(0, 40, w, 80);
+  return PaintSky(look);
 }
 
 void TMainForm::SetPicture(const QImage& picture) {
