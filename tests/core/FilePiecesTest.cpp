@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "fixtures/ErrorOf.h"
 #include "fixtures/TempFolder.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Files.h"
@@ -13,15 +14,6 @@ std::string Pattern(std::size_t n) {
   std::string s(n, '\0');
   for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>(i * 7 + i / 251);
   return s;
-}
-
-std::string ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const EInOutError& e) {
-    return e.what();
-  }
-  return "";
 }
 
 }  // namespace
@@ -42,9 +34,9 @@ TEST(FilePieces, ReadingInPiecesGivesTheWholeFileInOrder) {
     EXPECT_LE(largest, 65536u);
   }
   const std::string missing = dir / "none.bin";
-  EXPECT_EQ(ErrorOf([&] { ReadFileInPieces(missing, [](std::string_view) {}); }),
-            ErrorOf([&] { ReadWholeFile(missing); }));
-  EXPECT_NE(ErrorOf([&] { ReadWholeFile(missing); }), "");
+  EXPECT_EQ(ErrorOf<EInOutError>([&] { ReadFileInPieces(missing, [](std::string_view) {}); }),
+            ErrorOf<EInOutError>([&] { ReadWholeFile(missing); }));
+  EXPECT_NE(ErrorOf<EInOutError>([&] { ReadWholeFile(missing); }), "");
 }
 
 TEST(FilePieces, WritingPiecesReplacesTheFileWithThemJoined) {

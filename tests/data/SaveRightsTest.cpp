@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "fixtures/ErrorOf.h"
 #include "fixtures/TempFolder.h"
 #include "fixtures/Unprivileged.h"
 #include "fixtures/UsersFixture.h"
@@ -26,16 +27,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// The message of the EInOutError that f raises, or "" when it raises none.
-std::string ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const EInOutError& e) {
-    return e.what();
-  }
-  return "";
-}
 
 std::string StoreOf(int users) {
   std::vector<TFixtureUser> list;
@@ -120,7 +111,7 @@ TEST_F(SaveRights, FolderOfRootWithTheUsersOwnFilesIsWrittenInPlace) {
               ::signal(SIGXFSZ, SIG_IGN);
               const rlimit limit{1000, 1000};
               ::setrlimit(RLIMIT_FSIZE, &limit);
-              const std::string refused = ErrorOf([&] {
+              const std::string refused = ErrorOf<EInOutError>([&] {
                 store.LoadFromBytes(bigger);
                 store.SaveToFile(users);
               });
@@ -160,10 +151,10 @@ TEST_F(SaveRights, FileOfRootInTheUsersFolderIsRefusedAndKeepsItsOwner) {
 
   EXPECT_EQ(AsNobody([&]() -> std::string {
               const std::string iniError =
-                  ErrorOf([&] { TIniFile(ini).WriteString("Меню", "Набор", "580"); });
+                  ErrorOf<EInOutError>([&] { TIniFile(ini).WriteString("Меню", "Набор", "580"); });
               if (iniError != "Unable to write to " + ini)
                 return "Config.ini: \"" + iniError + "\"";
-              const std::string storeError = ErrorOf([&] {
+              const std::string storeError = ErrorOf<EInOutError>([&] {
                 TUserFile store;
                 store.LoadFromBytes(StoreOf(4));
                 store.SaveToFile(users);
@@ -288,7 +279,7 @@ TEST_F(SaveRights, LinkToAPipeIsRefused) {
   ASSERT_EQ(::symlink(pipe.c_str(), link.c_str()), 0);
   TUserFile store;
   store.LoadFromBytes(StoreOf(1));
-  EXPECT_EQ(ErrorOf([&] { store.SaveToFile(link); }),
+  EXPECT_EQ(ErrorOf<EInOutError>([&] { store.SaveToFile(link); }),
             "Не удалось записать файл " + link + ": это не обычный файл");
   EXPECT_TRUE(S_ISFIFO(StatOf(pipe).st_mode));
   EXPECT_TRUE(Leftovers(temp.Path()).empty());
@@ -351,7 +342,7 @@ TEST_F(SaveRights, RescueCopyGoesToTheFirstFolderThatTakesItAndNeverOverAFile) {
               store.LoadFromBytes(stored);
               const std::string copy = store.SaveRescueCopy({program, home}, when);
               if (copy != home + "Users-2026-12-14-11-44-24-2.dat") return "copy at " + copy;
-              const std::string error = ErrorOf([&] {
+              const std::string error = ErrorOf<EInOutError>([&] {
                 store.SaveRescueCopy({program, program + "нет/"}, when);
               });
               if (error.find("Не удалось записать файл " + program +

@@ -4,6 +4,7 @@
 #include <functional>
 #include <random>
 
+#include "fixtures/ErrorOf.h"
 #include "fixtures/TempFolder.h"
 #include "fixtures/UsersFixture.h"
 #include "platform/core/Bytes.h"
@@ -18,16 +19,6 @@ constexpr int64_t U = TUserRecord::Size;
 constexpr int64_t H = TExerciseHeader::Size;
 constexpr int64_t A = TAnswerRecord::Size;
 const std::string kDamaged = "Файл с данными пользователей поврежден!";
-
-// The message of the EError that f raises, or "" when it raises none.
-std::string ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const EError& e) {
-    return e.what();
-  }
-  return "";
-}
 
 TFixtureBlock Block(int32_t picturesPerSet, int answers, int firstItem = 1) {
   TFixtureBlock b{MakeHeader(picturesPerSet), {}};

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
+#include "fixtures/ErrorOf.h"
 #include "fixtures/TempFolder.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Files.h"
@@ -69,12 +70,8 @@ TEST(Application, AWritePastTheFileSizeLimitFailsWithAReasonAndTheProgramGoesOn)
   rlimit limit = saved;
   limit.rlim_cur = 4096;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-  std::string error;
-  try {
-    WriteFileAtomic(path, std::string(100000, 'x'));
-  } catch (const EInOutError& e) {
-    error = e.what();
-  }
+  const std::string error =
+      ErrorOf<EInOutError>([&] { WriteFileAtomic(path, std::string(100000, 'x')); });
   setrlimit(RLIMIT_FSIZE, &saved);
   EXPECT_EQ(error, "Не удалось записать файл " + path + ": файл превышает допустимый размер");
   EXPECT_EQ(ReadWholeFile(path), "old");

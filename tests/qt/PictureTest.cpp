@@ -9,6 +9,7 @@
 
 #include <jpeglib.h>
 
+#include "fixtures/ErrorOf.h"
 #include "fixtures/TempFolder.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Files.h"
@@ -69,15 +70,6 @@ void ExpectNear(QRgb got, int r, int g, int b) {
   EXPECT_NEAR(qRed(got), r, 6);
   EXPECT_NEAR(qGreen(got), g, 6);
   EXPECT_NEAR(qBlue(got), b, 6);
-}
-
-std::string LoadError(const QString& path) {
-  try {
-    LoadPicture(path);
-  } catch (const EError& e) {
-    return e.what();
-  }
-  return "";
 }
 
 }  // namespace
@@ -171,7 +163,7 @@ TEST(Picture, FailuresNameTheFileAndTheReason) {
     SCOPED_TRACE(c.name);
     const std::string path = dir / c.name;
     const std::string prefix = "Не удалось загрузить картинку " + path + ": " + c.reason;
-    const std::string message = LoadError(QString::fromStdString(path));
+    const std::string message = ErrorOf([&] { LoadPicture(QString::fromStdString(path)); });
     EXPECT_EQ(message.substr(0, prefix.size()), prefix) << message;
   }
 }
@@ -195,13 +187,7 @@ TEST(Picture, ProgressiveJpegNeedingTooMuchMemoryIsRefused) {
   const std::string expected = "Не удалось загрузить картинку " + dir / "giant.jpg" +
                                ": картинка слишком велика (16000x16000)";
   for (const QSize bound : {QSize(1751, 966), QSize()}) {
-    std::string message;
-    try {
-      LoadPictureFor(path, bound);
-    } catch (const EError& e) {
-      message = e.what();
-    }
-    EXPECT_EQ(message, expected) << bound.width();
+    EXPECT_EQ(ErrorOf([&] { LoadPictureFor(path, bound); }), expected) << bound.width();
   }
   // The same picture at its true size decodes.
   EXPECT_EQ(LoadPicture(QString::fromStdString(dir / "small.jpg")).size(), QSize(64, 64));
