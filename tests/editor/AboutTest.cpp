@@ -1,7 +1,6 @@
 // The set editor's about window: its texts, its place on the screen and its modal showing.
 #include <gtest/gtest.h>
 
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -13,28 +12,8 @@
 
 #include "editor/UAbout.h"
 #include "editor/Umain.h"
+#include "fixtures/OpenedUrls.h"
 #include "platform/core/Messages.h"
-
-namespace {
-
-// Stands in for the desktop's default programs: records what would have been opened.
-class TOpenedUrls : public QObject {
-  Q_OBJECT
-public:
-  QStringList Opened;
-  TOpenedUrls() {
-    for (const char* scheme : {"http", "https", "mailto"})
-      QDesktopServices::setUrlHandler(scheme, this, "Open");
-  }
-  ~TOpenedUrls() override {
-    for (const char* scheme : {"http", "https", "mailto"})
-      QDesktopServices::unsetUrlHandler(scheme);
-  }
-public slots:
-  void Open(const QUrl& url) { Opened << url.toString(); }
-};
-
-}  // namespace
 
 TEST(EditorAbout, ShowsTheProgramsTexts) {
   TFAbout about;
@@ -87,13 +66,11 @@ TEST(EditorAbout, EachLinkOpensItsAddressWithALeftClick) {
   TFAbout about;
   about.show();
   QTest::mouseClick(about.sWebLabel2, Qt::RightButton);
-  EXPECT_TRUE(urls.Opened.isEmpty());
+  EXPECT_TRUE(urls.Texts().isEmpty());
   for (const QLabel* link :
        {about.sWebLabel1, about.sWebLabel2, about.sWebLabel4, about.sWebLabel3})
     QTest::mouseClick(const_cast<QLabel*>(link), Qt::LeftButton);
-  EXPECT_EQ(urls.Opened, (QStringList{about.sWebLabel1->text(), about.sWebLabel2->text(),
-                                      about.sWebLabel4->text(), QString(kProgrammerMail)}));
+  EXPECT_EQ(urls.Texts(), (QStringList{about.sWebLabel1->text(), about.sWebLabel2->text(),
+                                       about.sWebLabel4->text(), QString(kProgrammerMail)}));
   EXPECT_TRUE(sink.Shown.empty());
 }
-
-#include "AboutTest.moc"

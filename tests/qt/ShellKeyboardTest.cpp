@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QUrl>
 #include <QtTest/QTest>
 
+#include "fixtures/OpenedUrls.h"
 #include "fixtures/TempFolder.h"
 #include "platform/core/Files.h"
 #include "platform/qt/Keyboard.h"
@@ -17,23 +17,6 @@
 #include <X11/Xlib.h>
 
 namespace {
-
-// Stands in for the desktop's default programs: records what would have been opened.
-class TUrlRecorder : public QObject {
-  Q_OBJECT
-public:
-  QList<QUrl> Opened;
-  TUrlRecorder() {
-    for (const char* scheme : {"file", "http", "https", "mailto"})
-      QDesktopServices::setUrlHandler(scheme, this, "Open");
-  }
-  ~TUrlRecorder() override {
-    for (const char* scheme : {"file", "http", "https", "mailto"})
-      QDesktopServices::unsetUrlHandler(scheme);
-  }
-public slots:
-  void Open(const QUrl& url) { Opened << url; }
-};
 
 int CurrentXkbGroup() {
   Display* display = XOpenDisplay(nullptr);
@@ -70,7 +53,7 @@ TEST(Shell, ProgramsStartFromTheirFolderAndEverythingElseGoesToTheDesktop) {
   QFile::setPermissions(QString::fromStdString(document),
                         QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
-  TUrlRecorder desktop;
+  TOpenedUrls desktop;
   ASSERT_TRUE(ShellOpen(QString::fromStdString(program)));
   ASSERT_TRUE(WaitForFile(folder + "started.txt"));
   EXPECT_EQ(ReadWholeFile(folder + "started.txt"), folder.substr(0, folder.size() - 1) + "\n");
@@ -132,5 +115,3 @@ TEST(Keyboard, SwitchesToTheRussianGroupOnX11AndNowhereElse) {
   ASSERT_EQ(QProcess::execute("setxkbmap", {"-layout", "us"}), 0);
   EXPECT_FALSE(ActivateRussianLayout());  // no Russian layout on offer
 }
-
-#include "ShellKeyboardTest.moc"

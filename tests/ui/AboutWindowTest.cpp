@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QSlider>
@@ -13,28 +12,12 @@
 
 #include <functional>
 
+#include "fixtures/OpenedUrls.h"
 #include "platform/core/Messages.h"
 #include "trainer/ui/AboutVL.h"
 #include "trainer/ui/AdminVL.h"
 
 namespace {
-
-// Stands in for the desktop's default programs: records what would have been opened.
-class TOpenedUrls : public QObject {
-  Q_OBJECT
-public:
-  QStringList Opened;
-  TOpenedUrls() {
-    for (const char* scheme : {"http", "https", "mailto", "file"})
-      QDesktopServices::setUrlHandler(scheme, this, "Open");
-  }
-  ~TOpenedUrls() override {
-    for (const char* scheme : {"http", "https", "mailto", "file"})
-      QDesktopServices::unsetUrlHandler(scheme);
-  }
-public slots:
-  void Open(const QUrl& url) { Opened << url.toString(); }
-};
 
 // The offscreen platform warns at every opacity step; nothing to learn from that here.
 QtMessageHandler previousHandler = nullptr;
@@ -155,16 +138,14 @@ TEST_F(AboutWindowTest, LinksOpenWebAddressesAndTheLetterAnEMailAddress) {
         << link->text().toStdString();
   for (QLabel* link : {about.LInet1, about.LInet2, about.Label3, about.Label2})
     QTest::mouseClick(link, Qt::LeftButton);
-  ASSERT_EQ(urls.Opened.size(), 4);
-  EXPECT_EQ(urls.Opened.mid(0, 3),
+  ASSERT_EQ(urls.Texts().size(), 4);
+  EXPECT_EQ(urls.Texts().mid(0, 3),
             (QStringList{about.LInet1->text(), about.LInet2->text(), about.Label3->text()}));
-  EXPECT_TRUE(urls.Opened[3].startsWith("mailto:")) << urls.Opened[3].toStdString();
-  EXPECT_TRUE(urls.Opened[3].contains("@vidolik.example.org")) << urls.Opened[3].toStdString();
+  EXPECT_TRUE(urls.Texts()[3].startsWith("mailto:")) << urls.Texts()[3].toStdString();
+  EXPECT_TRUE(urls.Texts()[3].contains("@vidolik.example.org")) << urls.Texts()[3].toStdString();
   EXPECT_EQ(about.Label2->text(), "Письмо программисту ");
   EXPECT_TRUE(about.isVisible());  // the window stays and its cycle goes on
   about.hide();
 }
 
 }  // namespace
-
-#include "AboutWindowTest.moc"
