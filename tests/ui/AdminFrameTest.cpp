@@ -400,22 +400,14 @@ TEST_F(AdminFrameTest, UsersGridHasAHeadingAndNeverFewerThanEighteenRows) {
 }
 
 TEST_F(AdminFrameTest, UsersGridHeadingsAndCells) {
-  TUserRecord full = MakeUser("Анна", "abc");
-  full.Age = 34;
-  full.Education = "Высшее";
-  full.Profession = "Врач";
-  full.Smoking = "Нет";
-  full.Alcohol = "Редко";
-  full.Sport = "Часто";
-  full.TrainedBefore = "Да";
-  full.BrainDisease = "Нет";
-  temp.WriteFile("Users.dat", BuildUsersDat({{full, {}}, {MakeUser("Борис"), {}}}));
+  temp.WriteFile("Users.dat",
+                 BuildUsersDat({{QuestionedUser("Анна", "abc", 34), {}}, {MakeUser("Борис"), {}}}));
   Start();
   QTableWidget* grid = FmAdmin->GridUser;
   const QStringList headings = {" №",           "     Имя (ник)", " Пароль",    " Возраст",
                                 " Образование", " Профессия",     " Курит",     " Выпивает",
                                 " Обучался",    " Спорт",         " Отклонения"};
-  const QStringList first = {"1",   "Анна",  "abc", "34",    "Высшее", "Врач",
+  const QStringList first = {"1",   "Анна",  "abc", "34",    "Высшее", "Инженер",
                              "Нет", "Редко", "Да",  "Часто", "Нет"};
   for (int c = 0; c < 11; ++c) {
     EXPECT_EQ(grid->horizontalHeaderItem(c)->text(), headings[c]);

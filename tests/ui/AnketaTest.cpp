@@ -36,19 +36,6 @@ namespace {
 const std::string kAttention = "Внимание!";
 const std::string kWish = "Пожелание";
 
-TUserRecord Questioned(const std::string& name, int age) {
-  TUserRecord u = MakeUser(name, "пароль");
-  u.Age = age;
-  u.Education = "Высшее";
-  u.Profession = "Инженер";
-  u.Smoking = "Нет";
-  u.Alcohol = "Редко";
-  u.Sport = "Часто";
-  u.TrainedBefore = "Нет";
-  u.BrainDisease = "Нет";
-  return u;
-}
-
 // Picks an entry as the person does from the drop-down.
 // With VL_SHOTS_DIR set, saves a picture of the widget there (for looking at the layout).
 void Shot(QWidget* w, const char* name) {
@@ -67,8 +54,9 @@ class AnketaTest : public ::testing::Test {
 protected:
   void SetUp() override {
     TFixtureBlock block{MakeHeader(2), {MakeAnswer(1, "кот", true), MakeAnswer(2, "", false)}};
-    temp.WriteFile("Users.dat", BuildUsersDat({{Questioned("Анна", 30), {block, block}},
-                                               {MakeUser("Борис", "1"), {}}}));
+    temp.WriteFile("Users.dat",
+                   BuildUsersDat({{QuestionedUser("Анна", "пароль", 30), {block, block}},
+                                  {MakeUser("Борис", "1"), {}}}));
     main = std::make_unique<TMainForm>(temp.Path());
     form = std::make_unique<TFAnketa>();
     FAnketa = form.get();
