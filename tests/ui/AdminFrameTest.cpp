@@ -30,8 +30,8 @@
 #include <functional>
 #include <memory>
 
+#include "fixtures/MainWindow.h"
 #include "fixtures/SetFixture.h"
-#include "fixtures/TempFolder.h"
 #include "fixtures/UsersFixture.h"
 #include "platform/core/Cp1251.h"
 #include "platform/core/Files.h"
@@ -75,15 +75,10 @@ std::string IniBytes(const std::vector<std::string>& lines) {
   return Utf8ToCp1251(text);
 }
 
-class AdminFrameTest : public ::testing::Test {
+class AdminFrameTest : public TMainWindowFixture {
 protected:
-  void Start() {
-    ResetSharedState();
-    main = std::make_unique<TMainForm>(temp.Path());
-  }
   void TearDown() override {
-    main.reset();
-    ResetSharedState();
+    TMainWindowFixture::TearDown();
     qApp->setStyleSheet(QString());
     QApplication::setPalette(QApplication::style()->standardPalette());
   }
@@ -91,10 +86,6 @@ protected:
     temp.WriteFile("Config.ini", IniBytes(lines));
   }
   std::string Config() { return Cp1251ToUtf8(ReadWholeFile(temp / "Config.ini")); }
-
-  TTempFolder temp;
-  TScopedRecordingSink sink;
-  std::unique_ptr<TMainForm> main;
 };
 
 TEST_F(AdminFrameTest, WithoutConfigEveryControlShowsItsDefault) {

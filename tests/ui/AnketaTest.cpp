@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "fixtures/TempFolder.h"
+#include "fixtures/MainWindow.h"
 #include "fixtures/UsersFixture.h"
 #include "platform/core/Messages.h"
 #include "trainer/data/VarVL.h"
@@ -50,14 +50,14 @@ void Pick(QComboBox* box, int index) {
   emit box->activated(index);
 }
 
-class AnketaTest : public ::testing::Test {
+class AnketaTest : public TMainWindowFixture {
 protected:
   void SetUp() override {
     TFixtureBlock block{MakeHeader(2), {MakeAnswer(1, "кот", true), MakeAnswer(2, "", false)}};
     temp.WriteFile("Users.dat",
                    BuildUsersDat({{QuestionedUser("Анна", "пароль", 30), {block, block}},
                                   {MakeUser("Борис", "1"), {}}}));
-    main = std::make_unique<TMainForm>(temp.Path());
+    Start();
     form = std::make_unique<TFAnketa>();
     FAnketa = form.get();
     TFAnketa::EditMode = false;
@@ -66,13 +66,10 @@ protected:
     FAnketa = nullptr;
     TFAnketa::EditMode = false;
     form.reset();
-    main.reset();
-    CurrentUser = {};
-    CurrentUserName.clear();
+    TMainWindowFixture::TearDown();
   }
 
   void Questionnaire(bool on) { FmAdmin->CAnketa->setChecked(on); }
-  QListWidget* List() { return MainForm->ListNames; }
   std::vector<std::string> ListTexts() {
     std::vector<std::string> texts;
     for (int i = 0; i < List()->count(); ++i)
@@ -104,9 +101,6 @@ protected:
   }
   void ClickNext() { QTest::mouseClick(form->BitBtn1, Qt::LeftButton); }
 
-  TTempFolder temp;
-  TScopedRecordingSink sink;
-  std::unique_ptr<TMainForm> main;
   std::unique_ptr<TFAnketa> form;
 };
 

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "fixtures/HelpPage.h"
-#include "fixtures/TempFolder.h"
+#include "fixtures/MainWindow.h"
 #include "fixtures/UsersFixture.h"
 #include "platform/core/Messages.h"
 #include "trainer/data/VarVL.h"
@@ -36,27 +36,21 @@ bool WebEngineLoaded() {
   return found;
 }
 
-class HelpModuleTest : public ::testing::Test {
+class HelpModuleTest : public TMainWindowFixture {
 protected:
   void SetUp() override {
     temp.WriteFile("Users.dat", BuildUsersDat({{MakeUser("Аня"), {}}}));
     temp.WriteFile("Описание.mht", HelpPage("Описание программы", "Текст справки."));
     TFmHelp::ViewModule = VL_HELP_MODULE;
-    main = std::make_unique<TMainForm>(temp.Path());
+    Start();
     main->show();
-    CurrentUserName = "Аня";
-    FmMenu->show();
-    FmMenu->RefreshMenu();
+    ShowMenuFor("Аня");
     sink.Clear();
   }
   void TearDown() override {
-    main.reset();
+    TMainWindowFixture::TearDown();
     TFmHelp::ViewModule = VL_HELP_MODULE;
   }
-
-  TTempFolder temp;
-  TScopedRecordingSink sink;
-  std::unique_ptr<TMainForm> main;
 };
 
 // Under ctest every test runs in a process of its own; run together, this one comes first.

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "fixtures/HelpPage.h"
-#include "fixtures/TempFolder.h"
+#include "fixtures/MainWindow.h"
 #include "fixtures/UsersFixture.h"
 #include "platform/core/Messages.h"
 #include "trainer/data/VarVL.h"
@@ -29,25 +29,18 @@
 
 namespace {
 
-class HelpTest : public ::testing::Test {
+class HelpTest : public TMainWindowFixture {
 protected:
   void SetUp() override {
     temp.WriteFile("Users.dat", BuildUsersDat({{MakeUser("Аня"), {}}}));
     temp.WriteFile("Описание.mht",
                    HelpPage("Описание программы", "Запомните картинки и назовите их."));
     TFmHelp::ViewModule = VL_HELP_MODULE;
-    main = std::make_unique<TMainForm>(temp.Path());
+    Start();
     main->show();
-    CurrentUserName = "Аня";
-    FmMenu->show();
-    FmMenu->RefreshMenu();  // no exercise folders here: its message is not ours to check
+    ShowMenuFor("Аня");  // no exercise folders here: its message is not ours to check
     sink.Clear();
   }
-  void TearDown() override { main.reset(); }
-
-  TTempFolder temp;
-  TScopedRecordingSink sink;
-  std::unique_ptr<TMainForm> main;
 };
 
 TEST_F(HelpTest, ShowsTheHelpPageOverTheWholeWindowAndBackUncoversTheMenu) {

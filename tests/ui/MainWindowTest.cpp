@@ -21,7 +21,7 @@
 #include <unistd.h>
 #include <memory>
 
-#include "fixtures/TempFolder.h"
+#include "fixtures/MainWindow.h"
 #include "fixtures/UsersFixture.h"
 #include "platform/core/Files.h"
 #include "platform/core/Messages.h"
@@ -35,15 +35,7 @@
 
 namespace {
 
-const char* const kPasswordMessage = "Вспоминайте пароль! Или обратитесь к администратору!";
-
-std::vector<QString> Entries(QListWidget* list) {
-  std::vector<QString> out;
-  for (int i = 0; i < list->count(); ++i) out.push_back(list->item(i)->text());
-  return out;
-}
-
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public TMainWindowFixture {
 protected:
   // Users: Анна "abc", Борис with no password, Вера with a password longer than 20.
   void Start(bool withUsers = true) {
@@ -52,31 +44,11 @@ protected:
                      BuildUsersDat({{MakeUser("Анна", "abc"), {}},
                                     {MakeUser("Борис", ""), {}},
                                     {MakeUser("Вера", "123456789012345678901234"), {}}}));
-    ResetSharedState();
-    main = std::make_unique<TMainForm>(temp.Path());
-  }
-  void TearDown() override {
-    main.reset();
-    ResetSharedState();
-  }
-
-  QListWidget* List() { return main->ListNames; }
-  int Row(const QString& text) {
-    const auto entries = Entries(List());
-    return int(std::find(entries.begin(), entries.end(), text) - entries.begin());
-  }
-  // Selects an entry as the person does with the keys, then chooses it with Enter.
-  void Choose(const QString& text) {
-    List()->setCurrentRow(Row(text));
-    QTest::keyClick(List(), Qt::Key_Return);
+    TMainWindowFixture::Start();
   }
   void TypePassword(const QString& text) {
     main->EPasword->setText(text);
     QTest::keyClick(main->EPasword, Qt::Key_Return);
-  }
-  bool Shown(const std::string& text) const {
-    const auto texts = sink.Texts();
-    return std::find(texts.begin(), texts.end(), text) != texts.end();
   }
   std::vector<std::string> StoredNames() {
     TUserFile store;
@@ -85,16 +57,12 @@ protected:
     store.GetUserNames(names);
     return names;
   }
-
-  TTempFolder temp;
-  TScopedRecordingSink sink;
-  std::unique_ptr<TMainForm> main;
 };
 
 TEST_F(MainWindowTest, FirstStartInAnEmptyFolderAndExitWritesAnEmptyStore) {
   Start(false);
   EXPECT_EQ(ProgramFolder, temp.Path());
-  EXPECT_EQ(Entries(List()), (std::vector<QString>{"<Новый пользователь>", "Администратор"}));
+  EXPECT_EQ(ListEntries(), (std::vector<QString>{"<Новый пользователь>", "Администратор"}));
   EXPECT_EQ(List()->currentRow(), 0);
   EXPECT_TRUE(main->BoxPersona->isHidden());
   EXPECT_FALSE(main->N3->isVisible());
@@ -121,8 +89,8 @@ TEST_F(MainWindowTest, FirstStartInAnEmptyFolderAndExitWritesAnEmptyStore) {
 TEST_F(MainWindowTest, StoredUsersFollowTheFixedEntriesAndAreWrittenBackUnchanged) {
   Start();
   const std::string before = ReadWholeFile(temp / "Users.dat");
-  EXPECT_EQ(Entries(List()), (std::vector<QString>{"<Новый пользователь>", "Администратор", "Анна",
-                                                   "Борис", "Вера"}));
+  EXPECT_EQ(ListEntries(), (std::vector<QString>{"<Новый пользователь>", "Администратор", "Анна",
+                                                 "Борис", "Вера"}));
   main.reset();
   EXPECT_EQ(ReadWholeFile(temp / "Users.dat"), before);
 }
@@ -249,7 +217,7 @@ TEST_F(MainWindowTest, SignInChecksThePasswordExactly) {
     const bool admin = QString(c.Entry) == "Администратор";
     QWidget* frame = admin ? static_cast<QWidget*>(FmAdmin) : FmMenu;
     EXPECT_EQ(!frame->isHidden(), c.Passes);
-    EXPECT_EQ(Shown(kPasswordMessage), !c.Passes);
+    EXPECT_EQ(MessageShown(kPasswordMessage), !c.Passes);
     if (!c.Passes) {
       const auto& box = sink.Shown.back();
       EXPECT_EQ(box.Caption, "Внимание!");
@@ -297,7 +265,7 @@ TEST_F(MainWindowTest, TheFrameShownAfterSignInTakesTheKeyboard) {
       EXPECT_TRUE(FmAdmin->isHidden());
       EXPECT_TRUE(FileExists(temp / "Config.ini"));
     }
-    EXPECT_FALSE(Shown(kPasswordMessage));
+    EXPECT_FALSE(MessageShown(kPasswordMessage));
     main.reset();
     sink.Clear();
   }
@@ -307,7 +275,7 @@ TEST_F(MainWindowTest, EditWithProtectionAndAnEmptyPasswordIsRefused) {
   Start();
   List()->setCurrentRow(Row("Анна"));
   main->N3->trigger();
-  EXPECT_TRUE(Shown(kPasswordMessage));
+  EXPECT_TRUE(MessageShown(kPasswordMessage));
   EXPECT_FALSE(TFAnketa::EditMode);  // cleared at the end of every sign-in
 }
 
@@ -338,7 +306,7 @@ TEST_F(MainWindowTest, DeletingAUserAsksAndWithProtectionWantsTheUsersPassword) 
     sink.Answers.push_back(c.Answer);
     QTest::mouseClick(main->BDel, Qt::LeftButton);
 
-    EXPECT_EQ(Shown("Вы действительно хотите удалить пользователя Анна"), c.Asked);
+    EXPECT_EQ(MessageShown("Вы действительно хотите удалить пользователя Анна"), c.Asked);
     if (c.Asked) {
       const auto& box = sink.Shown.back();
       EXPECT_EQ(box.Caption, "Внимание!");
@@ -346,10 +314,10 @@ TEST_F(MainWindowTest, DeletingAUserAsksAndWithProtectionWantsTheUsersPassword) 
       EXPECT_EQ(box.Buttons, TMsgButtons::YesNo);
       EXPECT_TRUE(main->BoxPersona->isHidden());
     } else {
-      EXPECT_TRUE(Shown(kPasswordMessage));
+      EXPECT_TRUE(MessageShown(kPasswordMessage));
       EXPECT_FALSE(main->BoxPersona->isHidden());
     }
-    EXPECT_EQ(Row("Анна") < List()->count(), !c.Deleted);
+    EXPECT_EQ(Row("Анна") >= 0, !c.Deleted);
     if (c.Deleted) {
       EXPECT_EQ(List()->currentRow(), -1);
     }
@@ -466,7 +434,7 @@ TEST_F(MainWindowTest, AStoreDamagedAnywhereIsReportedOnceAtStart) {
     Choose(first);
     QTest::keyClick(main->EPasword, Qt::Key_Return);
     EXPECT_FALSE(FmMenu->isHidden());
-    EXPECT_FALSE(Shown(kDamaged));
+    EXPECT_FALSE(MessageShown(kDamaged));
     main.reset();
   }
 }

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/MainWindow.h"
 #include "fixtures/SetFixture.h"
-#include "fixtures/TempFolder.h"
 #include "fixtures/UsersFixture.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Messages.h"
@@ -42,7 +42,7 @@ TFixtureUser UserWith(const std::string& name, std::vector<int> answers, int per
   return user;
 }
 
-class MenuTest : public ::testing::Test {
+class MenuTest : public TMainWindowFixture {
 protected:
   void SetUp() override {
     // Two exercises of three sets each; every set's variant names its place.
@@ -61,7 +61,7 @@ protected:
                                   UserWith("Боря", {30}), UserWith("Вова", {30, 30, 30}),
                                   UserWith("Гена", {5}), UserWith("Дима", {30, 50}),
                                   UserWith("Женя", {10}), UserWith("Вика", {30, 30})}));
-    main = std::make_unique<TMainForm>(temp.Path());
+    Start();
     if (!FTest) {
       FTest = new TFTest;
       ownTest = true;
@@ -72,14 +72,9 @@ protected:
       delete FTest;
       FTest = nullptr;
     }
-    main.reset();
+    TMainWindowFixture::TearDown();
   }
 
-  void SignIn(const std::string& name) {
-    CurrentUserName = name;
-    FmMenu->show();
-    FmMenu->RefreshMenu();
-  }
   // Closes the run window once it is up, noting what it was given.
   void CloseRunWhenShown() {
     runShown = false;
@@ -92,9 +87,6 @@ protected:
     });
   }
 
-  TTempFolder temp;
-  TScopedRecordingSink sink;
-  std::unique_ptr<TMainForm> main;
   bool ownTest = false;
   bool runShown = false;
   bool runWarmUp = false;
@@ -125,7 +117,7 @@ TEST_F(MenuTest, RefreshShowsWhereEachUserStands) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.User);
     sink.Clear();
-    SignIn(c.User);
+    ShowMenuFor(c.User);
     if (const char* dir = std::getenv("VL_SHOTS_DIR"); dir && c.Panel) {
       main->show();
       QTest::qWait(200);
@@ -177,10 +169,10 @@ TEST_F(MenuTest, MessagesComeUpOverTheMenuAsItStandsAtThatStep) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.User);
-    SignIn("Новичок");
+    ShowMenuFor("Новичок");
     TMenuAtMessageSink atMessage;
     SetMessageSink(&atMessage);
-    SignIn(c.User);
+    ShowMenuFor(c.User);
     SetMessageSink(&sink);
     EXPECT_EQ(atMessage.Menus, c.Menus);
   }
@@ -194,7 +186,7 @@ TEST_F(MenuTest, DamagedHeaderIsReportedAndTheExerciseCountsAsFinished) {
   PutInt32At(bytes, static_cast<std::size_t>(at), 0);
   UserFile->LoadFromBytes(bytes);
 
-  SignIn("Гена");
+  ShowMenuFor("Гена");
   EXPECT_EQ(sink.Texts(), std::vector<std::string>{kDamagedStoreMessage});
   EXPECT_EQ(FmMenu->LTab->text(), "2");
   EXPECT_EQ(SetsDone, 0);
@@ -210,7 +202,7 @@ TEST_F(MenuTest, AUserWhoseResultsCannotBeReadIsOfferedNothingThatNeedsThem) {
   // Signed in as the main window does it: a failure goes to the default handler.
   auto signIn = [this](const std::string& name) {
     sink.Clear();
-    Guarded([&] { SignIn(name); });
+    Guarded([&] { ShowMenuFor(name); });
   };
   signIn("Пользователь 99");
   ASSERT_TRUE(sink.Texts().empty());
@@ -248,7 +240,7 @@ TEST_F(MenuTest, AUserWhoseResultsCannotBeReadIsOfferedNothingThatNeedsThem) {
 }
 
 TEST_F(MenuTest, HelpButtonFollowsTheHelpFileAndAnUnknownUserLeavesNothingOfTheOneBefore) {
-  SignIn("Аня");
+  ShowMenuFor("Аня");
   ASSERT_TRUE(FmMenu->BHelp->isEnabled());
   ASSERT_FALSE(ExerciseHeaders.empty());
   std::filesystem::remove(temp / "Описание.mht");
@@ -269,7 +261,7 @@ TEST_F(MenuTest, HelpButtonFollowsTheHelpFileAndAnUnknownUserLeavesNothingOfTheO
 }
 
 TEST_F(MenuTest, TestRunsTheNextSetThenRefreshesAndShowsResults) {
-  SignIn("Аня");
+  ShowMenuFor("Аня");
   ASSERT_FALSE(Shown(FmResult));
   CloseRunWhenShown();
   QTest::mouseClick(FmMenu->BTest, Qt::LeftButton);
@@ -281,7 +273,7 @@ TEST_F(MenuTest, TestRunsTheNextSetThenRefreshesAndShowsResults) {
 }
 
 TEST_F(MenuTest, WarmUpRunsTheWarmUpSetAndKeepsTheCounters) {
-  SignIn("Аня");
+  ShowMenuFor("Аня");
   sink.Clear();
   CloseRunWhenShown();
   QTest::mouseClick(FmMenu->sButton1, Qt::LeftButton);
@@ -296,7 +288,7 @@ TEST_F(MenuTest, WarmUpRunsTheWarmUpSetAndKeepsTheCounters) {
 }
 
 TEST_F(MenuTest, FaultyAnswerFileRunsNothingButStillShowsResults) {
-  SignIn("Женя");  // next: exercise 1, set 2, whose file promises more than it holds
+  ShowMenuFor("Женя");  // next: exercise 1, set 2, whose file promises more than it holds
   sink.Clear();
   CloseRunWhenShown();
   QTest::mouseClick(FmMenu->BTest, Qt::LeftButton);
@@ -308,7 +300,7 @@ TEST_F(MenuTest, FaultyAnswerFileRunsNothingButStillShowsResults) {
 }
 
 TEST_F(MenuTest, MissingSetFolderEndsTheHandler) {
-  SignIn("Дима");  // five sets done of three on disk: asks for set 6
+  ShowMenuFor("Дима");  // five sets done of three on disk: asks for set 6
   sink.Clear();
   CloseRunWhenShown();
   QTest::mouseClick(FmMenu->BTest, Qt::LeftButton);
@@ -324,7 +316,7 @@ TEST_F(MenuTest, LongNameSqueezesNoLabel) {
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
     UserFile->AddUser(MakeUser(name));
-    SignIn(name);
+    ShowMenuFor(name);
     main->show();
     QTest::qWait(50);
     for (QLabel* label : {FmMenu->sLabel4, FmMenu->sLabel5, FmMenu->sLabel2, FmMenu->sLabel6,
@@ -337,7 +329,7 @@ TEST_F(MenuTest, LongNameSqueezesNoLabel) {
 }
 
 TEST_F(MenuTest, BackHidesTheMenuOnly) {
-  SignIn("Аня");
+  ShowMenuFor("Аня");
   QTest::mouseClick(FmMenu->Bback, Qt::LeftButton);
   EXPECT_FALSE(Shown(FmMenu));
   EXPECT_EQ(CurrentUserName, "Аня");

@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "fixtures/MainWindow.h"
 #include "fixtures/SetFixture.h"
 #include "fixtures/TempFolder.h"
 #include "fixtures/UsersFixture.h"
@@ -68,24 +69,19 @@ std::vector<std::string> RescueCopies(const std::string& folder) {
   return found;
 }
 
-class StoreSafetyTest : public ::testing::Test {
+class StoreSafetyTest : public TMainWindowFixture {
 protected:
   void SetUp() override {
     if (const char* home = std::getenv("HOME")) savedHome = home;
     setenv("HOME", homeFolder.Path().c_str(), 1);
   }
   void TearDown() override {
-    main.reset();
-    ResetSharedState();
+    TMainWindowFixture::TearDown();  // the window saves at its end, under the home above
     setenv("HOME", savedHome.c_str(), 1);
   }
   void WriteStore() {
     temp.WriteFile("Users.dat",
                    BuildUsersDat({{MakeUser("Анна", "abc"), {}}, {MakeUser("Борис"), {}}}));
-  }
-  void Start() {
-    ResetSharedState();
-    main = std::make_unique<TMainForm>(temp.Path());
   }
   // What a run adds: a new user, and an exercise with one answer for Анна.
   void AddRecordsOfARun() {
@@ -122,11 +118,9 @@ protected:
     fs::create_directory(temp / "Users.dat");
   }
 
-  TTempFolder temp;
   TTempFolder homeFolder;
   std::string savedHome;
-  TPerson person;
-  std::unique_ptr<TMainForm> main;
+  TPerson person;  // made after the fixture's recorder, it takes the messages in its place
 };
 
 TEST_F(StoreSafetyTest, TemporaryFilesLeftByInterruptedSavesAreRemovedAtStart) {

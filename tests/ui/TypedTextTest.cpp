@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "fixtures/TempFolder.h"
+#include "fixtures/MainWindow.h"
 #include "platform/core/Cp1251.h"
 #include "platform/core/Messages.h"
 #include "trainer/data/VarVL.h"
@@ -32,19 +32,8 @@
 
 namespace {
 
-const char* const kPasswordMessage = "Вспоминайте пароль! Или обратитесь к администратору!";
-
-class TypedTextTest : public ::testing::Test {
+class TypedTextTest : public TMainWindowFixture {
 protected:
-  void Start() {
-    ResetSharedState();
-    main = std::make_unique<TMainForm>(temp.Path());
-  }
-  void TearDown() override {
-    main.reset();
-    ResetSharedState();
-  }
-
   // Creates a user through the questionnaire, as a person does, then ends the run so that
   // the next start reads the user from Users.dat. Returns the user's list entry.
   QString Create(const QString& name, const QString& password) {
@@ -62,24 +51,6 @@ protected:
     main.reset();
     return entry;
   }
-
-  int Row(const QString& text) {
-    for (int i = 0; i < main->ListNames->count(); ++i)
-      if (main->ListNames->item(i)->text() == text) return i;
-    return -1;
-  }
-  void Choose(const QString& entry) {
-    main->ListNames->setCurrentRow(Row(entry));
-    QTest::keyClick(main->ListNames, Qt::Key_Return);
-  }
-  bool Shown(const std::string& text) const {
-    const auto texts = sink.Texts();
-    return std::find(texts.begin(), texts.end(), text) != texts.end();
-  }
-
-  TTempFolder temp;
-  TScopedRecordingSink sink;
-  std::unique_ptr<TMainForm> main;
 };
 
 struct TTypedCase {
@@ -116,7 +87,7 @@ TEST_F(TypedTextTest, AUserSignsInAndIsDeletedWithThePasswordTypedAtCreation) {
     main->EPasword->setText(QString::fromUtf8(c.Typed));
     QTest::keyClick(main->EPasword, Qt::Key_Return);
     EXPECT_EQ(!FmMenu->isHidden(), c.Passes);
-    EXPECT_EQ(Shown(kPasswordMessage), !c.Passes);
+    EXPECT_EQ(MessageShown(kPasswordMessage), !c.Passes);
     FmMenu->hide();
 
     sink.Clear();
@@ -124,7 +95,7 @@ TEST_F(TypedTextTest, AUserSignsInAndIsDeletedWithThePasswordTypedAtCreation) {
     main->EPasword->setText(QString::fromUtf8(c.Typed));
     sink.Answers.push_back(TMsgResult::Yes);
     QTest::mouseClick(main->BDel, Qt::LeftButton);
-    EXPECT_EQ(Shown("Вы действительно хотите удалить пользователя " + entry.toStdString()),
+    EXPECT_EQ(MessageShown("Вы действительно хотите удалить пользователя " + entry.toStdString()),
               c.Passes);
     EXPECT_EQ(Row(entry) >= 0, !c.Passes);
     EXPECT_EQ(UserFile->FindUser(entry.toStdString()), !c.Passes);
@@ -161,7 +132,7 @@ TEST_F(TypedTextTest, TheAdministratorsPasswordIsComparedAsTheFileHoldsIt) {
     main->EPasword->setText(QString::fromUtf8(c.Typed));
     QTest::keyClick(main->EPasword, Qt::Key_Return);
     EXPECT_EQ(!FmAdmin->isHidden(), c.Passes);
-    EXPECT_EQ(Shown(kPasswordMessage), !c.Passes);
+    EXPECT_EQ(MessageShown(kPasswordMessage), !c.Passes);
     FmAdmin->hide();
 
     // The answers editor asks for the same password.
@@ -173,7 +144,7 @@ TEST_F(TypedTextTest, TheAdministratorsPasswordIsComparedAsTheFileHoldsIt) {
       QTest::keyClick(ask, Qt::Key_Return);
     });
     EXPECT_EQ(AskAdministratorPassword(main.get(), FmAdmin->EAPas->text()), c.Passes);
-    EXPECT_EQ(Shown(kPasswordMessage), !c.Passes);
+    EXPECT_EQ(MessageShown(kPasswordMessage), !c.Passes);
     main.reset();
   }
 }

@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "fixtures/HelpPage.h"
-#include "fixtures/TempFolder.h"
+#include "fixtures/MainWindow.h"
 #include "fixtures/UsersFixture.h"
 #include "platform/core/Messages.h"
 #include "trainer/data/VarVL.h"
@@ -38,7 +38,7 @@ bool PageOnScreen(const QImage& shown, const QRect& area) {
   return white * 2 > all && dark >= 100;
 }
 
-class HelpWindowTest : public ::testing::Test {
+class HelpWindowTest : public TMainWindowFixture {
 protected:
   void SetUp() override {
     temp.WriteFile("Users.dat", BuildUsersDat({{MakeUser("Аня"), {}}}));
@@ -46,19 +46,12 @@ protected:
                                             "Запомните картинки и назовите их. Запомните "
                                             "картинки и назовите их. Запомните картинки."));
     TFmHelp::ViewModule = VL_HELP_MODULE;
-    main = std::make_unique<TMainForm>(temp.Path());
+    Start();
     main->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(main.get()));
-    CurrentUserName = "Аня";
-    FmMenu->show();
-    FmMenu->RefreshMenu();  // no exercise folders here: its message is not ours to check
+    ShowMenuFor("Аня");  // no exercise folders here: its message is not ours to check
     sink.Clear();
   }
-  void TearDown() override { main.reset(); }
-
-  TTempFolder temp;
-  TScopedRecordingSink sink;
-  std::unique_ptr<TMainForm> main;
 };
 
 TEST_F(HelpWindowTest, FirstHelpShowsInTheSameNativeWindowWithItsTextOnScreen) {
