@@ -25,16 +25,11 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "fixtures/Looks.h"
 #include "fixtures/TempFolder.h"
 #include "platform/qt/Skins.h"
 
 namespace {
-
-// The skins shipped with the programs, beside the sources.
-QString ShippedSkins() {
-  const auto root = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path();
-  return QString::fromStdString((root / "skins").string());
-}
 
 // Style sheet problems reach Qt's message handler only as warnings ("Could not parse
 // application stylesheet"); catch those, not the platform plugin's chatter.
@@ -44,13 +39,6 @@ void CollectWarnings(QtMsgType type, const QMessageLogContext&, const QString& t
       text.contains(QLatin1String("style"), Qt::CaseInsensitive))
     *warnings << text;
 }
-
-struct TStyleSheetReset {
-  ~TStyleSheetReset() {
-    qApp->setStyleSheet(QString());
-    QApplication::setPalette(QApplication::style()->standardPalette());
-  }
-};
 
 // A form with every kind of control the programs use, Cyrillic captions included.
 QWidget* SampleForm() {
@@ -146,7 +134,7 @@ TEST(Skins, ListsFoldersWithASheetAndAppliesTheChosenOne) {
   dir.WriteFile("Skins/Alpha/skin.qss", "QPushButton { color: #654321; }");
   dir.WriteFile("Skins/Empty/readme.txt", "no sheet here");
   dir.WriteFile("Skins/skin.qss", "");  // a file, not a folder
-  TStyleSheetReset reset;
+  TPlainLookAtEnd restore;
 
   TSkinManager skins;
   EXPECT_TRUE(skins.AvailableSkins().isEmpty());  // no skin folder given yet
@@ -182,7 +170,7 @@ TEST(Skins, ThePaletteOfASkinLeavesWindowsWithTheirOwnPaletteAlone) {
       "Skins/Warm/palette.ini",
       "; comment\nWindow = #f3ead9\nText=#3a2a18\nNoSuchRole=#000000\nBase=not a colour\n");
   dir.WriteFile("Skins/Plain/skin.qss", "QPushButton { color: #222222; }");
-  TStyleSheetReset reset;
+  TPlainLookAtEnd restore;
   const QPalette standard = QApplication::style()->standardPalette();
 
   QWidget plain;
@@ -216,7 +204,7 @@ TEST(Skins, ShippedSkinsParseAndStyleTheSampleForm) {
   const QStringList names = skins.AvailableSkins();
   ASSERT_TRUE(names.contains("BlueIce"));
   ASSERT_GE(names.size(), 3);
-  TStyleSheetReset reset;
+  TPlainLookAtEnd restore;
 
   // VL_SKIN_SHOTS=<folder> saves a picture of the sample form in every skin, to look at.
   const char* shots = std::getenv("VL_SKIN_SHOTS");

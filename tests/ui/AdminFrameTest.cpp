@@ -30,6 +30,7 @@
 #include <functional>
 #include <memory>
 
+#include "fixtures/Looks.h"
 #include "fixtures/MainWindow.h"
 #include "fixtures/SetFixture.h"
 #include "fixtures/UsersFixture.h"
@@ -43,22 +44,6 @@
 #include "trainer/ui/MainVL.h"
 
 namespace {
-
-// The skins shipped with the programs, beside the sources; "" stands for no skin at all.
-const char* const kLooks[] = {"", "BlueIce", "Graphite", "Sand"};
-void ApplyLook(const QString& name) {
-  TSkinManager skins;
-  skins.SkinDirectory = QString::fromStdString(
-      (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "skins")
-          .string());
-  if (name.isEmpty()) {
-    qApp->setStyleSheet(QString());
-    QApplication::setPalette(QApplication::style()->standardPalette());
-  } else {
-    skins.SetSkinName(name);
-    ASSERT_FALSE(qApp->styleSheet().isEmpty()) << name.toStdString();
-  }
-}
 
 // With VL_SHOTS set, saves a picture of the widget there (for looking at the layout).
 void Shot(QWidget* w, const QString& name) {
@@ -79,8 +64,7 @@ class AdminFrameTest : public TMainWindowFixture {
 protected:
   void TearDown() override {
     TMainWindowFixture::TearDown();
-    qApp->setStyleSheet(QString());
-    QApplication::setPalette(QApplication::style()->standardPalette());
+    ApplyLook(QString());
   }
   void WriteConfig(const std::vector<std::string>& lines) {
     temp.WriteFile("Config.ini", IniBytes(lines));
@@ -778,7 +762,7 @@ TEST_F(AdminFrameTest, ControlsFitTheFrameAndListEntriesShowWholeUnderEverySkin)
   temp.WriteFile("Ёлки.jpg", "x");
   for (const char* look : kLooks) {
     SCOPED_TRACE(std::string("skin ") + look);
-    ApplyLook(look);
+    ASSERT_TRUE(ApplyLook(look));
     Start();
     main->show();
     TFmAdmin& a = *FmAdmin;

@@ -299,12 +299,8 @@ TEST_F(ResultViewTest, TableFitsItsFrameWithAVerticalScrollBarOnly) {
   frame.show();
   frame.FillTree();
   // Under every shipped skin too: their headings have wider padding.
-  TSkinManager skins;
-  skins.SkinDirectory = QString::fromStdString(
-      (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "skins")
-          .string());
-  for (const char* look : {"", "BlueIce", "Graphite", "Sand"}) {
-    if (*look) skins.SetSkinName(look);
+  for (const char* look : kLooks) {
+    ASSERT_TRUE(ApplyLook(look));
     for (QTreeWidgetItem* node : {Node(0), Node(1), Node(3), Node(1, 1), Node(2, 1)}) {
       SCOPED_TRACE(std::string(look) + " " + node->text(0).toStdString());
       Click(node);
@@ -312,8 +308,7 @@ TEST_F(ResultViewTest, TableFitsItsFrameWithAVerticalScrollBarOnly) {
       ExpectTableFits();
     }
   }
-  qApp->setStyleSheet(QString());
-  QApplication::setPalette(QApplication::style()->standardPalette());
+  ApplyLook(QString());
   // Thirty answers scroll up and down. Beside short picture names a long answer has the
   // room to stand whole; beside long ones it is cut, and whole in its tooltip, as they are.
   Click(Node(1, 1));
