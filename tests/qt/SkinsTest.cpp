@@ -4,28 +4,13 @@
 #include <filesystem>
 
 #include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QDir>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
-#include <QProgressBar>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QSlider>
-#include <QSpinBox>
 #include <QStyle>
-#include <QTabWidget>
-#include <QTableWidget>
-#include <QTreeWidget>
-#include <QVBoxLayout>
 
 #include "fixtures/Looks.h"
+#include "fixtures/SampleForm.h"
 #include "fixtures/TempFolder.h"
 #include "platform/qt/Skins.h"
 
@@ -38,92 +23,6 @@ void CollectWarnings(QtMsgType type, const QMessageLogContext&, const QString& t
   if (warnings && type != QtDebugMsg && type != QtInfoMsg &&
       text.contains(QLatin1String("style"), Qt::CaseInsensitive))
     *warnings << text;
-}
-
-// A form with every kind of control the programs use, Cyrillic captions included.
-QWidget* SampleForm() {
-  auto* form = new QWidget;
-  form->resize(760, 520);
-  auto* layout = new QHBoxLayout(form);
-  auto* left = new QVBoxLayout;
-  auto* right = new QVBoxLayout;
-  layout->addLayout(left);
-  layout->addLayout(right);
-
-  auto* tabs = new QTabWidget;
-  auto* page = new QWidget;
-  auto* pageLayout = new QVBoxLayout(page);
-  auto* group = new QGroupBox("Заставка");
-  auto* groupLayout = new QVBoxLayout(group);
-  groupLayout->addWidget(new QCheckBox("Показывать перед запуском программы"));
-  auto* checked = new QCheckBox("Закрывать только по щелчку мышки");
-  checked->setChecked(true);
-  groupLayout->addWidget(checked);
-  groupLayout->addWidget(new QLabel("Скорость появления и исчезания"));
-  auto* slider = new QSlider(Qt::Horizontal);
-  slider->setRange(0, 15);
-  slider->setValue(10);
-  groupLayout->addWidget(slider);
-  pageLayout->addWidget(group);
-  auto* radio1 = new QRadioButton("Cтрогое совпадение");
-  auto* radio2 = new QRadioButton("Не учитывать при сравнении:");
-  radio2->setChecked(true);
-  pageLayout->addWidget(radio1);
-  pageLayout->addWidget(radio2);
-  auto* disabled = new QCheckBox("Показывать текущую информацию об упражнении");
-  disabled->setEnabled(false);
-  pageLayout->addWidget(disabled);
-  auto* row = new QHBoxLayout;
-  row->addWidget(new QLabel("Пароль администратора:"));
-  row->addWidget(new QLineEdit("580"));
-  auto* spin = new QSpinBox;
-  spin->setRange(0, 20);
-  spin->setValue(10);
-  row->addWidget(spin);
-  pageLayout->addLayout(row);
-  auto* combo = new QComboBox;
-  combo->setEditable(true);
-  combo->addItems({"BlueIce", "Graphite", "Sand"});
-  pageLayout->addWidget(combo);
-  auto* choice = new QComboBox;
-  choice->addItems({"Высшее", "Среднее"});
-  pageLayout->addWidget(choice);
-  tabs->addTab(page, " Общие ");
-  tabs->addTab(new QWidget, "Пользователи");
-  tabs->addTab(new QWidget, "Параметры теста");
-  left->addWidget(tabs);
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(new QPushButton("Отмена"));
-  auto* ok = new QPushButton("OK");
-  ok->setDefault(true);
-  buttons->addWidget(ok);
-  auto* off = new QPushButton("Редактировать файл с упражнением");
-  off->setEnabled(false);
-  buttons->addWidget(off);
-  left->addLayout(buttons);
-
-  auto* list = new QListWidget;
-  list->addItems({"Иванов", "Петрова", "Сидоренко"});
-  list->setCurrentRow(1);
-  list->setMaximumHeight(80);
-  right->addWidget(list);
-  auto* table = new QTableWidget(3, 3);
-  table->setHorizontalHeaderLabels({" №", "     Имя (ник)", " Пароль"});
-  table->setItem(0, 1, new QTableWidgetItem("Иванов"));
-  table->selectRow(0);
-  table->setMaximumHeight(120);
-  right->addWidget(table);
-  auto* tree = new QTreeWidget;
-  tree->setHeaderLabels({"Упражнение", "Время"});
-  auto* item = new QTreeWidgetItem(tree, {"Упражнение 1", "12,5"});
-  new QTreeWidgetItem(item, {"Набор 1", "3,1"});
-  tree->expandAll();
-  tree->setMaximumHeight(100);
-  right->addWidget(tree);
-  auto* progress = new QProgressBar;
-  progress->setValue(64);
-  right->addWidget(progress);
-  return form;
 }
 
 }  // namespace

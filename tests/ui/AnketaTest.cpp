@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "fixtures/MainWindow.h"
+#include "fixtures/Typing.h"
 #include "fixtures/UsersFixture.h"
 #include "platform/core/Messages.h"
 #include "trainer/data/VarVL.h"
@@ -390,10 +391,7 @@ TEST_F(AnketaTest, AgeBoxTakesDigitsAndSignsOnly) {
   Questionnaire(true);
   form->show();
   form->EAge->setFocus();
-  const QString typed = QString::fromStdString("1a Я2-+.Z");
-  for (QChar c : typed)
-    QTest::sendKeyEvent(QTest::Click, form->EAge, Qt::Key(c.toUpper().unicode()), QString(c),
-                        Qt::NoModifier);
+  TypeText(form->EAge, QString::fromStdString("1a Я2-+.Z"));
   EXPECT_EQ(form->EAge->text(), "12-+.");
   QTest::keyClick(form->EAge, Qt::Key_Backspace);
   EXPECT_EQ(form->EAge->text(), "12-+");

@@ -23,6 +23,7 @@
 
 #include "fixtures/SetFixture.h"
 #include "fixtures/TempFolder.h"
+#include "fixtures/Typing.h"
 #include "fixtures/UsersFixture.h"
 #include "platform/core/Files.h"
 #include "platform/core/Messages.h"
@@ -32,12 +33,6 @@
 #include "trainer/ui/TestVL.h"
 
 namespace {
-
-void TypeText(QWidget* w, const QString& text) {
-  for (QChar c : text)
-    QTest::sendKeyEvent(QTest::Click, w, Qt::Key(c.toUpper().unicode()), QString(c),
-                        Qt::NoModifier);
-}
 
 class RunWindow : public ::testing::Test {
 protected:

@@ -24,20 +24,6 @@
 
 namespace {
 
-// Whether `area` of what the X server shows holds a page of text: mostly white, with a
-// good deal of dark letters (neither the menu and picture beneath nor a blank or black view).
-bool PageOnScreen(const QImage& shown, const QRect& area) {
-  int white = 0, dark = 0, all = 0;
-  for (int y = area.top(); y <= area.bottom(); y += 2)
-    for (int x = area.left(); x <= area.right(); x += 2) {
-      const QColor c = shown.pixelColor(x, y);
-      ++all;
-      if (c.red() >= 245 && c.green() >= 245 && c.blue() >= 245) ++white;
-      if (c.red() < 100 && c.green() < 100 && c.blue() < 100) ++dark;
-    }
-  return white * 2 > all && dark >= 100;
-}
-
 class HelpWindowTest : public TMainWindowFixture {
 protected:
   void SetUp() override {
