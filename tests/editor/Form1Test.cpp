@@ -516,8 +516,6 @@ TEST_F(EditorTest, SaveThenEnterWritesTheOpenedSetsOwnFile) {
     if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
       if (startedIn.isEmpty()) {
         startedIn = dialog->directory().absolutePath();
-        if (const char* shots = std::getenv("VL_SHOTS"))  // for looking at it
-          dialog->grab().save(QString("%1/editor-save-dialog.png").arg(shots));
         // Pressed from the event loop, not from this slot: the replace question that
         // follows runs a loop of its own, in which this timer must go on answering.
         QWidget* focused = dialog->focusWidget() ? dialog->focusWidget() : dialog;
@@ -812,23 +810,4 @@ TEST_F(EditorTest, ASetSavedByTheEditorLoadsInTheTrainingProgram) {
   reopened->N3->trigger();
   ASSERT_EQ(reopened->Items().Count(), 5);
   for (int k = 1; k <= 5; ++k) EXPECT_EQ(reopened->Items().Item(k), form->Items().Item(k)) << k;
-}
-
-// Pictures of the window with a set in work and of the about window, for looking at under a
-// real display: VL_SHOTS=<folder> xvfb-run <this test>.
-TEST_F(EditorTest, Screenshots) {
-  const char* dir = std::getenv("VL_SHOTS");
-  if (!dir) GTEST_SKIP() << "VL_SHOTS not set";
-  const std::string folder = temp.MakeDir("Набор1");
-  for (int k = 1; k <= 12; ++k)
-    WriteJpeg(folder + std::to_string(k) + ".jpg", 320, 240, 20 * k, 120, 255 - 20 * k);
-  form->sDirectoryEdit1->setText(QString::fromStdString(folder));
-  Fill(8);
-  ClickRow(3);
-  QTest::qWait(100);
-  EXPECT_TRUE(form->grab().save(QString("%1/editor.png").arg(dir)));
-  TFAbout about;
-  about.show();
-  QTest::qWait(100);
-  EXPECT_TRUE(about.grab().save(QString("%1/editor-about.png").arg(dir)));
 }

@@ -4,7 +4,6 @@
 #include <filesystem>
 
 #include <QApplication>
-#include <QDir>
 #include <QMenu>
 #include <QPushButton>
 #include <QStyle>
@@ -105,8 +104,6 @@ TEST(Skins, ShippedSkinsParseAndStyleTheSampleForm) {
   ASSERT_GE(names.size(), 3);
   TPlainLookAtEnd restore;
 
-  // VL_SKIN_SHOTS=<folder> saves a picture of the sample form in every skin, to look at.
-  const char* shots = std::getenv("VL_SKIN_SHOTS");
   for (const QString& name : names) {
     SCOPED_TRACE(name.toStdString());
     QStringList caught;
@@ -117,21 +114,17 @@ TEST(Skins, ShippedSkinsParseAndStyleTheSampleForm) {
     EXPECT_FALSE(qApp->styleSheet().isEmpty());
     QWidget* form = SampleForm();
     form->show();
-    const QImage image = form->grab().toImage();
+    // Painted here, so that a problem of the sheet shows while the warnings are caught.
+    form->grab();
     QMenu menu;
     menu.addAction("Сохранить таблицу в файл");
     menu.addSeparator();
     menu.addAction("Удалить")->setEnabled(false);
     menu.ensurePolished();
-    const QImage menuImage = menu.grab().toImage();
+    menu.grab();
     qInstallMessageHandler(previous);
     warnings = nullptr;
     EXPECT_TRUE(caught.isEmpty()) << caught.join("\n").toStdString();
-    if (shots) {
-      QDir().mkpath(shots);
-      image.save(QString(shots) + "/skin-" + name + ".png");
-      menuImage.save(QString(shots) + "/skin-" + name + "-menu.png");
-    }
     delete form;
   }
 }

@@ -45,14 +45,6 @@
 
 namespace {
 
-// With VL_SHOTS set, saves a picture of the widget there (for looking at the layout).
-void Shot(QWidget* w, const QString& name) {
-  if (const char* dir = std::getenv("VL_SHOTS")) {
-    QTest::qWait(100);
-    w->grab().save(QString::fromUtf8(dir) + "/" + name + ".png");
-  }
-}
-
 // Lines joined as Config.ini holds them: cp1251, CR LF after every line.
 std::string IniBytes(const std::vector<std::string>& lines) {
   std::string text;
@@ -723,7 +715,6 @@ TEST_F(AdminFrameTest, UsersGridKeepsTheNumberColumnWhenScrolledSideways) {
   grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
   grid->verticalScrollBar()->setValue(10);
   QTest::qWait(20);
-  Shot(&a, "users-grid-scrolled");
   EXPECT_TRUE(fixed->isVisible());
   EXPECT_EQ(fixed->geometry().left(), grid->frameWidth());
   EXPECT_EQ(fixed->geometry().top(), grid->frameWidth());
@@ -782,7 +773,6 @@ TEST_F(AdminFrameTest, ControlsFitTheFrameAndListEntriesShowWholeUnderEverySkin)
     EXPECT_TRUE(inside.contains(info));
     EXPECT_LE(a.ChInfo->heightForWidth(a.ChInfo->width()), a.ChInfo->height());
     EXPECT_EQ(a.ChInfo->text(), "Показывать текущую информацию об упражнении");
-    Shot(&a, QString("admin-test-tab-%1").arg(look));
 
     a.PageControl->setCurrentIndex(0);
     for (QComboBox* box : {a.CBFon, a.CBScin}) {

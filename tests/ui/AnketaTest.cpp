@@ -38,14 +38,6 @@ const std::string kAttention = "Внимание!";
 const std::string kWish = "Пожелание";
 
 // Picks an entry as the person does from the drop-down.
-// With VL_SHOTS_DIR set, saves a picture of the widget there (for looking at the layout).
-void Shot(QWidget* w, const char* name) {
-  if (const char* dir = std::getenv("VL_SHOTS_DIR")) {
-    QTest::qWait(200);
-    w->grab().save(QString::fromUtf8(dir) + "/" + name + ".png");
-  }
-}
-
 void Pick(QComboBox* box, int index) {
   box->setCurrentIndex(index);
   emit box->activated(index);
@@ -116,7 +108,6 @@ TEST_F(AnketaTest, NewUserWithoutQuestionnaireStartsFromAnEmptyRecord) {
   EXPECT_TRUE(form->EditName->text().isEmpty());
 
   form->EditName->setText("Вера");
-  Shot(form.get(), "anketa-short");
   ClickNext();
 
   EXPECT_TRUE(sink.Shown.empty()) << sink.Texts()[0];
@@ -149,7 +140,6 @@ TEST_F(AnketaTest, NewUserWithQuestionnaireStoresTheAnswersCut) {
   FillAll();
   Pick(form->CEdic, 3);
   form->EProf->setText(QString(40, QChar(u'п')));
-  Shot(form.get(), "anketa-full");
   ClickNext();
 
   ASSERT_EQ(form->result(), QDialog::Accepted) << (sink.Shown.empty() ? "" : sink.Texts()[0]);
@@ -196,8 +186,6 @@ TEST_F(AnketaTest, TitleBarWithoutButtonsAndOuterHeights) {
         EXPECT_GE(place.top(), caption->geometry().bottom()) << "a button in the title bar";
       }
     }
-    Shot(form.get(), questionnaire ? "anketa-caption-full" : "anketa-caption-short");
-
     // Dragging the bar moves the form (here by hand: no window manager moves it offscreen).
     const QPoint start = form->pos();
     const QPoint grip(40, caption->height() / 2);

@@ -524,17 +524,4 @@ TEST_F(EditWindowTest, PasswordPromptIsAsWideAsItsCaption) {
   }
 }
 
-TEST_F(EditWindowTest, Screenshot) {
-  const char* dir = std::getenv("VL_SHOTS");
-  if (!dir) GTEST_SKIP() << "VL_SHOTS not set";
-  Open(1, 2);
-  ChooseRow(2);
-  edit->sBitBtn1Click();
-  QTest::qWait(50);
-  EXPECT_TRUE(edit->grab().save(QString("%1/edit_set.png").arg(dir)));
-  QTest::keyClick(edit->sListBox1, Qt::Key_Up);  // another set: nothing chosen in it yet
-  QTest::qWait(50);
-  EXPECT_TRUE(edit->grab().save(QString("%1/edit_other_set.png").arg(dir)));
-}
-
 }  // namespace

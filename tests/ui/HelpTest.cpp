@@ -62,11 +62,6 @@ TEST_F(HelpTest, ShowsTheHelpPageOverTheWholeWindowAndBackUncoversTheMenu) {
   EXPECT_TRUE(text.contains("Запомните картинки и назовите их.")) << text.toStdString();
   EXPECT_TRUE(sink.Shown.empty());
 
-  if (const char* dir = std::getenv("VL_SHOTS_DIR")) {
-    QTest::qWait(500);
-    main->grab().save(QString::fromUtf8(dir) + "/help.png");
-  }
-
   QTest::mouseClick(FmHelp->Bback, Qt::LeftButton);
   EXPECT_FALSE(FmHelp->isVisible());
   EXPECT_TRUE(FmMenu->isVisible());

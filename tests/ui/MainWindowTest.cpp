@@ -439,30 +439,6 @@ TEST_F(MainWindowTest, AStoreDamagedAnywhereIsReportedOnceAtStart) {
   }
 }
 
-// Pictures of the main window, each tab of the administrator frame and the about window,
-// for looking at under a real display: VL_SHOTS=<folder> xvfb-run <this test>.
-TEST_F(MainWindowTest, Screenshots) {
-  const char* dir = std::getenv("VL_SHOTS");
-  if (!dir) GTEST_SKIP() << "VL_SHOTS not set";
-  Start();
-  main->show();
-  Choose("Борис");
-  QTest::qWait(100);
-  EXPECT_TRUE(main->grab().save(QString("%1/mainwin.png").arg(dir)));
-  Choose("Администратор");
-  TypePassword("580");
-  for (int tab = 0; tab < 3; ++tab) {
-    FmAdmin->PageControl->setCurrentIndex(tab);
-    QTest::qWait(100);
-    EXPECT_TRUE(main->grab().save(QString("%1/mainwin-admin%2.png").arg(dir).arg(tab)));
-  }
-  TAbout about;
-  about.show();
-  QTest::qWait(100);
-  EXPECT_TRUE(about.grab().save(QString("%1/mainwin-about.png").arg(dir)));
-  about.hide();
-}
-
 TEST_F(MainWindowTest, ProgramFolderFromTheEnvironment) {
   setenv("VIDOLIK_FOLDER", temp.Path().substr(0, temp.Path().size() - 1).c_str(), 1);
   EXPECT_EQ(TMainForm::ResolveProgramFolder(), temp.Path());

@@ -118,11 +118,6 @@ TEST_F(MenuTest, RefreshShowsWhereEachUserStands) {
     SCOPED_TRACE(c.User);
     sink.Clear();
     ShowMenuFor(c.User);
-    if (const char* dir = std::getenv("VL_SHOTS_DIR"); dir && c.Panel) {
-      main->show();
-      QTest::qWait(200);
-      main->grab().save(QString::fromUtf8(dir) + "/menu-" + c.User + ".png");
-    }
     EXPECT_EQ(sink.Texts(), c.Messages);
     EXPECT_EQ(FmMenu->LName->text().toStdString(), c.User);
     EXPECT_EQ(FmMenu->LFull->text(), "2");

@@ -1,9 +1,7 @@
 // The run window driven like a person would: keys, clicks and typing, with a fast timer,
-// through a whole exercise of two sets. With VL_SHOTS set to a folder it also saves a
-// picture of every state there.
+// through a whole exercise of two sets.
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -72,14 +70,6 @@ TEST_F(RunWindow, TwoSetExerciseEndsWithBothSetsInTheStore) {
   TFTest window;
   window.SetTickInterval(5);
   TTestRun& run = window.Run;
-  const QString shots = QString::fromLocal8Bit(qgetenv("VL_SHOTS"));
-  if (!shots.isEmpty()) QDir().mkpath(shots);
-  std::set<std::string> shot;
-  auto take = [&](const std::string& name) {
-    if (shots.isEmpty() || !shot.insert(name).second) return;
-    window.grab().save(shots + "/run-" + QString::fromStdString(name) + ".png");
-  };
-
   int set = 1;
   bool bigPictureChecked = false;
   bool labelsChecked = false;
@@ -88,7 +78,6 @@ TEST_F(RunWindow, TwoSetExerciseEndsWithBothSetsInTheStore) {
   QObject::connect(&driver, &QTimer::timeout, [&] {
     if (!window.isVisible()) return;
     if (run.ResultsPause) {
-      take("results-" + std::to_string(set));
       if (set == 1 && !labelsChecked) {
         // Item 1 was answered right, item 2 wrong; each answer's label shows its colour.
         labelsChecked = true;
@@ -106,14 +95,12 @@ TEST_F(RunWindow, TwoSetExerciseEndsWithBothSetsInTheStore) {
       else
         QTest::mouseClick(window.BNextPic, Qt::LeftButton);
     } else if (run.RunPhase == 1) {
-      take("notice-" + std::to_string(set));
       if (set == 1)
         QTest::keyClick(&window, Qt::Key_Space);
       else
         QTest::mouseClick(window.Image, Qt::LeftButton);  // a click on the picture goes on
     } else if (run.RunPhase == 2 && !window.Image->pixmap().isNull()) {
       if (set == 1 && run.PicPos == 2) {
-        take("display");
         const QSize shown = window.Image->pixmap().size();
         const QSize area = window.Image->size();
         EXPECT_TRUE(shown.width() <= area.width() && shown.height() <= area.height());
@@ -122,7 +109,6 @@ TEST_F(RunWindow, TwoSetExerciseEndsWithBothSetsInTheStore) {
         bigPictureChecked = true;
       }
     } else if (run.RunPhase == 3) {
-      take("answers-notice-" + std::to_string(set));
       QTest::mouseClick(window.BNextPic, Qt::LeftButton);
     } else if (run.RunPhase == 4 && run.AnswerPending) {
       if (set == 1) {
@@ -132,7 +118,6 @@ TEST_F(RunWindow, TwoSetExerciseEndsWithBothSetsInTheStore) {
         if (item == 1) {
           EXPECT_EQ(window.Image->pixmap().size(), QSize(320, 240));  // 2.jpg
         }
-        take("question");
         QTest::keyClick(window.EOtvet, Qt::Key_Return);
       } else {
         TypeText(window.EOtvet, "л");
@@ -270,8 +255,6 @@ TEST_F(RunWindow, DisplayWaitsUnderItsOwnNoticeForPicturesStillBeingDecoded) {
       waitingNext = window.BNextPic->isVisible();
       waitingPicture = !window.Image->pixmap().isNull();
       waitingPhase = run.RunPhase;
-      const QString shots = QString::fromLocal8Bit(qgetenv("VL_SHOTS"));
-      if (!shots.isEmpty()) window.grab().save(shots + "/run-preparing.png");
       const int fd = ::open(pipe.c_str(), O_WRONLY);  // the worker is reading it
       ASSERT_GE(fd, 0);
       ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));

@@ -59,8 +59,6 @@ TEST_F(HelpWindowTest, FirstHelpShowsInTheSameNativeWindowWithItsTextOnScreen) {
     shown = PageOnScreen(last, area);
   }
   EXPECT_TRUE(shown) << "no text on the screen within 20 s";
-  if (const char* dir = std::getenv("VL_SHOTS_DIR"))
-    last.save(QString::fromUtf8(dir) + "/help-x11.png");
 }
 
 }  // namespace
