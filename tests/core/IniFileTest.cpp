@@ -9,22 +9,12 @@
 #include <vector>
 
 #include "fixtures/TempFolder.h"
+#include "fixtures/Texts.h"
 #include "fixtures/Unprivileged.h"
 #include "platform/core/Cp1251.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Files.h"
 #include "platform/core/IniFile.h"
-
-namespace {
-
-// Config.ini bytes from UTF-8 lines: cp1251, CR LF after every line.
-std::string IniBytes(std::initializer_list<std::string> lines) {
-  std::string out;
-  for (const auto& l : lines) out += Utf8ToCp1251(l) + "\r\n";
-  return out;
-}
-
-}  // namespace
 
 TEST(IniFile, ReadsValuesByTheRulesOfConfigIni) {
   TTempFolder dir;

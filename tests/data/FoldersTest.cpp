@@ -6,19 +6,9 @@
 #include <unistd.h>
 
 #include "fixtures/TempFolder.h"
+#include "fixtures/Texts.h"
 #include "platform/core/Messages.h"
 #include "trainer/data/VarVL.h"
-
-namespace {
-
-std::string Replace(std::string text, const std::string& token, const std::string& value) {
-  for (size_t at = text.find(token); at != std::string::npos;
-       at = text.find(token, at + value.size()))
-    text.replace(at, token.size(), value);
-  return text;
-}
-
-}  // namespace
 
 TEST(FindEntries, MatchesPrefixAndSuffixIgnoringCaseAndSortsByName) {
   TTempFolder temp;

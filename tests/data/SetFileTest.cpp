@@ -3,19 +3,13 @@
 
 #include "fixtures/SetFixture.h"
 #include "fixtures/TempFolder.h"
+#include "fixtures/Texts.h"
 #include "platform/core/Cp1251.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Messages.h"
 #include "trainer/data/VarVL.h"
 
 namespace {
-
-std::string Replace(std::string text, const std::string& token, const std::string& value) {
-  for (size_t at = text.find(token); at != std::string::npos;
-       at = text.find(token, at + value.size()))
-    text.replace(at, token.size(), value);
-  return text;
-}
 
 std::vector<std::string> Variants(const TRecordN& item) {
   return std::vector<std::string>(item.Variants.begin() + 1,

@@ -33,6 +33,7 @@
 #include "fixtures/Looks.h"
 #include "fixtures/MainWindow.h"
 #include "fixtures/SetFixture.h"
+#include "fixtures/Texts.h"
 #include "fixtures/UsersFixture.h"
 #include "platform/core/Cp1251.h"
 #include "platform/core/Files.h"
@@ -44,13 +45,6 @@
 #include "trainer/ui/MainVL.h"
 
 namespace {
-
-// Lines joined as Config.ini holds them: cp1251, CR LF after every line.
-std::string IniBytes(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return Utf8ToCp1251(text);
-}
 
 class AdminFrameTest : public TMainWindowFixture {
 protected:
