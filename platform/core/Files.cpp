@@ -35,6 +35,8 @@ std::string SystemErrorText(int errorNumber) {
 }
 
 namespace {
+TPieceWrittenHook pieceWritten = nullptr;
+
 [[noreturn]] void Fail(const char* what, const std::string& path, int err) {
   throw EInOutError(std::string(what) + " " + path + ": " + SystemErrorText(err));
 }
@@ -69,6 +71,8 @@ void ReadFileInPieces(const std::string& path, const std::function<void(std::str
   ::close(fd);
 }
 
+void SetPieceWrittenHook(TPieceWrittenHook hook) { pieceWritten = hook; }
+
 void WriteFileAtomic(const std::string& path, std::string_view bytes) {
   WriteFileAtomicPieces(path, {bytes});
 }
@@ -92,6 +96,7 @@ int WriteAndSync(int fd, const std::vector<std::string_view>& pieces) {
       }
       done += static_cast<std::size_t>(n);
     }
+    if (pieceWritten) pieceWritten(fd);
   }
   return ::fsync(fd) == 0 ? 0 : errno;
 }
@@ -235,6 +240,7 @@ int Overwrite(int fd, off_t oldSize, const std::vector<std::string_view>& pieces
       done += static_cast<std::size_t>(n);
       at += n;
     }
+    if (pieceWritten) pieceWritten(fd);
   }
   return ::ftruncate(fd, total) == 0 && ::fsync(fd) == 0 ? 0 : errno;
 }

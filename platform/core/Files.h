@@ -60,6 +60,11 @@ bool InterruptedSaveLeft(const std::string& path);
 // EROFS, ENOSPC for too little free room, EFBIG for a file-size limit below `bytes`, ...).
 int SaveObstacle(const std::string& path, std::int64_t bytes);
 
+// Called after each piece a save has written to a file, with that file's descriptor; none
+// by default. A test stops the saving process there to look at a save in the middle.
+using TPieceWrittenHook = void (*)(int fd);
+void SetPieceWrittenHook(TPieceWrittenHook hook);
+
 // Whether this user may write the file (asked of the system, with the effective ids).
 bool MayWriteFile(const std::string& path);
 

@@ -216,21 +216,40 @@ protected:
     folder.Hand(path);
   }
 
-  // Starts a save of the large content as the saving user and stops it (SIGSTOP) while it is
-  // writing; nothing when no save was caught in many tries (each then ran to its end and the
-  // old file is put back; on a busy machine the watcher may miss a save's writing).
+  // Starts a save of the content as the saving user, which stops itself (SIGSTOP) right after
+  // its first piece has reached the file it writes: the temporary file, or in place the file
+  // itself once its copy is whole.
   std::optional<pid_t> StoppedInTheMiddle() {
-    for (int round = 0; round < 20; ++round) {
-      const pid_t child = folder.Start([&] { WriteFileAtomicPieces(path, pieces); });
-      if (!WaitForTheMiddle(child)) continue;
-      ::kill(child, SIGSTOP);
-      ::waitpid(child, nullptr, WUNTRACED);
-      if (InTheMiddle()) return child;
-      ::kill(child, SIGCONT);
-      ::waitpid(child, nullptr, 0);
+    const std::string written = GetParam() == TSavePath::Rename ? temp : path;
+    const pid_t child = folder.Start([&] {
+      StopAfterAPieceOf() = written;
+      SetPieceWrittenHook(&StopOnceInTheMiddle);
+      WriteFileAtomicPieces(path, pieces);
+    });
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, WUNTRACED) != child || !WIFSTOPPED(status)) {
       ResetFile();
+      return std::nullopt;
     }
-    return std::nullopt;
+    EXPECT_TRUE(InTheMiddle());
+    return child;
+  }
+
+  // In the saving child: the file whose piece stops it.
+  static std::string& StopAfterAPieceOf() {
+    static std::string path;
+    return path;
+  }
+  static void StopOnceInTheMiddle(int fd) {
+    static bool stopped = false;
+    struct stat written {
+    }, watched{};
+    if (stopped || ::fstat(fd, &written) != 0 ||
+        ::stat(StopAfterAPieceOf().c_str(), &watched) != 0 || written.st_ino != watched.st_ino ||
+        written.st_dev != watched.st_dev)
+      return;
+    stopped = true;
+    ::raise(SIGSTOP);
   }
 
   // The save's own file holds part of the new content.
@@ -248,23 +267,12 @@ protected:
     return half;
   }
 
-  // Waits until the save is in the middle; false when it got done first.
-  bool WaitForTheMiddle(pid_t child) {
-    for (;;) {
-      if (InTheMiddle()) return true;
-      if (::waitpid(child, nullptr, WNOHANG) == child) {
-        ResetFile();
-        return false;
-      }
-    }
-  }
-
   void ResetFile() const {
     EXPECT_TRUE(folder.Run([&] { WriteFileAtomic(path, "old"); }));
   }
 
-  // The new content, large enough to catch its save in the middle.
-  static constexpr std::size_t kPiece = 65536, kPieces = 256;
+  // The new content, in pieces, so that a save has a middle.
+  static constexpr std::size_t kPiece = 65536, kPieces = 4;
   static constexpr off_t kTotal = static_cast<off_t>(kPiece * kPieces);
   const std::string block = std::string(kPiece, 'n');
   const std::vector<std::string_view> pieces = std::vector<std::string_view>(kPieces, block);
