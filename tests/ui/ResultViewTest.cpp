@@ -624,6 +624,32 @@ TEST_F(ResultViewTest, UnwritableExportIsReportedWithTheCurrentUserRestored) {
   EXPECT_THROW(frame.N6Click(), EInOutError);
 }
 
+// A save that fails is shown however its signal comes, also when the program itself clicks
+// the button or triggers the menu entry: the error never leaves the signal's emission.
+TEST_F(ResultViewTest, AFailedSaveReachedThroughItsSignalIsShownThere) {
+  frame.FillTree();
+  const std::string target = File("нет такой папки/Итог");
+  for (QAction* action : {frame.N6, static_cast<QAction*>(nullptr)}) {
+    SCOPED_TRACE(action ? "table" : "export");
+    sink.Clear();
+    sink.Files = {target};
+    bool escaped = false;
+    try {
+      if (action)
+        action->trigger();
+      else
+        frame.sButton1->click();
+    } catch (...) {
+      escaped = true;
+    }
+    EXPECT_FALSE(escaped);
+    ASSERT_EQ(sink.Shown.size(), 2u);  // the file dialog, then the error
+    EXPECT_EQ(sink.Shown[1].Kind, "message");
+    EXPECT_NE(sink.Shown[1].Text.find(target), std::string::npos) << sink.Shown[1].Text;
+  }
+  EXPECT_EQ(CurrentUser.Name, "Иванов");
+}
+
 TEST_F(ResultViewTest, ExportOfALabStoreCutInsideOneUserWritesTheOthersAndNamesIt) {
   store.LoadFromBytes(CutLabScaleUsersDat(100));
   store.ReadUser("Пользователь 1", CurrentUser);

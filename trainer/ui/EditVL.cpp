@@ -63,7 +63,7 @@ TFEdit::TFEdit(QWidget* parent) : QDialog(parent) {
   GTabl->verticalHeader()->setDefaultSectionSize(24);
   GTabl->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
   GTabl->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-  connect(grid, &TClickGrid::Click, this, [this] { Guarded([this] { GTablClick(); }); });
+  ConnectGuarded(grid, &TClickGrid::Click, this, &TFEdit::GTablClick);
 
   sLabel4 = new QLabel("Набор №", this);
   sLabel5 = new QLabel(this);
@@ -72,7 +72,7 @@ TFEdit::TFEdit(QWidget* parent) : QDialog(parent) {
   auto* sets = new TClickList(this);
   sListBox1 = sets;
   sListBox1->setMaximumWidth(140);
-  connect(sets, &TClickList::Click, this, [this] { Guarded([this] { sListBox1Click(); }); });
+  ConnectGuarded(sets, &TClickList::Click, this, &TFEdit::sListBox1Click);
 
   sPanel1 = new QFrame(this);
   sPanel1->setFrameShape(QFrame::StyledPanel);
@@ -85,10 +85,10 @@ TFEdit::TFEdit(QWidget* parent) : QDialog(parent) {
   sLabel2 = new QLabel("Список ответов:", sGroupBox1);
   auto* variants = new TClickList(sGroupBox1);
   sListBox2 = variants;
-  connect(variants, &TClickList::Click, this, [this] { Guarded([this] { sListBox2Click(); }); });
+  ConnectGuarded(variants, &TClickList::Click, this, &TFEdit::sListBox2Click);
   sBitBtn1 = new QPushButton("Проверить", sGroupBox1);
   sBitBtn1->setDefault(true);
-  connect(sBitBtn1, &QPushButton::clicked, this, [this] { sBitBtn1Click(); });
+  ConnectGuarded(sBitBtn1, &QPushButton::clicked, this, &TFEdit::sBitBtn1Click);
   sPanel2 = new QLabel(sGroupBox1);
   sPanel2->setAlignment(Qt::AlignCenter);
   sPanel2->setMinimumHeight(28);
@@ -102,21 +102,21 @@ TFEdit::TFEdit(QWidget* parent) : QDialog(parent) {
   ChSuff = new QCheckBox("Уменьшительно-ласкательные суффиксы", sGroupBox3);
   ChSuff->setChecked(true);
   ChPril = new QCheckBox("Cложные слова (прил.+сущ.)", sGroupBox3);
-  connect(RFul, &QRadioButton::clicked, this, [this] { RFulClick(); });
-  connect(ROrfo, &QRadioButton::clicked, this, [this] { RFulClick(); });
+  ConnectGuarded(RFul, &QRadioButton::clicked, this, &TFEdit::RFulClick);
+  ConnectGuarded(ROrfo, &QRadioButton::clicked, this, &TFEdit::RFulClick);
   sLabel7 =
       new QLabel("Тест не учитывает при вводе символа \nстрочные/заглавные и количество пробелов",
                  this);
 
   sLabel9 = new QLabel("Ответ:", this);
   sEdit2 = new QLineEdit(this);
-  connect(sEdit2, &QLineEdit::textChanged, this, [this] { sEdit2Change(); });
+  ConnectGuarded(sEdit2, &QLineEdit::textChanged, this, &TFEdit::sEdit2Change);
   sButton3 = new QPushButton("Исправить опечатку", this);
-  connect(sButton3, &QPushButton::clicked, this, [this] { sButton3Click(); });
+  ConnectGuarded(sButton3, &QPushButton::clicked, this, &TFEdit::sButton3Click);
   sButton2 = new QPushButton("Добавить к ответам", this);
-  connect(sButton2, &QPushButton::clicked, this, [this] { sButton2Click(); });
+  ConnectGuarded(sButton2, &QPushButton::clicked, this, &TFEdit::sButton2Click);
   sButton1 = new QPushButton("Открыть файл с ответами для набора", this);
-  connect(sButton1, &QPushButton::clicked, this, [this] { sButton1Click(); });
+  ConnectGuarded(sButton1, &QPushButton::clicked, this, &TFEdit::sButton1Click);
   sBitBtn2 = new QPushButton("Возврат", this);
   sBitBtn2->setAutoDefault(false);
   connect(sBitBtn2, &QPushButton::clicked, this, [this] { reject(); });

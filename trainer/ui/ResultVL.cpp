@@ -31,6 +31,7 @@
 
 #include "platform/core/Files.h"
 #include "platform/core/Messages.h"
+#include "platform/qt/Application.h"
 #include "platform/qt/Regional.h"
 #include "trainer/data/VarVL.h"
 #include "trainer/ui/AdminVL.h"
@@ -78,7 +79,7 @@ TFmResult::TFmResult(QWidget* parent) : QWidget(parent) {
   TreeU->setColumnCount(1);
   TreeU->setEditTriggers(QAbstractItemView::NoEditTriggers);
   TreeU->setFixedWidth(190);
-  connect(TreeU, &QTreeWidget::itemClicked, this, [this] { TreeUClick(); });
+  ConnectGuarded(TreeU, &QTreeWidget::itemClicked, this, &TFmResult::TreeUClick);
 
   SGrid = new QTableWidget(this);
   SGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -111,9 +112,9 @@ TFmResult::TFmResult(QWidget* parent) : QWidget(parent) {
   N5 = PopupMenu1->addAction("Копировать таблицу");
   N7 = PopupMenu1->addSeparator();
   N6 = PopupMenu1->addAction("Сохранить таблицу в файл");
-  connect(N2, &QAction::triggered, this, [this] { N2Click(); });
-  connect(N5, &QAction::triggered, this, [this] { N5Click(); });
-  connect(N6, &QAction::triggered, this, [this] { N6Click(); });
+  ConnectGuarded(N2, &QAction::triggered, this, &TFmResult::N2Click);
+  ConnectGuarded(N5, &QAction::triggered, this, &TFmResult::N5Click);
+  ConnectGuarded(N6, &QAction::triggered, this, &TFmResult::N6Click);
   connect(SGrid, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { PopupMenu1->exec(SGrid->viewport()->mapToGlobal(at)); });
 
@@ -149,16 +150,16 @@ TFmResult::TFmResult(QWidget* parent) : QWidget(parent) {
   ChartView->setContextMenuPolicy(Qt::CustomContextMenu);
   PopupMenu2 = new QMenu(this);
   N1 = PopupMenu2->addAction("Копировать диаграмму");
-  connect(N1, &QAction::triggered, this, [this] { N1Click(); });
+  ConnectGuarded(N1, &QAction::triggered, this, &TFmResult::N1Click);
   connect(ChartView, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { PopupMenu2->exec(ChartView->mapToGlobal(at)); });
 
   CheckNil = new QCheckBox("Учитывать \"пустые\" ответы", this);
-  connect(CheckNil, &QCheckBox::clicked, this, [this] { CheckNilClick(); });
+  ConnectGuarded(CheckNil, &QCheckBox::clicked, this, &TFmResult::CheckNilClick);
   Bback = new QPushButton("   Назад  ", this);
-  connect(Bback, &QPushButton::clicked, this, [this] { BbackClick(); });
+  ConnectGuarded(Bback, &QPushButton::clicked, this, &TFmResult::BbackClick);
   sButton1 = new QPushButton("Сохранить результаты всех пользователей", this);
-  connect(sButton1, &QPushButton::clicked, this, [this] { sButton1Click(); });
+  ConnectGuarded(sButton1, &QPushButton::clicked, this, &TFmResult::sButton1Click);
 
   sSaveDialog1.Title = "Сохранение результатов тестирования пользователей";
   sSaveDialog1.FileName = "Результат";

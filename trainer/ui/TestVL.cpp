@@ -156,15 +156,16 @@ void TFTest::FormCreate() {
   Timer1->setTimerType(Qt::PreciseTimer);
   Timer1->setInterval(100);
 
-  connect(Timer1, &QTimer::timeout, this, [this] { Run.Tick(); });
-  connect(BNextPic, &QPushButton::clicked, this, [this] { Run.Continue(); });
-  connect(Bback, &QPushButton::clicked, this, [this] { Run.Back(); });
-  connect(BOk, &QPushButton::clicked, this, [this] { Run.Ok(EOtvet->text().toStdString()); });
-  connect(BNext, &QPushButton::clicked, this, [this] { Run.Skip(); });
-  connect(EOtvet, &QLineEdit::textChanged, this,
-          [this](const QString& text) { Run.AnswerChanged(text.toStdString()); });
-  connect(&Pictures, &TPreparedPictures::Progress, this,
-          [this] { Guarded([this] { Run.PicturesPrepared(); }); });
+  // The run's steps load sets, pictures and the store: each may raise an error.
+  ConnectGuarded(Timer1, &QTimer::timeout, this, [this] { Run.Tick(); });
+  ConnectGuarded(BNextPic, &QPushButton::clicked, this, [this] { Run.Continue(); });
+  ConnectGuarded(Bback, &QPushButton::clicked, this, [this] { Run.Back(); });
+  ConnectGuarded(BOk, &QPushButton::clicked, this,
+                 [this] { Run.Ok(EOtvet->text().toStdString()); });
+  ConnectGuarded(BNext, &QPushButton::clicked, this, [this] { Run.Skip(); });
+  ConnectGuarded(EOtvet, &QLineEdit::textChanged, this,
+                 [this](const QString& text) { Run.AnswerChanged(text.toStdString()); });
+  ConnectGuarded(&Pictures, &TPreparedPictures::Progress, this, [this] { Run.PicturesPrepared(); });
 
   Run.Env.TMax = [] { return FmAdmin && FmAdmin->TMax ? FmAdmin->TMax->value() : 0; };
   Run.Env.TMin = [] { return FmAdmin && FmAdmin->TMin ? FmAdmin->TMin->value() : 0; };
