@@ -133,10 +133,8 @@ TFAbout::TFAbout(QWidget* parent) : QDialog(parent, Qt::Tool) {
   layout->addLayout(buttons);
 
   for (TWebLabel* label : {sWebLabel1, sWebLabel2, sWebLabel4})
-    connect(label, &TWebLabel::Clicked, this,
-            [this, label] { Guarded([&] { sWebLabel1Click(label); }); });
-  connect(sWebLabel3, &TWebLabel::Clicked, this,
-          [this] { Guarded([this] { sWebLabel3Click(); }); });
+    ConnectGuarded(label, &TWebLabel::Clicked, this, [this, label] { sWebLabel1Click(label); });
+  ConnectGuarded(sWebLabel3, &TWebLabel::Clicked, this, &TFAbout::sWebLabel3Click);
   connect(sBitBtn1, &QPushButton::clicked, this, &QDialog::accept);
 
   adjustSize();

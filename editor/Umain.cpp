@@ -41,13 +41,6 @@ void Refuse(const char* text) {
   MessageBox(text, kWarningCaption, TMsgIcon::None, TMsgButtons::Ok);
 }
 
-// Connects a signal to a handler so that an error it raises is shown as the application's
-// default handler shows it, without crossing Qt's signal dispatch.
-template <class Sender, class Signal, class Handler>
-void ConnectGuarded(Sender* sender, Signal signal, QObject* context, Handler handler) {
-  QObject::connect(sender, signal, context, [handler] { Guarded(handler); });
-}
-
 QString Std(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
@@ -92,7 +85,7 @@ TDirectoryEdit::TDirectoryEdit(QWidget* parent) : QWidget(parent) {
   layout->setSpacing(2);
   layout->addWidget(Edit, 1);
   layout->addWidget(Button);
-  ConnectGuarded(Button, &QToolButton::clicked, this, [this] { Browse(); });
+  ConnectGuarded(Button, &QToolButton::clicked, this, &TDirectoryEdit::Browse);
 }
 
 void TDirectoryEdit::setText(const QString& text) {
@@ -301,21 +294,21 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
 
   // Connections: every handler's error is shown and the program goes on.
   ConnectGuarded(sDirectoryEdit1->Edit, &QLineEdit::textChanged, this,
-                 [this] { sDirectoryEdit1Change(); });
-  ConnectGuarded(sListBox1, &TClickList::Click, this, [this] { sListBox1Click(); });
-  ConnectGuarded(Image1, &TPictureBox::Clicked, this, [this] { Image1Click(); });
-  ConnectGuarded(Image2, &TPictureBox::Clicked, this, [this] { Image2Click(); });
-  ConnectGuarded(sButton1, &QPushButton::clicked, this, [this] { sButton1Click(); });
-  ConnectGuarded(sButton2, &QPushButton::clicked, this, [this] { sButton2Click(); });
-  ConnectGuarded(sButton3, &QPushButton::clicked, this, [this] { sButton3Click(); });
-  ConnectGuarded(sButton4, &QPushButton::clicked, this, [this] { sButton4Click(); });
-  ConnectGuarded(StringGrid1, &TClickGrid::Click, this, [this] { StringGrid1Click(); });
-  ConnectGuarded(sSpinEdit1, &QSpinBox::valueChanged, this, [this] { sSpinEdit1Change(); });
-  ConnectGuarded(N3, &QAction::triggered, this, [this] { N3Click(); });
-  ConnectGuarded(N4, &QAction::triggered, this, [this] { N4Click(); });
-  ConnectGuarded(N6, &QAction::triggered, this, [this] { sBitBtn1Click(); });
-  ConnectGuarded(N2, &QAction::triggered, this, [this] { N2Click(); });
-  ConnectGuarded(sBitBtn1, &QPushButton::clicked, this, [this] { sBitBtn1Click(); });
+                 &TForm1::sDirectoryEdit1Change);
+  ConnectGuarded(sListBox1, &TClickList::Click, this, &TForm1::sListBox1Click);
+  ConnectGuarded(Image1, &TPictureBox::Clicked, this, &TForm1::Image1Click);
+  ConnectGuarded(Image2, &TPictureBox::Clicked, this, &TForm1::Image2Click);
+  ConnectGuarded(sButton1, &QPushButton::clicked, this, &TForm1::sButton1Click);
+  ConnectGuarded(sButton2, &QPushButton::clicked, this, &TForm1::sButton2Click);
+  ConnectGuarded(sButton3, &QPushButton::clicked, this, &TForm1::sButton3Click);
+  ConnectGuarded(sButton4, &QPushButton::clicked, this, &TForm1::sButton4Click);
+  ConnectGuarded(StringGrid1, &TClickGrid::Click, this, &TForm1::StringGrid1Click);
+  ConnectGuarded(sSpinEdit1, &QSpinBox::valueChanged, this, &TForm1::sSpinEdit1Change);
+  ConnectGuarded(N3, &QAction::triggered, this, &TForm1::N3Click);
+  ConnectGuarded(N4, &QAction::triggered, this, &TForm1::N4Click);
+  ConnectGuarded(N6, &QAction::triggered, this, &TForm1::sBitBtn1Click);
+  ConnectGuarded(N2, &QAction::triggered, this, &TForm1::N2Click);
+  ConnectGuarded(sBitBtn1, &QPushButton::clicked, this, &TForm1::sBitBtn1Click);
 
   // The heading and the eleven item rows of an unfilled set show without scrolling.
   StringGrid1->setMinimumHeight(StringGrid1->horizontalHeader()->sizeHint().height() +

@@ -300,23 +300,22 @@ void TFmAdmin::BuildControls() {
   bar->addWidget(sBitBtn2);
   frameLayout->addLayout(bar);
 
-  auto guarded = [](auto f) { return [f]() { Guarded(f); }; };
-  connect(sBitBtn2, &QPushButton::clicked, this, guarded([this] { sBitBtn2Click(); }));
-  connect(sBitBtn1, &QPushButton::clicked, this, guarded([this] { sBitBtn1Click(); }));
-  connect(TMax, &QSlider::valueChanged, this, guarded([this] { TMaxChange(); }));
-  connect(TMin, &QSlider::valueChanged, this, guarded([this] { TMinChange(); }));
+  ConnectGuarded(sBitBtn2, &QPushButton::clicked, this, &TFmAdmin::sBitBtn2Click);
+  ConnectGuarded(sBitBtn1, &QPushButton::clicked, this, &TFmAdmin::sBitBtn1Click);
+  ConnectGuarded(TMax, &QSlider::valueChanged, this, &TFmAdmin::TMaxChange);
+  ConnectGuarded(TMin, &QSlider::valueChanged, this, &TFmAdmin::TMinChange);
   // The editor reports what is typed (an emptied text too); the spin box reports the changes
   // made by its arrows and by the program, which its editor does not signal.
-  connect(static_cast<TSpinEdit*>(EStart)->Editor(), &QLineEdit::textChanged, this,
-          guarded([this] { EStartChange(); }));
-  connect(EStart, &QSpinBox::valueChanged, this, guarded([this] { EStartChange(); }));
-  connect(static_cast<TSpinEdit*>(EStep)->Editor(), &QLineEdit::textChanged, this,
-          guarded([this] { EStepChange(); }));
-  connect(EStep, &QSpinBox::valueChanged, this, guarded([this] { EStepChange(); }));
-  connect(RFul, &QRadioButton::clicked, this, guarded([this] { RFulClick(); }));
-  connect(ROrfo, &QRadioButton::clicked, this, guarded([this] { RFulClick(); }));
-  connect(CBScin, &QComboBox::editTextChanged, this, guarded([this] { CBScinChange(); }));
-  connect(BEdit, &QPushButton::clicked, this, guarded([this] { BEditClick(); }));
+  ConnectGuarded(static_cast<TSpinEdit*>(EStart)->Editor(), &QLineEdit::textChanged, this,
+                 &TFmAdmin::EStartChange);
+  ConnectGuarded(EStart, &QSpinBox::valueChanged, this, &TFmAdmin::EStartChange);
+  ConnectGuarded(static_cast<TSpinEdit*>(EStep)->Editor(), &QLineEdit::textChanged, this,
+                 &TFmAdmin::EStepChange);
+  ConnectGuarded(EStep, &QSpinBox::valueChanged, this, &TFmAdmin::EStepChange);
+  ConnectGuarded(RFul, &QRadioButton::clicked, this, &TFmAdmin::RFulClick);
+  ConnectGuarded(ROrfo, &QRadioButton::clicked, this, &TFmAdmin::RFulClick);
+  ConnectGuarded(CBScin, &QComboBox::editTextChanged, this, &TFmAdmin::CBScinChange);
+  ConnectGuarded(BEdit, &QPushButton::clicked, this, &TFmAdmin::BEditClick);
 
   for (int c = 0; c < 11; ++c)
     GridUser->setHorizontalHeaderItem(c, new QTableWidgetItem(kGridHeadings[c]));

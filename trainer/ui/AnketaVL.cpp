@@ -251,12 +251,11 @@ TFAnketa::TFAnketa(QWidget* parent) : QDialog(parent) {
   layout->addStretch(1);
   layout->addWidget(Panel1);
 
-  connect(BitBtn1, &QPushButton::clicked, this, [this] { Guarded([this] { BitBtn1Click(); }); });
+  ConnectGuarded(BitBtn1, &QPushButton::clicked, this, &TFAnketa::BitBtn1Click);
   connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
   // Only the person's own picking or typing counts as a change of the education.
-  connect(CEdic, &QComboBox::activated, this, [this] { Guarded([this] { CEdicChange(); }); });
-  connect(CEdic->lineEdit(), &QLineEdit::textEdited, this,
-          [this] { Guarded([this] { CEdicChange(); }); });
+  ConnectGuarded(CEdic, &QComboBox::activated, this, &TFAnketa::CEdicChange);
+  ConnectGuarded(CEdic->lineEdit(), &QLineEdit::textEdited, this, &TFAnketa::CEdicChange);
 
   setFixedSize(kWidth, kShortHeight);
 }

@@ -48,13 +48,6 @@ const char* const kNewUserEntry = "<Новый пользователь>";
 const char* const kAdminEntry = "Администратор";
 const char* const kPasswordMessage = "Вспоминайте пароль! Или обратитесь к администратору!";
 
-// A slot that shows an exception as the application's default handler does, so that no
-// exception has to unwind through Qt's signal code.
-template <class F>
-auto Handler(F f) {
-  return [f]() { Guarded(f); };
-}
-
 bool PasswordProtection() { return FmAdmin && FmAdmin->CPasword->isChecked(); }
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
@@ -170,22 +163,19 @@ void TMainForm::BuildControls() {
   N4 = PopMenu->addAction("Удалить");
   N4->setVisible(false);
 
-  connect(ListNames, &QListWidget::currentRowChanged, this,
-          [this](int) { Guarded([this] { ListNamesClick(); }); });
+  ConnectGuarded(ListNames, &QListWidget::currentRowChanged, this, &TMainForm::ListNamesClick);
   // A click on the entry already selected counts as a selection too (it closes the box of a
   // fixed entry); a double click's second release reports no click.
-  connect(ListNames, &QListWidget::itemClicked, this,
-          [this](QListWidgetItem*) { Guarded([this] { ListNamesClick(); }); });
-  connect(ListNames, &QListWidget::itemDoubleClicked, this,
-          [this](QListWidgetItem*) { Guarded([this] { ListNamesDblClick(); }); });
+  ConnectGuarded(ListNames, &QListWidget::itemClicked, this, &TMainForm::ListNamesClick);
+  ConnectGuarded(ListNames, &QListWidget::itemDoubleClicked, this, &TMainForm::ListNamesDblClick);
   connect(ListNames, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { PopMenu->popup(ListNames->viewport()->mapToGlobal(at)); });
-  connect(N1, &QAction::triggered, this, Handler([this] { ListNamesDblClick(); }));
-  connect(N3, &QAction::triggered, this, Handler([this] { N3Click(); }));
-  connect(N4, &QAction::triggered, this, Handler([this] { BDelClick(); }));
-  connect(BDel, &QPushButton::clicked, this, Handler([this] { BDelClick(); }));
-  connect(BOk, &QPushButton::clicked, this, Handler([this] { BOkClick(); }));
-  connect(BAbout, &QPushButton::clicked, this, Handler([this] { BAboutClick(); }));
+  ConnectGuarded(N1, &QAction::triggered, this, &TMainForm::ListNamesDblClick);
+  ConnectGuarded(N3, &QAction::triggered, this, &TMainForm::N3Click);
+  ConnectGuarded(N4, &QAction::triggered, this, &TMainForm::BDelClick);
+  ConnectGuarded(BDel, &QPushButton::clicked, this, &TMainForm::BDelClick);
+  ConnectGuarded(BOk, &QPushButton::clicked, this, &TMainForm::BOkClick);
+  ConnectGuarded(BAbout, &QPushButton::clicked, this, &TMainForm::BAboutClick);
 
   picture_ = BuiltInPicture();
   ShowPicture();

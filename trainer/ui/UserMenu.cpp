@@ -152,15 +152,11 @@ TFmMenu::TFmMenu(QWidget* parent) : QWidget(parent) {
   layout->addStretch(1);
   layout->addLayout(bar);
 
-  auto wire = [this](QPushButton* button, void (TFmMenu::*handler)()) {
-    connect(button, &QPushButton::clicked, this,
-            [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
-  };
-  wire(BHelp, &TFmMenu::BHelpClick);
-  wire(sButton1, &TFmMenu::sButton1Click);
-  wire(BTest, &TFmMenu::BTestClick);
-  wire(BResult, &TFmMenu::BResultClick);
-  wire(Bback, &TFmMenu::BbackClick);
+  ConnectGuarded(BHelp, &QPushButton::clicked, this, &TFmMenu::BHelpClick);
+  ConnectGuarded(sButton1, &QPushButton::clicked, this, &TFmMenu::sButton1Click);
+  ConnectGuarded(BTest, &QPushButton::clicked, this, &TFmMenu::BTestClick);
+  ConnectGuarded(BResult, &QPushButton::clicked, this, &TFmMenu::BResultClick);
+  ConnectGuarded(Bback, &QPushButton::clicked, this, &TFmMenu::BbackClick);
 }
 
 void TFmMenu::RefreshMenu() {
