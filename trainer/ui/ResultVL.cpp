@@ -27,7 +27,6 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <numeric>
 
 #include "platform/core/Files.h"
 #include "platform/core/Messages.h"
@@ -35,6 +34,7 @@
 #include "platform/qt/Regional.h"
 #include "trainer/data/VarVL.h"
 #include "trainer/ui/AdminVL.h"
+#include "trainer/ui/ColumnFit.h"
 #include "trainer/ui/EditVL.h"
 #include "trainer/ui/ResultTables.h"
 
@@ -387,17 +387,10 @@ int TwoLineWidth(const QFontMetricsF& font, const QString& heading) {
                            std::max(Width(font, heading.left(i)), Width(font, heading.mid(i + 1))));
   return narrowest;
 }
-
-int Total(const std::vector<int>& widths) {
-  return std::accumulate(widths.begin(), widths.end(), 0);
-}
 }  // namespace
 
-// The table fits its frame. Every column is as wide as its heading and cells where the frame
-// has the room, the room left over going to the last column. Where it has not, long headings
-// break into two lines, as few as need to; then the widest columns (answers, long picture
-// names) give up width alike, down to their headings' width, and a cell cut short shows its
-// whole text as its tooltip. Only where even the headings do not fit are they cut.
+// The table fits its frame (FitColumnWidths shares the room out), and a cell cut short shows
+// its whole text as its tooltip.
 void TFmResult::FitColumns() {
   QHeaderView* header = SGrid->horizontalHeader();
   const int columns = SGrid->columnCount();
@@ -417,63 +410,22 @@ void TFmResult::FitColumns() {
       (SGrid->showGrid() ? 1 : 0);
   const QFontMetricsF headingFont(header->font());
   const QFontMetricsF cellFont(SGrid->font());
-  const auto n = static_cast<size_t>(columns);
-  // Per column: its heading on one line, on two lines, and its widest cell.
-  std::vector<int> oneLine(n), twoLines(n), cells(n);
-  for (size_t i = 0; i < n; ++i) {
-    const int c = static_cast<int>(i);
+  std::vector<TColumnNeeds> needs(static_cast<size_t>(columns));
+  for (int c = 0; c < columns; ++c) {
+    TColumnNeeds& need = needs[static_cast<size_t>(c)];
     const QTableWidgetItem* heading = SGrid->horizontalHeaderItem(c);
     const QString text = heading ? heading->text() : QString();
-    oneLine[i] = Width(headingFont, text) + headingExtra;
-    twoLines[i] = std::min(oneLine[i], TwoLineWidth(headingFont, text) + headingExtra);
+    need.OneLine = Width(headingFont, text) + headingExtra;
+    need.TwoLines = TwoLineWidth(headingFont, text) + headingExtra;
     for (int r = 0; r < SGrid->rowCount(); ++r)
       if (const QTableWidgetItem* item = SGrid->item(r, c))
-        cells[i] = std::max(cells[i], Width(cellFont, item->text()) + cellExtra);
+        need.Cells = std::max(need.Cells, Width(cellFont, item->text()) + cellExtra);
   }
 
-  const int room = SGrid->viewport()->width();
-  std::vector<int> widths(n);
-  for (size_t i = 0; i < n; ++i) widths[i] = std::max(oneLine[i], cells[i]);
-  if (Total(widths) > room) {
-    // Every heading that can on two lines; then back on one line those it costs least to,
-    // while the room lasts.
-    const std::vector<int> whole = widths;
-    for (size_t i = 0; i < n; ++i) widths[i] = std::max(twoLines[i], cells[i]);
-    std::vector<size_t> order(n);
-    std::iota(order.begin(), order.end(), size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-      return whole[a] - widths[a] < whole[b] - widths[b];
-    });
-    for (size_t i : order)
-      if (Total(widths) + whole[i] - widths[i] <= room) widths[i] = whole[i];
-    if (Total(widths) > room) {
-      // The largest cap on the widest columns at which the table fits.
-      const std::vector<int> wide = widths;
-      const bool headingsFit = Total(twoLines) <= room;
-      auto cap = [&](int most) {
-        for (size_t i = 0; i < n; ++i)
-          widths[i] = std::min(wide[i], headingsFit ? std::max(twoLines[i], most) : most);
-        return Total(widths);
-      };
-      int low = 0;
-      int high = *std::max_element(wide.begin(), wide.end());
-      while (low < high) {
-        const int middle = (low + high + 1) / 2;
-        if (cap(middle) <= room)
-          low = middle;
-        else
-          high = middle - 1;
-      }
-      cap(low);
-    }
-  }
-  widths.back() += std::max(0, room - Total(widths));
-  bool broken = false;
-  for (size_t i = 0; i < n; ++i) {
-    header->resizeSection(static_cast<int>(i), widths[i]);
-    broken = broken || widths[i] < oneLine[i];
-  }
+  const TColumnFit fit = FitColumnWidths(needs, SGrid->viewport()->width());
+  for (int c = 0; c < columns; ++c) header->resizeSection(c, fit.Widths[static_cast<size_t>(c)]);
   // Two lines of heading where any heading is broken.
+  const bool broken = std::find(fit.Broken.begin(), fit.Broken.end(), true) != fit.Broken.end();
   const int height = header->sizeHint().height() +
                      (broken ? static_cast<int>(std::ceil(headingFont.lineSpacing())) + 2 : 0);
   if (header->height() != height) header->setFixedHeight(height);
@@ -481,7 +433,8 @@ void TFmResult::FitColumns() {
   for (int c = 0; c < columns; ++c)
     for (int r = 0; r < SGrid->rowCount(); ++r)
       if (QTableWidgetItem* item = SGrid->item(r, c)) {
-        const bool cut = Width(cellFont, item->text()) + cellExtra > widths[static_cast<size_t>(c)];
+        const bool cut =
+            Width(cellFont, item->text()) + cellExtra > fit.Widths[static_cast<size_t>(c)];
         item->setToolTip(cut ? item->text() : QString());
       }
 }
