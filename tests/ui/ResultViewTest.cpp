@@ -116,6 +116,8 @@ protected:
   }
   QStringList Categories() { return AxisX()->categories(); }
   std::string File(const std::string& name) { return folder / name; }
+  // What the last change left to do (layouts, resizes of the table's viewport) done.
+  static void Settle() { QCoreApplication::processEvents(); }
   static QString Q(const std::string& s) { return QString::fromStdString(s); }
 
   // The table as shown fits its frame: nothing lies out of sight sideways, every heading is
@@ -267,18 +269,14 @@ TEST_F(ResultViewTest, FitsTheMainWindowOnEveryNode) {
   for (QTreeWidgetItem* node : {Node(0), Node(1), Node(1, 1)}) {
     SCOPED_TRACE(node->text(0).toStdString());
     Click(node);
-    QTest::qWait(10);
+    Settle();
     ExpectTableFits();
   }
 }
 
-// The table fits its frame with a vertical scroll bar only, on every kind of node, with
-// long answers, long picture names and many rows: no column is out of sight sideways, every
-// heading is whole (on two lines where need be), numbers, times, dates and verdicts are never
-// cut, and a text cut short (an answer, a picture name) shows whole in its tooltip.
-TEST_F(ResultViewTest, TableFitsItsFrameWithAVerticalScrollBarOnly) {
-  const std::string longAnswer = "длинный ответ из тридцати букв";  // 30 characters
-  ASSERT_EQ(QString::fromStdString(longAnswer).size(), 30);
+// Blocks for the table at its tightest: a set of thirty pictures with long answers, the same
+// with long picture names, an exercise of ten sets, and twelve blocks for the user node.
+void LoadLongResults(TUserFile& store, const std::string& longAnswer) {
   std::vector<TAnswerRecord> thirty;  // one set of thirty pictures with long answers
   for (int i = 1; i <= 30; ++i) thirty.push_back(MakeAnswer(i, longAnswer, i % 3 == 0, 12345));
   std::vector<TAnswerRecord> named = thirty;  // and with picture names of 30 characters
@@ -295,42 +293,62 @@ TEST_F(ResultViewTest, TableFitsItsFrameWithAVerticalScrollBarOnly) {
   store.LoadFromBytes(BuildUsersDat({{MakeUser("Иванов"), blocks}}));
   store.ReadUser("Иванов", CurrentUser);
   LoadUserResults();
+}
+
+const std::string kLongAnswer = "длинный ответ из тридцати букв";  // 30 characters
+
+// The table fits its frame with a vertical scroll bar only, on every kind of node, with
+// long answers, long picture names and many rows: no column is out of sight sideways, every
+// heading is whole (on two lines where need be), numbers, times, dates and verdicts are never
+// cut, and a text cut short (an answer, a picture name) shows whole in its tooltip.
+TEST_F(ResultViewTest, TableFitsItsFrameWithAVerticalScrollBarOnly) {
+  ASSERT_EQ(QString::fromStdString(kLongAnswer).size(), 30);
+  LoadLongResults(store, kLongAnswer);
   frame.resize(716, 552);
   frame.show();
   frame.FillTree();
-  // Under every shipped skin too: their headings have wider padding.
-  TSkinManager skins;
-  skins.SkinDirectory = QString::fromStdString(
-      (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "skins")
-          .string());
-  for (const char* look : {"", "BlueIce", "Graphite", "Sand"}) {
-    if (*look) skins.SetSkinName(look);
-    for (QTreeWidgetItem* node : {Node(0), Node(1), Node(3), Node(1, 1), Node(2, 1)}) {
-      SCOPED_TRACE(std::string(look) + " " + node->text(0).toStdString());
-      Click(node);
-      QTest::qWait(10);
-      ExpectTableFits();
-    }
+  for (QTreeWidgetItem* node : {Node(0), Node(1), Node(3), Node(1, 1), Node(2, 1)}) {
+    SCOPED_TRACE(node->text(0).toStdString());
+    Click(node);
+    Settle();
+    ExpectTableFits();
   }
-  qApp->setStyleSheet(QString());
-  QApplication::setPalette(QApplication::style()->standardPalette());
   // Thirty answers scroll up and down. Beside short picture names a long answer has the
   // room to stand whole; beside long ones it is cut, and whole in its tooltip, as they are.
   Click(Node(1, 1));
-  QTest::qWait(10);
+  Settle();
   EXPECT_TRUE(frame.SGrid->verticalScrollBar()->isVisible());
   EXPECT_FALSE(frame.SGrid->horizontalScrollBar()->isVisible());
   EXPECT_EQ(frame.Cell(6, 0), "Результат");
   EXPECT_GE(frame.SGrid->columnWidth(5),
-            frame.SGrid->fontMetrics().horizontalAdvance(Q(longAnswer)));
+            frame.SGrid->fontMetrics().horizontalAdvance(Q(kLongAnswer)));
   EXPECT_EQ(frame.SGrid->item(0, 5)->toolTip(), "");
   Click(Node(2, 1));
-  QTest::qWait(10);
+  Settle();
   EXPECT_LT(frame.SGrid->columnWidth(5),
-            frame.SGrid->fontMetrics().horizontalAdvance(Q(longAnswer)));
-  EXPECT_EQ(frame.SGrid->item(0, 5)->toolTip().toStdString(), longAnswer);
+            frame.SGrid->fontMetrics().horizontalAdvance(Q(kLongAnswer)));
+  EXPECT_EQ(frame.SGrid->item(0, 5)->toolTip().toStdString(), kLongAnswer);
   EXPECT_EQ(frame.SGrid->item(0, 1)->toolTip(), "картинка_с_длинным_именем_1.jp");
   EXPECT_EQ(frame.SGrid->item(0, 6)->toolTip(), "");  // "Неверно" stands whole
+}
+
+// The same under every shipped skin: their headings have wider padding, which the frame
+// measures before it shares the room out.
+TEST_F(ResultViewTest, TableFitsItsFrameUnderEveryLook) {
+  LoadLongResults(store, kLongAnswer);
+  frame.resize(716, 552);
+  frame.show();
+  frame.FillTree();
+  TPlainLookAtEnd plain;
+  for (const char* look : kLooks) {
+    ASSERT_TRUE(ApplyLook(look));
+    for (QTreeWidgetItem* node : {Node(0), Node(1), Node(3), Node(1, 1), Node(2, 1)}) {
+      SCOPED_TRACE(std::string(look) + " " + node->text(0).toStdString());
+      Click(node);
+      Settle();
+      ExpectTableFits();
+    }
+  }
 }
 
 // A row selected (by a click, or by the right click that opens the table's menu) leaves the
@@ -346,7 +364,7 @@ TEST_F(ResultViewTest, SelectingARowLeavesTheHeadingsAsFitted) {
     for (QTreeWidgetItem* node : {Node(0), Node(1), Node(1, 1)}) {
       SCOPED_TRACE(std::string(look) + " " + node->text(0).toStdString());
       Click(node);
-      QTest::qWait(10);
+      Settle();
       const QImage fitted = header->grab().toImage();
       const QRect row = frame.SGrid->visualItemRect(frame.SGrid->item(0, 1));
       QTest::mouseClick(frame.SGrid->viewport(), Qt::LeftButton, {}, row.center());
