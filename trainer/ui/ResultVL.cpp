@@ -233,6 +233,24 @@ void TFmResult::CheckNilClick() { TreeUClick(); }
 void TFmResult::BbackClick() { hide(); }
 
 void TFmResult::ShowView(const TResultView& view) {
+  ShowTable(view);
+  // The old marks go first: the chart reports its changes below while the new bars are not
+  // all there yet.
+  RemoveBarMarks();
+  ShowBars(view.Bars);
+  ShowCategories(view.Bars);
+  double top = 0;
+  for (const TResultBar& bar : view.Bars) top = std::max(top, bar.Value);
+  if (QValueAxis* axisY = ValueAxis()) {
+    axisY->setRange(0, top > 0 ? top * 1.15 : 1);
+    axisY->applyNiceNumbers();
+  }
+  Chart1->setTitle(Q(view.Title));
+  AddBarMarks(view.Bars);
+  RaiseForMarks();
+}
+
+void TFmResult::ShowTable(const TResultView& view) {
   const auto cells = GridCells(view);
   SGrid->clear();
   SGrid->setColumnCount(static_cast<int>(view.Headings.size()));
@@ -244,23 +262,22 @@ void TFmResult::ShowView(const TResultView& view) {
     for (size_t c = 0; c < cells[r].size(); ++c)
       SGrid->setItem(static_cast<int>(r - 1), static_cast<int>(c),
                      new QTableWidgetItem(Q(cells[r][c])));
-
   FitColumns();
+}
 
-  // The old marks go first: the chart reports its changes below while the new bars are not
-  // all there yet.
+void TFmResult::RemoveBarMarks() {
   for (auto* mark : BarMarks) delete mark;
   BarMarks.clear();
   markedValues_.clear();
+}
 
-  // One stacked set per colour: each bar stands in the set of its colour, zero elsewhere.
+// One stacked set per colour: each bar stands in the set of its colour, zero elsewhere.
+void TFmResult::ShowBars(const std::vector<TResultBar>& bars) {
   Series1->clear();
   std::map<uint32_t, QBarSet*> sets;
-  const auto n = static_cast<qsizetype>(view.Bars.size());
-  QStringList categories;
-  double top = 0;
+  const auto n = static_cast<qsizetype>(bars.size());
   for (qsizetype i = 0; i < n; ++i) {
-    const TResultBar& bar = view.Bars[static_cast<size_t>(i)];
+    const TResultBar& bar = bars[static_cast<size_t>(i)];
     QBarSet*& set = sets[bar.Colour];
     if (!set) {
       set = new QBarSet(QString::number(bar.Colour));
@@ -269,21 +286,22 @@ void TFmResult::ShowView(const TResultView& view) {
       set->append(QList<qreal>(n, 0.0));
     }
     set->replace(i, bar.Value);
-    categories << Q(bar.Label);
-    top = std::max(top, bar.Value);
   }
   for (auto& [colour, set] : sets) Series1->append(set);
-  // A fresh category axis each time: an emptied one goes on drawing its old labels.
-  QValueAxis* axisY = nullptr;
+}
+
+// A fresh category axis each time: an emptied one goes on drawing its old labels.
+void TFmResult::ShowCategories(const std::vector<TResultBar>& bars) {
   for (QAbstractAxis* axis : Series1->attachedAxes()) {
-    if (auto* values = qobject_cast<QValueAxis*>(axis)) {
-      axisY = values;
-    } else {
+    if (!qobject_cast<QValueAxis*>(axis)) {
       Series1->detachAxis(axis);
       Chart1->removeAxis(axis);
       delete axis;
     }
   }
+  QStringList categories;
+  for (const TResultBar& bar : bars) categories << Q(bar.Label);
+  const auto n = static_cast<qsizetype>(bars.size());
   auto* axisX = new QBarCategoryAxis();
   const int room = std::max(ChartView->width(), ChartView->minimumWidth()) - 80;
   QFont small = axisX->labelsFont();
@@ -307,15 +325,18 @@ void TFmResult::ShowView(const TResultView& view) {
   axisX->append(categories);
   Chart1->addAxis(axisX, Qt::AlignBottom);
   Series1->attachAxis(axisX);
-  if (axisY) {
-    axisY->setRange(0, top > 0 ? top * 1.15 : 1);
-    axisY->applyNiceNumbers();
-  }
-  Chart1->setTitle(Q(view.Title));
+}
 
-  for (const TResultBar& bar : view.Bars) {
+QValueAxis* TFmResult::ValueAxis() const {
+  for (QAbstractAxis* axis : Series1->attachedAxes())
+    if (auto* values = qobject_cast<QValueAxis*>(axis)) return values;
+  return nullptr;
+}
+
+void TFmResult::AddBarMarks(const std::vector<TResultBar>& bars) {
+  for (const TResultBar& bar : bars) {
     auto* mark = new QGraphicsSimpleTextItem(Q(bar.Mark), Chart1);
-    if (n > 12) {  // many bars: smaller marks, so that neighbours do not run together
+    if (bars.size() > 12) {  // many bars: smaller marks, so that neighbours do not run together
       QFont small = mark->font();
       small.setPointSize(7);
       mark->setFont(small);
@@ -324,7 +345,6 @@ void TFmResult::ShowView(const TResultView& view) {
     BarMarks.push_back(mark);
     markedValues_.push_back(bar.Value);
   }
-  RaiseForMarks();
 }
 
 // Each mark centred just above the top of its bar: side by side while every mark fits
@@ -361,9 +381,7 @@ double TFmResult::PlaceBarMarks() {
 // Places the marks and raises the value axis where the highest one would stand above the
 // plot; the raised axis moves the bars, so the marks are placed again.
 void TFmResult::RaiseForMarks() {
-  QValueAxis* axisY = nullptr;
-  for (QAbstractAxis* axis : Series1->attachedAxes())
-    if (auto* values = qobject_cast<QValueAxis*>(axis)) axisY = values;
+  QValueAxis* axisY = ValueAxis();
   for (int pass = 0; pass < 3; ++pass) {
     const double needed = PlaceBarMarks();
     if (!axisY || axisY->max() >= needed) break;
