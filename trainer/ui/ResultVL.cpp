@@ -74,13 +74,32 @@ TFmResult::TFmResult(QWidget* parent) : QWidget(parent) {
   // The frame covers the whole main window: it paints its own background.
   setAutoFillBackground(true);
 
+  BuildTree();
+  BuildTable();
+  BuildChart();
+  BuildButtons();
+
+  sSaveDialog1.Title = "Сохранение результатов тестирования пользователей";
+  sSaveDialog1.FileName = "Результат";
+  // "*" for every file: "*.*" would hide the names without an extension.
+  sSaveDialog1.Filters = {"Exsel файлы (*.xls)", "Текстовые файлы (*.txt)", "Все файлы (*)"};
+  sSaveDialog1.FilterIndex = 0;
+
+  LayOut();
+  ShowView(TResultView{});
+}
+
+void TFmResult::BuildTree() {
   TreeU = new QTreeWidget(this);
   TreeU->setHeaderHidden(true);
   TreeU->setColumnCount(1);
   TreeU->setEditTriggers(QAbstractItemView::NoEditTriggers);
   TreeU->setFixedWidth(190);
   ConnectGuarded(TreeU, &QTreeWidget::itemClicked, this, &TFmResult::TreeUClick);
+}
 
+// The table with its menu.
+void TFmResult::BuildTable() {
   SGrid = new QTableWidget(this);
   SGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
   SGrid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -117,7 +136,10 @@ TFmResult::TFmResult(QWidget* parent) : QWidget(parent) {
   ConnectGuarded(N6, &QAction::triggered, this, &TFmResult::N6Click);
   connect(SGrid, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { PopupMenu1->exec(SGrid->viewport()->mapToGlobal(at)); });
+}
 
+// The bar chart with its value axis and its menu.
+void TFmResult::BuildChart() {
   Chart1 = new QChart();
   Chart1->setTitle(kAnswerTimeTitle);
   Chart1->legend()->hide();
@@ -153,22 +175,20 @@ TFmResult::TFmResult(QWidget* parent) : QWidget(parent) {
   ConnectGuarded(N1, &QAction::triggered, this, &TFmResult::N1Click);
   connect(ChartView, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { PopupMenu2->exec(ChartView->mapToGlobal(at)); });
+}
 
+void TFmResult::BuildButtons() {
   CheckNil = new QCheckBox("Учитывать \"пустые\" ответы", this);
   ConnectGuarded(CheckNil, &QCheckBox::clicked, this, &TFmResult::CheckNilClick);
   Bback = new QPushButton("   Назад  ", this);
   ConnectGuarded(Bback, &QPushButton::clicked, this, &TFmResult::BbackClick);
   sButton1 = new QPushButton("Сохранить результаты всех пользователей", this);
   ConnectGuarded(sButton1, &QPushButton::clicked, this, &TFmResult::sButton1Click);
+}
 
-  sSaveDialog1.Title = "Сохранение результатов тестирования пользователей";
-  sSaveDialog1.FileName = "Результат";
-  // "*" for every file: "*.*" would hide the names without an extension.
-  sSaveDialog1.Filters = {"Exsel файлы (*.xls)", "Текстовые файлы (*.txt)", "Все файлы (*)"};
-  sSaveDialog1.FilterIndex = 0;
-
-  // The tree on the left, the table over the chart on the right, the buttons along the
-  // bottom: everything fits the main window's client area.
+// The tree on the left, the table over the chart on the right, the buttons along the
+// bottom: everything fits the main window's client area.
+void TFmResult::LayOut() {
   auto* right = new QVBoxLayout();
   // The table's eight rows are kept low so that the chart has the height for upright labels.
   right->addWidget(SGrid, 2);
@@ -188,8 +208,6 @@ TFmResult::TFmResult(QWidget* parent) : QWidget(parent) {
   outer->addWidget(sLabel1, 0, Qt::AlignHCenter);
   outer->addLayout(body, 1);
   outer->addLayout(bottom);
-
-  ShowView(TResultView{});
 }
 
 void TFmResult::FillTree() {

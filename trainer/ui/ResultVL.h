@@ -74,6 +74,11 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  void BuildTree();
+  void BuildTable();
+  void BuildChart();
+  void BuildButtons();
+  void LayOut();
   void ShowView(const TResultView& view);
   void ShowTable(const TResultView& view);
   void FitColumns();
