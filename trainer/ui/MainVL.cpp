@@ -109,6 +109,27 @@ void TMainForm::BuildControls() {
   Panel->setObjectName("Panel");
   Panel->setGeometry(0, 0, kPanelWidth, kClientHeight);
 
+  BuildUserList();
+  BuildPersonaBox();
+
+  BAbout = new QPushButton("О программе..", this);
+  // A small button in the corner of the picture: narrow padding so the caption fits in
+  // whatever skin is in use.
+  BAbout->setStyleSheet("QPushButton { padding: 2px 4px; }");
+  QFont aboutFont = BAbout->font();
+  aboutFont.setPointSize(8);
+  BAbout->setFont(aboutFont);
+  BAbout->setGeometry(611, 8, 97, 26);
+
+  BuildListMenu();
+  ConnectHandlers();
+
+  picture_ = BuiltInPicture();
+  ShowPicture();
+}
+
+// The heading and the list of users over the panel.
+void TMainForm::BuildUserList() {
   Label1 = new QLabel("Как Вас зовут?", Panel);
   QFont headingFont = Label1->font();
   headingFont.setPointSize(14);
@@ -128,7 +149,10 @@ void TMainForm::BuildControls() {
   ListNames->installEventFilter(this);
   ListNames->viewport()->installEventFilter(this);
   ListNames->setContextMenuPolicy(Qt::CustomContextMenu);
+}
 
+// The chosen user's box: the password and the buttons that act on the user.
+void TMainForm::BuildPersonaBox() {
   BoxPersona = new QGroupBox(Panel);
   BoxPersona->setGeometry(16, 364, kPanelWidth - 32, 150);
   BoxPersona->hide();
@@ -145,16 +169,9 @@ void TMainForm::BuildControls() {
   BDel->setGeometry(16, 100, 110, 30);
   BOk = new QPushButton("Далее", BoxPersona);
   BOk->setGeometry(BoxPersona->width() - 16 - 110, 100, 110, 30);
+}
 
-  BAbout = new QPushButton("О программе..", this);
-  // A small button in the corner of the picture: narrow padding so the caption fits in
-  // whatever skin is in use.
-  BAbout->setStyleSheet("QPushButton { padding: 2px 4px; }");
-  QFont aboutFont = BAbout->font();
-  aboutFont.setPointSize(8);
-  BAbout->setFont(aboutFont);
-  BAbout->setGeometry(611, 8, 97, 26);
-
+void TMainForm::BuildListMenu() {
   PopMenu = new QMenu(this);
   N1 = PopMenu->addAction("Выбрать");
   N3 = PopMenu->addAction("Изменить");
@@ -162,7 +179,9 @@ void TMainForm::BuildControls() {
   PopMenu->addSeparator();
   N4 = PopMenu->addAction("Удалить");
   N4->setVisible(false);
+}
 
+void TMainForm::ConnectHandlers() {
   ConnectGuarded(ListNames, &QListWidget::currentRowChanged, this, &TMainForm::ListNamesClick);
   // A click on the entry already selected counts as a selection too (it closes the box of a
   // fixed entry); a double click's second release reports no click.
@@ -176,9 +195,6 @@ void TMainForm::BuildControls() {
   ConnectGuarded(BDel, &QPushButton::clicked, this, &TMainForm::BDelClick);
   ConnectGuarded(BOk, &QPushButton::clicked, this, &TMainForm::BOkClick);
   ConnectGuarded(BAbout, &QPushButton::clicked, this, &TMainForm::BAboutClick);
-
-  picture_ = BuiltInPicture();
-  ShowPicture();
 }
 
 QImage TMainForm::BuiltInPicture() {
