@@ -64,11 +64,12 @@ auto Wrap(Receiver* receiver, Slot slot, TArgs<A...>) {
 }
 }  // namespace GuardedSlots
 
-// Connects `signal` of `sender` to `slot`, a member function of `receiver` or a callable
-// that lives as long as `receiver` does. An error the slot raises is shown as the default
-// handler shows it, right there: Qt's signal dispatch does not survive an exception passing
-// through it, and the other slots of the signal, and the code that emitted it, go on. Every
-// handler that can raise an error is connected this way; notify() is only the last net.
+// Connects `signal` of `sender` to `slot`, a member function of `receiver` or a callable that
+// uses nothing that goes before `receiver` does. An error the slot raises is shown as the
+// default handler shows it, right there: an exception must not pass through Qt's signal
+// dispatch (Qt leaves that undefined), and so the other slots of the signal and the code that
+// emitted it go on. Every handler that can raise an error is connected this way; notify() is
+// only the last net.
 template <class Sender, class Signal, class Receiver, class Slot>
 QMetaObject::Connection ConnectGuarded(Sender* sender, Signal signal, Receiver* receiver,
                                        Slot slot) {
