@@ -71,6 +71,29 @@ TFAbout::TFAbout(QWidget* parent) : QDialog(parent, Qt::Tool) {
   setWindowTitle("About");
   setSizeGripEnabled(true);
 
+  BuildPanel();
+
+  sBitBtn1 = new QPushButton("OK", this);
+  sBitBtn1->setDefault(true);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(sBitBtn1);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(sPanel1, 1);
+  layout->addLayout(buttons);
+
+  for (TWebLabel* label : {sWebLabel1, sWebLabel2, sWebLabel4})
+    ConnectGuarded(label, &TWebLabel::Clicked, this, [this, label] { sWebLabel1Click(label); });
+  ConnectGuarded(sWebLabel3, &TWebLabel::Clicked, this, &TFAbout::sWebLabel3Click);
+  connect(sBitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+
+  adjustSize();
+}
+
+// The emblem, the titles, the description and the links.
+void TFAbout::BuildPanel() {
   sPanel1 = new QFrame(this);
   sPanel1->setFrameShape(QFrame::StyledPanel);
   Image1 = new QLabel(sPanel1);
@@ -103,9 +126,6 @@ TFAbout::TFAbout(QWidget* parent) : QDialog(parent, Qt::Tool) {
   sWebLabel4 = new TWebLabel("https://vidolik.example.org/nabory", sPanel1);
   sWebLabel3 = new TWebLabel("Написать программисту ", sPanel1);
 
-  sBitBtn1 = new QPushButton("OK", this);
-  sBitBtn1->setDefault(true);
-
   auto* links = new QVBoxLayout;
   links->addWidget(sLabel3);
   for (TWebLabel* label : {sWebLabel1, sWebLabel2, sWebLabel4, sWebLabel3}) links->addWidget(label);
@@ -123,23 +143,6 @@ TFAbout::TFAbout(QWidget* parent) : QDialog(parent, Qt::Tool) {
   panel->addLayout(top);
   panel->addWidget(sLabel1);
   panel->addLayout(links);
-
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  buttons->addWidget(sBitBtn1);
-
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(sPanel1, 1);
-  layout->addLayout(buttons);
-
-  for (TWebLabel* label : {sWebLabel1, sWebLabel2, sWebLabel4})
-    connect(label, &TWebLabel::Clicked, this,
-            [this, label] { Guarded([&] { sWebLabel1Click(label); }); });
-  connect(sWebLabel3, &TWebLabel::Clicked, this,
-          [this] { Guarded([this] { sWebLabel3Click(); }); });
-  connect(sBitBtn1, &QPushButton::clicked, this, &QDialog::accept);
-
-  adjustSize();
 }
 
 void TFAbout::showEvent(QShowEvent* event) {

@@ -44,6 +44,9 @@ public:
 
 protected:
   void showEvent(QShowEvent* event) override;
+
+private:
+  void BuildPanel();
 };
 
 // The address behind "Написать программисту ".

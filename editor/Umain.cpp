@@ -42,12 +42,6 @@ void Refuse(const char* text) {
   MessageBox(text, kWarningCaption, TMsgIcon::None, TMsgButtons::Ok);
 }
 
-// Connects a signal to a handler so that an error it raises is shown as the application's
-// default handler shows it, without crossing Qt's signal dispatch.
-template <class Sender, class Signal, class Handler>
-void ConnectGuarded(Sender* sender, Signal signal, QObject* context, Handler handler) {
-  QObject::connect(sender, signal, context, [handler] { Guarded(handler); });
-}
 
 }  // namespace
 
@@ -91,7 +85,7 @@ TDirectoryEdit::TDirectoryEdit(QWidget* parent) : QWidget(parent) {
   layout->setSpacing(2);
   layout->addWidget(Edit, 1);
   layout->addWidget(Button);
-  ConnectGuarded(Button, &QToolButton::clicked, this, [this] { Browse(); });
+  ConnectGuarded(Button, &QToolButton::clicked, this, &TDirectoryEdit::Browse);
 }
 
 void TDirectoryEdit::setText(const QString& text) {
@@ -138,18 +132,43 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   sSkinManager1.SkinDirectory = QCoreApplication::applicationDirPath() + "/Skins";
   sSkinManager1.SetSkinName(sSkinManager1.SkinName());
 
-  // Menu.
+  BuildMenu();
+  auto* central = new QWidget(this);
+  setCentralWidget(central);
+  BuildPicturePanel(central);
+  QWidget* right = BuildItemSide(central);
+  auto* body = new QHBoxLayout;
+  body->addWidget(sPanel2, 2);
+  body->addWidget(right, 5);
+  BuildBottomPanel(central);
+  auto* mainLayout = new QVBoxLayout(central);
+  mainLayout->addLayout(body, 1);
+  mainLayout->addWidget(sPanel1);
+  ConnectHandlers();
+
+  // The heading and the eleven item rows of an unfilled set show without scrolling.
+  StringGrid1->setMinimumHeight(StringGrid1->horizontalHeader()->sizeHint().height() +
+                                kGridItemRows *
+                                    StringGrid1->verticalHeader()->defaultSectionSize() +
+                                2 * StringGrid1->frameWidth() + 2);
+  setFixedSize(1000, 700);
+  sSplitter1->setSizes({300, 300});
+  // The prompt goes in before the change handler matters: the list stays empty for it.
+  sDirectoryEdit1->setText("Укажите путь к папке с картинками набора");
+  FormCreate();
+}
+
+void TForm1::BuildMenu() {
   N1 = menuBar()->addMenu("&Файл");
   N3 = N1->addAction("Открыть набор");
   N4 = N1->addAction("Сохранить набор");
   N5 = N1->addSeparator();
   N6 = N1->addAction("Выход");
   N2 = menuBar()->addAction("&Описание");
+}
 
-  auto* central = new QWidget(this);
-  setCentralWidget(central);
-
-  // Left panel: the two pictures, one above the other.
+// The left panel: the two pictures, one above the other.
+void TForm1::BuildPicturePanel(QWidget* central) {
   sPanel2 = new QFrame(central);
   sPanel2->setFrameShape(QFrame::StyledPanel);
   sSplitter1 = new QSplitter(Qt::Vertical, sPanel2);
@@ -173,13 +192,54 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   auto* panel2Layout = new QVBoxLayout(sPanel2);
   panel2Layout->setContentsMargins(2, 2, 2, 2);
   panel2Layout->addWidget(sSplitter1);
+}
 
-  // Right side: folder, list, target and gauge, the item boxes, buttons and the table.
+// The right side: folder, list, target and gauge, the item boxes, buttons and the table.
+QWidget* TForm1::BuildItemSide(QWidget* central) {
   auto* right = new QWidget(central);
+  QLayout* folderRow = BuildFolderRow(right);
+  QLayout* listColumn = BuildPictureList(right);
+  QLayout* targetBox = BuildTargetBox(right);
+  QLayout* itemBoxes = BuildItemBoxes(right);
+  QLayout* buttons = BuildItemButtons(right);
+  BuildItemTable(right);
+
+  auto* upper = new QHBoxLayout;
+  upper->addLayout(listColumn, 1);
+  upper->addSpacing(12);
+  upper->addLayout(targetBox, 0);
+
+  auto* rightLayout = new QVBoxLayout(right);
+  rightLayout->setContentsMargins(0, 0, 0, 0);
+  rightLayout->addLayout(folderRow);
+  rightLayout->addLayout(upper, 3);
+  rightLayout->addLayout(itemBoxes);
+  rightLayout->addLayout(buttons);
+  rightLayout->addWidget(sLabel3);
+  rightLayout->addWidget(StringGrid1, 4);
+  return right;
+}
+
+QLayout* TForm1::BuildFolderRow(QWidget* right) {
   sLabel5 = new QLabel("Каталог с упражнением:", right);
   sDirectoryEdit1 = new TDirectoryEdit(right);
+  auto* folderRow = new QHBoxLayout;
+  folderRow->addWidget(sLabel5);
+  folderRow->addWidget(sDirectoryEdit1, 1);
+  return folderRow;
+}
+
+QLayout* TForm1::BuildPictureList(QWidget* right) {
   sLabel6 = new QLabel("Выбор картинок:", right);
   sListBox1 = new TClickList(right);
+  auto* listColumn = new QVBoxLayout;
+  listColumn->addWidget(sLabel6);
+  listColumn->addWidget(sListBox1, 1);
+  return listColumn;
+}
+
+// The number of items the set is to have, how many are in, and the gauge of the two.
+QLayout* TForm1::BuildTargetBox(QWidget* right) {
   sLabel8 = new QLabel("Количество вариантов в наборе", right);
   // A number typed outside 5..30 is brought into range when the box is left; an emptied box
   // counts as 5.
@@ -205,6 +265,20 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   sGauge1->setFormat("%p%");
   sGauge1->setAlignment(Qt::AlignCenter);
 
+  auto* targetBox = new QGridLayout;
+  targetBox->addWidget(sLabel8, 0, 0);
+  targetBox->addWidget(sSpinEdit1, 0, 1);
+  targetBox->addWidget(sLabel10, 1, 0, 1, 2);
+  targetBox->addWidget(sLabel9, 2, 0);
+  targetBox->addWidget(sLabel11, 2, 1);
+  targetBox->addWidget(sLabel7, 3, 0, 1, 2);
+  targetBox->addWidget(sGauge1, 4, 0, 1, 2);
+  targetBox->setRowStretch(5, 1);
+  return targetBox;
+}
+
+// The item being made: its two pictures and its answer words.
+QLayout* TForm1::BuildItemBoxes(QWidget* right) {
   sRadioButton1 = new QRadioButton("Двойная картинка", right);
   sRadioButton2 = new QRadioButton("Картинка стимул", right);
   sRadioButton1->setChecked(true);
@@ -217,11 +291,29 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   sLabel4 = new QLabel("Варианты ответов:", right);
   sEdit1 = new QLineEdit(right);
 
+  auto* itemBoxes = new QGridLayout;
+  itemBoxes->addWidget(sRadioButton1, 0, 0);
+  itemBoxes->addWidget(sEdit2, 0, 1);
+  itemBoxes->addWidget(sRadioButton2, 1, 0);
+  itemBoxes->addWidget(sEdit3, 1, 1);
+  itemBoxes->addWidget(sLabel4, 2, 0);
+  itemBoxes->addWidget(sEdit1, 2, 1);
+  itemBoxes->setColumnStretch(1, 1);
+  return itemBoxes;
+}
+
+QLayout* TForm1::BuildItemButtons(QWidget* right) {
   sButton1 = new QPushButton("Добавить", right);
   sButton2 = new QPushButton("Изменить", right);
   sButton3 = new QPushButton("Удалить", right);
   sButton4 = new QPushButton("Очистить", right);
+  auto* buttons = new QHBoxLayout;
+  for (QPushButton* button : {sButton1, sButton2, sButton3, sButton4}) buttons->addWidget(button);
+  buttons->addStretch(1);
+  return buttons;
+}
 
+void TForm1::BuildItemTable(QWidget* right) {
   sLabel3 = new QLabel("Данные для одного набора", right);
   StringGrid1 = new TClickGrid(right);
   StringGrid1->setColumnCount(4);
@@ -236,56 +328,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   StringGrid1->setColumnWidth(0, 40);
   StringGrid1->setColumnWidth(1, 150);
   StringGrid1->setColumnWidth(2, 150);
+}
 
-  auto* folderRow = new QHBoxLayout;
-  folderRow->addWidget(sLabel5);
-  folderRow->addWidget(sDirectoryEdit1, 1);
-
-  auto* targetBox = new QGridLayout;
-  targetBox->addWidget(sLabel8, 0, 0);
-  targetBox->addWidget(sSpinEdit1, 0, 1);
-  targetBox->addWidget(sLabel10, 1, 0, 1, 2);
-  targetBox->addWidget(sLabel9, 2, 0);
-  targetBox->addWidget(sLabel11, 2, 1);
-  targetBox->addWidget(sLabel7, 3, 0, 1, 2);
-  targetBox->addWidget(sGauge1, 4, 0, 1, 2);
-  targetBox->setRowStretch(5, 1);
-
-  auto* listColumn = new QVBoxLayout;
-  listColumn->addWidget(sLabel6);
-  listColumn->addWidget(sListBox1, 1);
-
-  auto* upper = new QHBoxLayout;
-  upper->addLayout(listColumn, 1);
-  upper->addSpacing(12);
-  upper->addLayout(targetBox, 0);
-
-  auto* itemBoxes = new QGridLayout;
-  itemBoxes->addWidget(sRadioButton1, 0, 0);
-  itemBoxes->addWidget(sEdit2, 0, 1);
-  itemBoxes->addWidget(sRadioButton2, 1, 0);
-  itemBoxes->addWidget(sEdit3, 1, 1);
-  itemBoxes->addWidget(sLabel4, 2, 0);
-  itemBoxes->addWidget(sEdit1, 2, 1);
-  itemBoxes->setColumnStretch(1, 1);
-
-  auto* buttons = new QHBoxLayout;
-  for (QPushButton* button : {sButton1, sButton2, sButton3, sButton4}) buttons->addWidget(button);
-  buttons->addStretch(1);
-
-  auto* rightLayout = new QVBoxLayout(right);
-  rightLayout->setContentsMargins(0, 0, 0, 0);
-  rightLayout->addLayout(folderRow);
-  rightLayout->addLayout(upper, 3);
-  rightLayout->addLayout(itemBoxes);
-  rightLayout->addLayout(buttons);
-  rightLayout->addWidget(sLabel3);
-  rightLayout->addWidget(StringGrid1, 4);
-
-  auto* body = new QHBoxLayout;
-  body->addWidget(sPanel2, 2);
-  body->addWidget(right, 5);
-
+void TForm1::BuildBottomPanel(QWidget* central) {
   sPanel1 = new QFrame(central);
   sPanel1->setFrameShape(QFrame::StyledPanel);
   sBitBtn1 = new QPushButton("Выход", sPanel1);
@@ -293,39 +338,26 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   bottom->setContentsMargins(6, 4, 6, 4);
   bottom->addStretch(1);
   bottom->addWidget(sBitBtn1);
+}
 
-  auto* mainLayout = new QVBoxLayout(central);
-  mainLayout->addLayout(body, 1);
-  mainLayout->addWidget(sPanel1);
-
-  // Connections: every handler's error is shown and the program goes on.
+// Every handler's error is shown and the program goes on.
+void TForm1::ConnectHandlers() {
   ConnectGuarded(sDirectoryEdit1->Edit, &QLineEdit::textChanged, this,
-                 [this] { sDirectoryEdit1Change(); });
-  ConnectGuarded(sListBox1, &TClickList::Click, this, [this] { sListBox1Click(); });
-  ConnectGuarded(Image1, &TPictureBox::Clicked, this, [this] { Image1Click(); });
-  ConnectGuarded(Image2, &TPictureBox::Clicked, this, [this] { Image2Click(); });
-  ConnectGuarded(sButton1, &QPushButton::clicked, this, [this] { sButton1Click(); });
-  ConnectGuarded(sButton2, &QPushButton::clicked, this, [this] { sButton2Click(); });
-  ConnectGuarded(sButton3, &QPushButton::clicked, this, [this] { sButton3Click(); });
-  ConnectGuarded(sButton4, &QPushButton::clicked, this, [this] { sButton4Click(); });
-  ConnectGuarded(StringGrid1, &TClickGrid::Click, this, [this] { StringGrid1Click(); });
-  ConnectGuarded(sSpinEdit1, &QSpinBox::valueChanged, this, [this] { sSpinEdit1Change(); });
-  ConnectGuarded(N3, &QAction::triggered, this, [this] { N3Click(); });
-  ConnectGuarded(N4, &QAction::triggered, this, [this] { N4Click(); });
-  ConnectGuarded(N6, &QAction::triggered, this, [this] { sBitBtn1Click(); });
-  ConnectGuarded(N2, &QAction::triggered, this, [this] { N2Click(); });
-  ConnectGuarded(sBitBtn1, &QPushButton::clicked, this, [this] { sBitBtn1Click(); });
-
-  // The heading and the eleven item rows of an unfilled set show without scrolling.
-  StringGrid1->setMinimumHeight(StringGrid1->horizontalHeader()->sizeHint().height() +
-                                kGridItemRows *
-                                    StringGrid1->verticalHeader()->defaultSectionSize() +
-                                2 * StringGrid1->frameWidth() + 2);
-  setFixedSize(1000, 700);
-  sSplitter1->setSizes({300, 300});
-  // The prompt goes in before the change handler matters: the list stays empty for it.
-  sDirectoryEdit1->setText("Укажите путь к папке с картинками набора");
-  FormCreate();
+                 &TForm1::sDirectoryEdit1Change);
+  ConnectGuarded(sListBox1, &TClickList::Click, this, &TForm1::sListBox1Click);
+  ConnectGuarded(Image1, &TPictureBox::Clicked, this, &TForm1::Image1Click);
+  ConnectGuarded(Image2, &TPictureBox::Clicked, this, &TForm1::Image2Click);
+  ConnectGuarded(sButton1, &QPushButton::clicked, this, &TForm1::sButton1Click);
+  ConnectGuarded(sButton2, &QPushButton::clicked, this, &TForm1::sButton2Click);
+  ConnectGuarded(sButton3, &QPushButton::clicked, this, &TForm1::sButton3Click);
+  ConnectGuarded(sButton4, &QPushButton::clicked, this, &TForm1::sButton4Click);
+  ConnectGuarded(StringGrid1, &TClickGrid::Click, this, &TForm1::StringGrid1Click);
+  ConnectGuarded(sSpinEdit1, &QSpinBox::valueChanged, this, &TForm1::sSpinEdit1Change);
+  ConnectGuarded(N3, &QAction::triggered, this, &TForm1::N3Click);
+  ConnectGuarded(N4, &QAction::triggered, this, &TForm1::N4Click);
+  ConnectGuarded(N6, &QAction::triggered, this, &TForm1::sBitBtn1Click);
+  ConnectGuarded(N2, &QAction::triggered, this, &TForm1::N2Click);
+  ConnectGuarded(sBitBtn1, &QPushButton::clicked, this, &TForm1::sBitBtn1Click);
 }
 
 void TForm1::FormCreate() {

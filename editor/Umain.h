@@ -14,6 +14,7 @@
 
 class QAction;
 class QLabel;
+class QLayout;
 class QMenu;
 class QProgressBar;
 class QPushButton;
@@ -138,6 +139,17 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  void BuildMenu();
+  void BuildPicturePanel(QWidget* central);
+  QWidget* BuildItemSide(QWidget* central);
+  QLayout* BuildFolderRow(QWidget* right);
+  QLayout* BuildPictureList(QWidget* right);
+  QLayout* BuildTargetBox(QWidget* right);
+  QLayout* BuildItemBoxes(QWidget* right);
+  QLayout* BuildItemButtons(QWidget* right);
+  void BuildItemTable(QWidget* right);
+  void BuildBottomPanel(QWidget* central);
+  void ConnectHandlers();
   TRecord BoxedItem() const;
   void ShowPicture(TPictureBox* box, const QString& name);
 

@@ -277,6 +277,27 @@ TEST_F(EditWindowTest, ThirtyFirstVariantIsRefusedWithAMessage) {
   EXPECT_EQ(ReadWholeFile(set1 + "Набор.txt"), before);
 }
 
+// An answer file gone when "Добавить к ответам" is pressed: the error is shown where the
+// button's signal comes, also from the program's own click, and the window stays.
+TEST_F(EditWindowTest, AVariantThatCannotBeAddedIsShownAndTheWindowStays) {
+  Open(1, 1);
+  ChooseRow(0);
+  std::remove((set1 + "Набор.txt").c_str());
+  edit->sEdit2->setText("мурка");
+  sink.Clear();
+  bool escaped = false;
+  try {
+    edit->sButton2->click();
+  } catch (...) {
+    escaped = true;
+  }
+  EXPECT_FALSE(escaped);
+  ASSERT_EQ(sink.Shown.size(), 1u);
+  EXPECT_NE(sink.Shown[0].Text.find("Набор.txt"), std::string::npos) << sink.Shown[0].Text;
+  EXPECT_TRUE(edit->isVisible());
+  EXPECT_EQ(edit->sEdit2->text(), "мурка");
+}
+
 TEST_F(EditWindowTest, StaysOnItsExerciseAfterACorrectionInAnEarlierOne) {
   Open(1, 2);
   ChooseRow(2);

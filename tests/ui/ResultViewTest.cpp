@@ -117,6 +117,8 @@ protected:
   }
   QStringList Categories() { return AxisX()->categories(); }
   std::string File(const std::string& name) { return folder / name; }
+  // What the last change left to do (layouts, resizes of the table's viewport) done.
+  static void Settle() { QCoreApplication::processEvents(); }
 
   // The table as shown fits its frame: nothing lies out of sight sideways, every heading is
   // whole, the columns of numbers, times, dates and verdicts are never cut, and a cell that
@@ -267,18 +269,14 @@ TEST_F(ResultViewTest, FitsTheMainWindowOnEveryNode) {
   for (QTreeWidgetItem* node : {Node(0), Node(1), Node(1, 1)}) {
     SCOPED_TRACE(node->text(0).toStdString());
     Click(node);
-    QTest::qWait(10);
+    Settle();
     ExpectTableFits();
   }
 }
 
-// The table fits its frame with a vertical scroll bar only, on every kind of node, with
-// long answers, long picture names and many rows: no column is out of sight sideways, every
-// heading is whole (on two lines where need be), numbers, times, dates and verdicts are never
-// cut, and a text cut short (an answer, a picture name) shows whole in its tooltip.
-TEST_F(ResultViewTest, TableFitsItsFrameWithAVerticalScrollBarOnly) {
-  const std::string longAnswer = "длинный ответ из тридцати букв";  // 30 characters
-  ASSERT_EQ(QString::fromStdString(longAnswer).size(), 30);
+// Blocks for the table at its tightest: a set of thirty pictures with long answers, the same
+// with long picture names, an exercise of ten sets, and twelve blocks for the user node.
+void LoadLongResults(TUserFile& store, const std::string& longAnswer) {
   std::vector<TAnswerRecord> thirty;  // one set of thirty pictures with long answers
   for (int i = 1; i <= 30; ++i) thirty.push_back(MakeAnswer(i, longAnswer, i % 3 == 0, 12345));
   std::vector<TAnswerRecord> named = thirty;  // and with picture names of 30 characters
@@ -295,37 +293,62 @@ TEST_F(ResultViewTest, TableFitsItsFrameWithAVerticalScrollBarOnly) {
   store.LoadFromBytes(BuildUsersDat({{MakeUser("Иванов"), blocks}}));
   store.ReadUser("Иванов", CurrentUser);
   LoadUserResults();
+}
+
+const std::string kLongAnswer = "длинный ответ из тридцати букв";  // 30 characters
+
+// The table fits its frame with a vertical scroll bar only, on every kind of node, with
+// long answers, long picture names and many rows: no column is out of sight sideways, every
+// heading is whole (on two lines where need be), numbers, times, dates and verdicts are never
+// cut, and a text cut short (an answer, a picture name) shows whole in its tooltip.
+TEST_F(ResultViewTest, TableFitsItsFrameWithAVerticalScrollBarOnly) {
+  ASSERT_EQ(QString::fromStdString(kLongAnswer).size(), 30);
+  LoadLongResults(store, kLongAnswer);
   frame.resize(716, 552);
   frame.show();
   frame.FillTree();
-  // Under every shipped skin too: their headings have wider padding.
+  for (QTreeWidgetItem* node : {Node(0), Node(1), Node(3), Node(1, 1), Node(2, 1)}) {
+    SCOPED_TRACE(node->text(0).toStdString());
+    Click(node);
+    Settle();
+    ExpectTableFits();
+  }
+  // Thirty answers scroll up and down. Beside short picture names a long answer has the
+  // room to stand whole; beside long ones it is cut, and whole in its tooltip, as they are.
+  Click(Node(1, 1));
+  Settle();
+  EXPECT_TRUE(frame.SGrid->verticalScrollBar()->isVisible());
+  EXPECT_FALSE(frame.SGrid->horizontalScrollBar()->isVisible());
+  EXPECT_EQ(frame.Cell(6, 0), "Результат");
+  EXPECT_GE(frame.SGrid->columnWidth(5),
+            frame.SGrid->fontMetrics().horizontalAdvance(Q(kLongAnswer)));
+  EXPECT_EQ(frame.SGrid->item(0, 5)->toolTip(), "");
+  Click(Node(2, 1));
+  Settle();
+  EXPECT_LT(frame.SGrid->columnWidth(5),
+            frame.SGrid->fontMetrics().horizontalAdvance(Q(kLongAnswer)));
+  EXPECT_EQ(frame.SGrid->item(0, 5)->toolTip().toStdString(), kLongAnswer);
+  EXPECT_EQ(frame.SGrid->item(0, 1)->toolTip(), "картинка_с_длинным_именем_1.jp");
+  EXPECT_EQ(frame.SGrid->item(0, 6)->toolTip(), "");  // "Неверно" stands whole
+}
+
+// The same under every shipped skin: their headings have wider padding, which the frame
+// measures before it shares the room out.
+TEST_F(ResultViewTest, TableFitsItsFrameUnderEveryLook) {
+  LoadLongResults(store, kLongAnswer);
+  frame.resize(716, 552);
+  frame.show();
+  frame.FillTree();
+  TPlainLookAtEnd plain;
   for (const char* look : kLooks) {
     ASSERT_TRUE(ApplyLook(look));
     for (QTreeWidgetItem* node : {Node(0), Node(1), Node(3), Node(1, 1), Node(2, 1)}) {
       SCOPED_TRACE(std::string(look) + " " + node->text(0).toStdString());
       Click(node);
-      QTest::qWait(10);
+      Settle();
       ExpectTableFits();
     }
   }
-  ApplyLook(QString());
-  // Thirty answers scroll up and down. Beside short picture names a long answer has the
-  // room to stand whole; beside long ones it is cut, and whole in its tooltip, as they are.
-  Click(Node(1, 1));
-  QTest::qWait(10);
-  EXPECT_TRUE(frame.SGrid->verticalScrollBar()->isVisible());
-  EXPECT_FALSE(frame.SGrid->horizontalScrollBar()->isVisible());
-  EXPECT_EQ(frame.Cell(6, 0), "Результат");
-  EXPECT_GE(frame.SGrid->columnWidth(5),
-            frame.SGrid->fontMetrics().horizontalAdvance(Q(longAnswer)));
-  EXPECT_EQ(frame.SGrid->item(0, 5)->toolTip(), "");
-  Click(Node(2, 1));
-  QTest::qWait(10);
-  EXPECT_LT(frame.SGrid->columnWidth(5),
-            frame.SGrid->fontMetrics().horizontalAdvance(Q(longAnswer)));
-  EXPECT_EQ(frame.SGrid->item(0, 5)->toolTip().toStdString(), longAnswer);
-  EXPECT_EQ(frame.SGrid->item(0, 1)->toolTip(), "картинка_с_длинным_именем_1.jp");
-  EXPECT_EQ(frame.SGrid->item(0, 6)->toolTip(), "");  // "Неверно" stands whole
 }
 
 // A row selected (by a click, or by the right click that opens the table's menu) leaves the
@@ -341,7 +364,7 @@ TEST_F(ResultViewTest, SelectingARowLeavesTheHeadingsAsFitted) {
     for (QTreeWidgetItem* node : {Node(0), Node(1), Node(1, 1)}) {
       SCOPED_TRACE(std::string(look) + " " + node->text(0).toStdString());
       Click(node);
-      QTest::qWait(10);
+      Settle();
       const QImage fitted = header->grab().toImage();
       const QRect row = frame.SGrid->visualItemRect(frame.SGrid->item(0, 1));
       QTest::mouseClick(frame.SGrid->viewport(), Qt::LeftButton, {}, row.center());
@@ -617,6 +640,32 @@ TEST_F(ResultViewTest, UnwritableExportIsReportedWithTheCurrentUserRestored) {
 
   sink.Files = {target};
   EXPECT_THROW(frame.N6Click(), EInOutError);
+}
+
+// A save that fails is shown however its signal comes, also when the program itself clicks
+// the button or triggers the menu entry: the error never leaves the signal's emission.
+TEST_F(ResultViewTest, AFailedSaveReachedThroughItsSignalIsShownThere) {
+  frame.FillTree();
+  const std::string target = File("нет такой папки/Итог");
+  for (QAction* action : {frame.N6, static_cast<QAction*>(nullptr)}) {
+    SCOPED_TRACE(action ? "table" : "export");
+    sink.Clear();
+    sink.Files = {target};
+    bool escaped = false;
+    try {
+      if (action)
+        action->trigger();
+      else
+        frame.sButton1->click();
+    } catch (...) {
+      escaped = true;
+    }
+    EXPECT_FALSE(escaped);
+    ASSERT_EQ(sink.Shown.size(), 2u);  // the file dialog, then the error
+    EXPECT_EQ(sink.Shown[1].Kind, "message");
+    EXPECT_NE(sink.Shown[1].Text.find(target), std::string::npos) << sink.Shown[1].Text;
+  }
+  EXPECT_EQ(CurrentUser.Name, "Иванов");
 }
 
 TEST_F(ResultViewTest, ExportOfALabStoreCutInsideOneUserWritesTheOthersAndNamesIt) {

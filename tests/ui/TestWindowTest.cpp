@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -172,6 +173,57 @@ TEST_F(RunWindow, TwoSetExerciseEndsWithBothSetsInTheStore) {
   TUserRecord other;
   store.ReadUser("Борис", other);
   EXPECT_EQ(other.ExerciseCount, 0);
+}
+
+// The next set's answer file is gone when "Дальше" ends the first set: its error is shown
+// where the button's signal comes, also from the program's own click, and the window stays
+// until "Назад в меню".
+TEST_F(RunWindow, ANextSetThatCannotBeReadIsShownAndTheWindowStays) {
+  const std::string set1 =
+      WriteSetFolder(temp, "Картинки/Упражнение1/Набор1", 1, SimpleSetLines(1, {"кот"}));
+  const std::string set2 =
+      WriteSetFolder(temp, "Картинки/Упражнение1/Набор2", 1, SimpleSetLines(1, {"лес"}));
+  ASSERT_EQ(std::remove((set2 + "Набор.txt").c_str()), 0);
+  ASSERT_TRUE(LoadSet(set1));
+  TFmAdmin admin;
+  admin.TMax->setValue(1);
+  TFTest window;
+  window.SetTickInterval(5);
+  TTestRun& run = window.Run;
+  bool escaped = false, failed = false;
+  auto click = [&](QPushButton* button) {
+    try {
+      button->click();
+    } catch (...) {
+      escaped = true;
+    }
+  };
+  QTimer driver;
+  driver.setInterval(1);
+  QObject::connect(&driver, &QTimer::timeout, [&] {
+    if (!window.isVisible()) return;
+    if (failed) {
+      click(window.Bback);
+    } else if (run.ResultsPause) {
+      click(window.BNextPic);
+      failed = true;
+    } else if (run.RunPhase == 1 || run.RunPhase == 3) {
+      click(window.BNextPic);
+    } else if (run.RunPhase == 4 && run.AnswerPending) {
+      click(window.BNext);
+    }
+  });
+  driver.start();
+  QTimer::singleShot(30000, &window, [&] { window.done(99); });
+  EXPECT_EQ(window.exec(), int(TRunResult::Cancel));
+  driver.stop();
+
+  EXPECT_FALSE(escaped);
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(SetsDone, 1);
+  ASSERT_FALSE(messages.Texts().empty());
+  EXPECT_NE(messages.Texts().back().find(set2 + "Набор.txt"), std::string::npos)
+      << messages.Texts().back();
 }
 
 // Esc outside the answers minimises the program and leaves the run as it was; "Назад в меню"

@@ -97,8 +97,7 @@ TAbout::TAbout(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWind
 
   TimerTransparent = new QTimer(this);
   TimerTransparent->setTimerType(Qt::PreciseTimer);
-  connect(TimerTransparent, &QTimer::timeout, this,
-          [this] { Guarded([this] { TimerTransparentTimer(); }); });
+  ConnectGuarded(TimerTransparent, &QTimer::timeout, this, &TAbout::TimerTransparentTimer);
 
   FormCreate();
 }

@@ -171,11 +171,27 @@ void TFmAdmin::BuildControls() {
   frameLayout->setContentsMargins(2, 4, 2, 4);
   PageControl = new QTabWidget(this);
   frameLayout->addWidget(PageControl, 1);
+  PageControl->addTab(BuildGeneralPage(), " Общие ");
+  PageControl->addTab(BuildUsersPage(), "Пользователи");
+  PageControl->addTab(BuildTestPage(), "Параметры теста");
+  frameLayout->addLayout(BuildButtonBar());
+  ConnectHandlers();
+  for (int c = 0; c < 11; ++c)
+    GridUser->setHorizontalHeaderItem(c, new QTableWidgetItem(kGridHeadings[c]));
+}
 
-  // --- " Общие " ---
+QWidget* TFmAdmin::BuildGeneralPage() {
   auto* general = new QWidget;
   auto* generalLayout = new QVBoxLayout(general);
-  auto* splash = new QGroupBox("Заставка", general);
+  generalLayout->addWidget(BuildSplashBox(general));
+  generalLayout->addWidget(BuildAccessBox(general));
+  generalLayout->addStretch(1);
+  return general;
+}
+
+// The about window shown at the start.
+QGroupBox* TFmAdmin::BuildSplashBox(QWidget* page) {
+  auto* splash = new QGroupBox("Заставка", page);
   auto* splashLayout = new QGridLayout(splash);
   ChAbout = new QCheckBox("Показывать перед запуском программы", splash);
   ChClick = new QCheckBox("Закрывать только по щелчку мышки", splash);
@@ -186,9 +202,12 @@ void TFmAdmin::BuildControls() {
   splashLayout->addWidget(Track, 3, 0, 1, 2);
   splashLayout->addWidget(new QLabel("Медлено", splash), 4, 0, Qt::AlignLeft);
   splashLayout->addWidget(new QLabel("Быстро", splash), 4, 1, Qt::AlignRight);
-  generalLayout->addWidget(splash);
+  return splash;
+}
 
-  auto* access = new QGroupBox(general);
+// The password, the menu's background, the skin and the editing of results.
+QGroupBox* TFmAdmin::BuildAccessBox(QWidget* page) {
+  auto* access = new QGroupBox(page);
   auto* accessLayout = new QVBoxLayout(access);
   CPasword = new QCheckBox("Использовать защиту паролем", access);
   EAPas = new QLineEdit(access);
@@ -210,11 +229,10 @@ void TFmAdmin::BuildControls() {
   accessLayout->addWidget(new QLabel("Сменить скин :", access));
   accessLayout->addWidget(CBScin);
   accessLayout->addWidget(ChEdit);
-  generalLayout->addWidget(access);
-  generalLayout->addStretch(1);
-  PageControl->addTab(general, " Общие ");
+  return access;
+}
 
-  // --- "Пользователи" ---
+QWidget* TFmAdmin::BuildUsersPage() {
   auto* users = new QWidget;
   auto* usersLayout = new QVBoxLayout(users);
   CAnketa = new QCheckBox("Анкетирование пользователей", users);
@@ -235,13 +253,29 @@ void TFmAdmin::BuildControls() {
   usersLayout->addWidget(CAnketa);
   usersLayout->addWidget(title);
   usersLayout->addWidget(GridUser, 1);
-  PageControl->addTab(users, "Пользователи");
+  return users;
+}
 
-  // --- "Параметры теста" ---
+QWidget* TFmAdmin::BuildTestPage() {
   auto* test = new QWidget;
   auto* testLayout = new QVBoxLayout(test);
   testLayout->setContentsMargins(4, 6, 4, 6);
-  auto* check = new QGroupBox("Проверка ответа", test);
+  testLayout->addWidget(BuildComparisonBox(test));
+  BEdit = new QPushButton("Редактировать файл с упражнением", test);
+  BEdit->setEnabled(false);
+  testLayout->addWidget(BEdit);
+  // A caption wider than the frame breaks into lines.
+  ChInfo = new TWrapCheckBox("Показывать текущую информацию об упражнении", test);
+  ChInfo->setEnabled(false);
+  testLayout->addWidget(ChInfo);
+  testLayout->addWidget(BuildSpeedBox(test));
+  testLayout->addStretch(1);
+  return test;
+}
+
+// How an answer is compared with the set's variants.
+QGroupBox* TFmAdmin::BuildComparisonBox(QWidget* page) {
+  auto* check = new QGroupBox("Проверка ответа", page);
   auto* checkLayout = new QVBoxLayout(check);
   // Narrow side margins: the longest option has to fit the frame's width under every look.
   const QMargins margins = checkLayout->contentsMargins();
@@ -261,15 +295,12 @@ void TFmAdmin::BuildControls() {
   for (QCheckBox* option : {ChEnd, ChSuff, ChPril}) options->addWidget(option);
   checkLayout->addLayout(options);
   checkLayout->addWidget(note);
-  testLayout->addWidget(check);
-  BEdit = new QPushButton("Редактировать файл с упражнением", test);
-  BEdit->setEnabled(false);
-  testLayout->addWidget(BEdit);
-  // A caption wider than the frame breaks into lines.
-  ChInfo = new TWrapCheckBox("Показывать текущую информацию об упражнении", test);
-  ChInfo->setEnabled(false);
-  testLayout->addWidget(ChInfo);
-  auto* speed = new QGroupBox("Установка скорости показа картинок", test);
+  return check;
+}
+
+// The display time of the first set and its step down from set to set.
+QGroupBox* TFmAdmin::BuildSpeedBox(QWidget* page) {
+  auto* speed = new QGroupBox("Установка скорости показа картинок", page);
   auto* speedLayout = new QGridLayout(speed);
   TMax = MakeTrackBar(20, speed);
   EStart = MakeSpinEdit(speed);
@@ -285,11 +316,11 @@ void TFmAdmin::BuildControls() {
   speedLayout->addWidget(stepLabel, 2, 0, 1, 2);
   speedLayout->addWidget(TMin, 3, 0);
   speedLayout->addWidget(EStep, 3, 1);
-  testLayout->addWidget(speed);
-  testLayout->addStretch(1);
-  PageControl->addTab(test, "Параметры теста");
+  return speed;
+}
 
-  // --- the bar below the tabs ---
+// The bar below the tabs.
+QLayout* TFmAdmin::BuildButtonBar() {
   auto* bar = new QHBoxLayout;
   sBitBtn1 = new QPushButton("Отмена", this);
   sBitBtn2 = new QPushButton("OK", this);
@@ -297,28 +328,26 @@ void TFmAdmin::BuildControls() {
   bar->addWidget(sBitBtn1);
   bar->addStretch(1);
   bar->addWidget(sBitBtn2);
-  frameLayout->addLayout(bar);
+  return bar;
+}
 
-  auto guarded = [](auto f) { return [f]() { Guarded(f); }; };
-  connect(sBitBtn2, &QPushButton::clicked, this, guarded([this] { sBitBtn2Click(); }));
-  connect(sBitBtn1, &QPushButton::clicked, this, guarded([this] { sBitBtn1Click(); }));
-  connect(TMax, &QSlider::valueChanged, this, guarded([this] { TMaxChange(); }));
-  connect(TMin, &QSlider::valueChanged, this, guarded([this] { TMinChange(); }));
+void TFmAdmin::ConnectHandlers() {
+  ConnectGuarded(sBitBtn2, &QPushButton::clicked, this, &TFmAdmin::sBitBtn2Click);
+  ConnectGuarded(sBitBtn1, &QPushButton::clicked, this, &TFmAdmin::sBitBtn1Click);
+  ConnectGuarded(TMax, &QSlider::valueChanged, this, &TFmAdmin::TMaxChange);
+  ConnectGuarded(TMin, &QSlider::valueChanged, this, &TFmAdmin::TMinChange);
   // The editor reports what is typed (an emptied text too); the spin box reports the changes
   // made by its arrows and by the program, which its editor does not signal.
-  connect(static_cast<TSpinEdit*>(EStart)->Editor(), &QLineEdit::textChanged, this,
-          guarded([this] { EStartChange(); }));
-  connect(EStart, &QSpinBox::valueChanged, this, guarded([this] { EStartChange(); }));
-  connect(static_cast<TSpinEdit*>(EStep)->Editor(), &QLineEdit::textChanged, this,
-          guarded([this] { EStepChange(); }));
-  connect(EStep, &QSpinBox::valueChanged, this, guarded([this] { EStepChange(); }));
-  connect(RFul, &QRadioButton::clicked, this, guarded([this] { RFulClick(); }));
-  connect(ROrfo, &QRadioButton::clicked, this, guarded([this] { RFulClick(); }));
-  connect(CBScin, &QComboBox::editTextChanged, this, guarded([this] { CBScinChange(); }));
-  connect(BEdit, &QPushButton::clicked, this, guarded([this] { BEditClick(); }));
-
-  for (int c = 0; c < 11; ++c)
-    GridUser->setHorizontalHeaderItem(c, new QTableWidgetItem(kGridHeadings[c]));
+  ConnectGuarded(static_cast<TSpinEdit*>(EStart)->Editor(), &QLineEdit::textChanged, this,
+                 &TFmAdmin::EStartChange);
+  ConnectGuarded(EStart, &QSpinBox::valueChanged, this, &TFmAdmin::EStartChange);
+  ConnectGuarded(static_cast<TSpinEdit*>(EStep)->Editor(), &QLineEdit::textChanged, this,
+                 &TFmAdmin::EStepChange);
+  ConnectGuarded(EStep, &QSpinBox::valueChanged, this, &TFmAdmin::EStepChange);
+  ConnectGuarded(RFul, &QRadioButton::clicked, this, &TFmAdmin::RFulClick);
+  ConnectGuarded(ROrfo, &QRadioButton::clicked, this, &TFmAdmin::RFulClick);
+  ConnectGuarded(CBScin, &QComboBox::editTextChanged, this, &TFmAdmin::CBScinChange);
+  ConnectGuarded(BEdit, &QPushButton::clicked, this, &TFmAdmin::BEditClick);
 }
 
 void TFmAdmin::LoadSettings() {

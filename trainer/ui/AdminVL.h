@@ -9,6 +9,8 @@
 #include "trainer/ui/DotNames.h"
 
 class QCheckBox;
+class QGroupBox;
+class QLayout;
 class QRadioButton;
 class QSlider;
 class QLineEdit;
@@ -90,6 +92,15 @@ private:
   struct TSetting;
 
   void BuildControls();
+  QWidget* BuildGeneralPage();
+  QGroupBox* BuildSplashBox(QWidget* page);
+  QGroupBox* BuildAccessBox(QWidget* page);
+  QWidget* BuildUsersPage();
+  QWidget* BuildTestPage();
+  QGroupBox* BuildComparisonBox(QWidget* page);
+  QGroupBox* BuildSpeedBox(QWidget* page);
+  QLayout* BuildButtonBar();
+  void ConnectHandlers();
   void FillUsersGrid();
   // Puts one setting into its control: from `ini`, or its default where there is none.
   void LoadSetting(const TSetting& setting, const TIniFile* ini);

@@ -171,6 +171,30 @@ TFAnketa::TFAnketa(QWidget* parent) : QDialog(parent) {
   connect(this, &QWidget::windowTitleChanged, Caption, &QLabel::setText);
   setWindowTitle(QStringLiteral("Новый пользователь"));
 
+  QWidget* top = BuildNamePanel();
+  BuildQuestionnaire(static_cast<QGridLayout*>(top->layout()));
+  BuildButtonPanel();
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(1, 1, 1, 1);  // inside the border
+  layout->setSpacing(0);
+  layout->addWidget(Caption);
+  layout->addWidget(top);
+  layout->addWidget(PanelAnketa);
+  layout->addStretch(1);
+  layout->addWidget(Panel1);
+
+  ConnectGuarded(BitBtn1, &QPushButton::clicked, this, &TFAnketa::BitBtn1Click);
+  connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+  // Only the person's own picking or typing counts as a change of the education.
+  ConnectGuarded(CEdic, &QComboBox::activated, this, &TFAnketa::CEdicChange);
+  ConnectGuarded(CEdic->lineEdit(), &QLineEdit::textEdited, this, &TFAnketa::CEdicChange);
+
+  setFixedSize(kWidth, kShortHeight);
+}
+
+// The name and the password.
+QWidget* TFAnketa::BuildNamePanel() {
   auto* top = new QWidget(this);
   Label1 = new QLabel(QStringLiteral("Введите Ваше имя:"), top);
   EditName = new QLineEdit(top);
@@ -184,7 +208,11 @@ TFAnketa::TFAnketa(QWidget* parent) : QDialog(parent) {
   topGrid->addWidget(Label2, 1, 0);
   topGrid->addWidget(EditPasword, 1, 1);
   topGrid->setColumnStretch(1, 1);
+  return top;
+}
 
+// The questions, their labels in the one column the name panel shares.
+void TFAnketa::BuildQuestionnaire(QGridLayout* topGrid) {
   PanelAnketa = new QWidget(this);
   EAge = new QLineEdit(PanelAnketa);
   EAge->installEventFilter(this);
@@ -227,7 +255,9 @@ TFAnketa::TFAnketa(QWidget* parent) : QDialog(parent) {
   grid->setColumnMinimumWidth(0, labelWidth);
   topGrid->setColumnMinimumWidth(0, labelWidth);
   grid->setColumnStretch(1, 1);
+}
 
+void TFAnketa::BuildButtonPanel() {
   Panel1 = new QWidget(this);
   Panel1->setObjectName("Panel1");
   BitBtn1 = new QPushButton(QStringLiteral("Дальше"), Panel1);
@@ -240,24 +270,6 @@ TFAnketa::TFAnketa(QWidget* parent) : QDialog(parent) {
   bar->addStretch();
   bar->addWidget(BitBtn1);
   bar->addWidget(BitBtn2);
-
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(1, 1, 1, 1);  // inside the border
-  layout->setSpacing(0);
-  layout->addWidget(Caption);
-  layout->addWidget(top);
-  layout->addWidget(PanelAnketa);
-  layout->addStretch(1);
-  layout->addWidget(Panel1);
-
-  connect(BitBtn1, &QPushButton::clicked, this, [this] { Guarded([this] { BitBtn1Click(); }); });
-  connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
-  // Only the person's own picking or typing counts as a change of the education.
-  connect(CEdic, &QComboBox::activated, this, [this] { Guarded([this] { CEdicChange(); }); });
-  connect(CEdic->lineEdit(), &QLineEdit::textEdited, this,
-          [this] { Guarded([this] { CEdicChange(); }); });
-
-  setFixedSize(kWidth, kShortHeight);
 }
 
 void TFAnketa::showEvent(QShowEvent* event) {

@@ -5,6 +5,7 @@
 
 class QChar;
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -47,6 +48,11 @@ protected:
   void showEvent(QShowEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  QWidget* BuildNamePanel();
+  void BuildQuestionnaire(QGridLayout* topGrid);
+  void BuildButtonPanel();
 };
 
 extern TFAnketa* FAnketa;

@@ -51,6 +51,19 @@ TFEdit::TFEdit(QWidget* parent) : QDialog(parent) {
   if (!FEdit) FEdit = this;
   setWindowTitle("Редактор результатов (Только для администратора)");
 
+  BuildAnswerTable();
+  BuildSetList();
+  BuildPicture();
+  BuildCheckGroup();
+  BuildAnswerRow();
+  LayOut();
+  setFixedSize(980, 720);  // a fixed border
+
+  ShowVerdict(0);
+}
+
+// The stored answers of the set shown.
+void TFEdit::BuildAnswerTable() {
   sLabel3 = new QLabel("Таблица ответов", this);
   auto* grid = new TClickGrid(this);
   GTabl = grid;
@@ -63,8 +76,11 @@ TFEdit::TFEdit(QWidget* parent) : QDialog(parent) {
   GTabl->verticalHeader()->setDefaultSectionSize(24);
   GTabl->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
   GTabl->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-  connect(grid, &TClickGrid::Click, this, [this] { Guarded([this] { GTablClick(); }); });
+  ConnectGuarded(grid, &TClickGrid::Click, this, &TFEdit::GTablClick);
+}
 
+// The sets of the exercise, under where they stand.
+void TFEdit::BuildSetList() {
   sLabel4 = new QLabel("Набор №", this);
   sLabel5 = new QLabel(this);
   sLabel6 = new QLabel("Упражнение №", this);
@@ -72,23 +88,28 @@ TFEdit::TFEdit(QWidget* parent) : QDialog(parent) {
   auto* sets = new TClickList(this);
   sListBox1 = sets;
   sListBox1->setMaximumWidth(140);
-  connect(sets, &TClickList::Click, this, [this] { Guarded([this] { sListBox1Click(); }); });
+  ConnectGuarded(sets, &TClickList::Click, this, &TFEdit::sListBox1Click);
+}
 
+void TFEdit::BuildPicture() {
   sPanel1 = new QFrame(this);
   sPanel1->setFrameShape(QFrame::StyledPanel);
   sPanel1->setFixedSize(260, 200);
   Image1 = new QLabel(sPanel1);
   Image1->setAlignment(Qt::AlignCenter);
   Image1->setGeometry(2, 2, 256, 196);
+}
 
+// The check of an answer against the set's variants, by the editor's own rules.
+void TFEdit::BuildCheckGroup() {
   sGroupBox1 = new QGroupBox("Тест ", this);
   sLabel2 = new QLabel("Список ответов:", sGroupBox1);
   auto* variants = new TClickList(sGroupBox1);
   sListBox2 = variants;
-  connect(variants, &TClickList::Click, this, [this] { Guarded([this] { sListBox2Click(); }); });
+  ConnectGuarded(variants, &TClickList::Click, this, &TFEdit::sListBox2Click);
   sBitBtn1 = new QPushButton("Проверить", sGroupBox1);
   sBitBtn1->setDefault(true);
-  connect(sBitBtn1, &QPushButton::clicked, this, [this] { sBitBtn1Click(); });
+  ConnectGuarded(sBitBtn1, &QPushButton::clicked, this, &TFEdit::sBitBtn1Click);
   sPanel2 = new QLabel(sGroupBox1);
   sPanel2->setAlignment(Qt::AlignCenter);
   sPanel2->setMinimumHeight(28);
@@ -102,40 +123,8 @@ TFEdit::TFEdit(QWidget* parent) : QDialog(parent) {
   ChSuff = new QCheckBox("Уменьшительно-ласкательные суффиксы", sGroupBox3);
   ChSuff->setChecked(true);
   ChPril = new QCheckBox("Cложные слова (прил.+сущ.)", sGroupBox3);
-  connect(RFul, &QRadioButton::clicked, this, [this] { RFulClick(); });
-  connect(ROrfo, &QRadioButton::clicked, this, [this] { RFulClick(); });
-  sLabel7 =
-      new QLabel("Тест не учитывает при вводе символа \nстрочные/заглавные и количество пробелов",
-                 this);
-
-  sLabel9 = new QLabel("Ответ:", this);
-  sEdit2 = new QLineEdit(this);
-  connect(sEdit2, &QLineEdit::textChanged, this, [this] { sEdit2Change(); });
-  sButton3 = new QPushButton("Исправить опечатку", this);
-  connect(sButton3, &QPushButton::clicked, this, [this] { sButton3Click(); });
-  sButton2 = new QPushButton("Добавить к ответам", this);
-  connect(sButton2, &QPushButton::clicked, this, [this] { sButton2Click(); });
-  sButton1 = new QPushButton("Открыть файл с ответами для набора", this);
-  connect(sButton1, &QPushButton::clicked, this, [this] { sButton1Click(); });
-  sBitBtn2 = new QPushButton("Возврат", this);
-  sBitBtn2->setAutoDefault(false);
-  connect(sBitBtn2, &QPushButton::clicked, this, [this] { reject(); });
-
-  // Layout: table and set list on top; picture, check group and answer box below.
-  auto* where = new QGridLayout();
-  where->addWidget(sLabel6, 0, 0);
-  where->addWidget(sLabel8, 0, 1);
-  where->addWidget(sLabel4, 1, 0);
-  where->addWidget(sLabel5, 1, 1);
-  auto* setColumn = new QVBoxLayout();
-  setColumn->addLayout(where);
-  setColumn->addWidget(sListBox1, 1);
-  auto* tableColumn = new QVBoxLayout();
-  tableColumn->addWidget(sLabel3);
-  tableColumn->addWidget(GTabl, 1);
-  auto* top = new QHBoxLayout();
-  top->addLayout(tableColumn, 1);
-  top->addLayout(setColumn);
+  ConnectGuarded(RFul, &QRadioButton::clicked, this, &TFEdit::RFulClick);
+  ConnectGuarded(ROrfo, &QRadioButton::clicked, this, &TFEdit::RFulClick);
 
   auto* rules = new QVBoxLayout(sGroupBox3);
   rules->addWidget(RFul);
@@ -153,6 +142,44 @@ TFEdit::TFEdit(QWidget* parent) : QDialog(parent) {
   auto* test = new QHBoxLayout(sGroupBox1);
   test->addLayout(variantColumn, 1);
   test->addLayout(checkColumn);
+
+  sLabel7 =
+      new QLabel("Тест не учитывает при вводе символа \nстрочные/заглавные и количество пробелов",
+                 this);
+}
+
+// The answer being corrected and what can be done with it.
+void TFEdit::BuildAnswerRow() {
+  sLabel9 = new QLabel("Ответ:", this);
+  sEdit2 = new QLineEdit(this);
+  ConnectGuarded(sEdit2, &QLineEdit::textChanged, this, &TFEdit::sEdit2Change);
+  sButton3 = new QPushButton("Исправить опечатку", this);
+  ConnectGuarded(sButton3, &QPushButton::clicked, this, &TFEdit::sButton3Click);
+  sButton2 = new QPushButton("Добавить к ответам", this);
+  ConnectGuarded(sButton2, &QPushButton::clicked, this, &TFEdit::sButton2Click);
+  sButton1 = new QPushButton("Открыть файл с ответами для набора", this);
+  ConnectGuarded(sButton1, &QPushButton::clicked, this, &TFEdit::sButton1Click);
+  sBitBtn2 = new QPushButton("Возврат", this);
+  sBitBtn2->setAutoDefault(false);
+  connect(sBitBtn2, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+// Table and set list on top; picture, check group and answer box below.
+void TFEdit::LayOut() {
+  auto* where = new QGridLayout();
+  where->addWidget(sLabel6, 0, 0);
+  where->addWidget(sLabel8, 0, 1);
+  where->addWidget(sLabel4, 1, 0);
+  where->addWidget(sLabel5, 1, 1);
+  auto* setColumn = new QVBoxLayout();
+  setColumn->addLayout(where);
+  setColumn->addWidget(sListBox1, 1);
+  auto* tableColumn = new QVBoxLayout();
+  tableColumn->addWidget(sLabel3);
+  tableColumn->addWidget(GTabl, 1);
+  auto* top = new QHBoxLayout();
+  top->addLayout(tableColumn, 1);
+  top->addLayout(setColumn);
 
   auto* answer = new QHBoxLayout();
   answer->addWidget(sLabel9);
@@ -174,9 +201,6 @@ TFEdit::TFEdit(QWidget* parent) : QDialog(parent) {
   outer->addWidget(sLabel7);
   outer->addLayout(answer);
   outer->addLayout(buttons);
-  setFixedSize(980, 720);  // a fixed border
-
-  ShowVerdict(0);
 }
 
 void TFEdit::showEvent(QShowEvent* event) {

@@ -71,6 +71,12 @@ protected:
   void showEvent(QShowEvent* event) override;
 
 private:
+  void BuildAnswerTable();
+  void BuildSetList();
+  void BuildPicture();
+  void BuildCheckGroup();
+  void BuildAnswerRow();
+  void LayOut();
   void ShowVerdict(int verdict);  // 0 neutral, 1 right, -1 wrong
   void ChooseRow(int row);        // selects the row and shows its answer
   void UnchooseRow();             // no row highlighted, none current

@@ -86,7 +86,7 @@ TFmHelp::TFmHelp(QWidget* parent) : QWidget(parent) {
   layout_->addStretch(1);
   layout_->addLayout(bar);
 
-  connect(Bback, &QPushButton::clicked, this, [this] { Guarded([this] { BbackClick(); }); });
+  ConnectGuarded(Bback, &QPushButton::clicked, this, &TFmHelp::BbackClick);
 
   // A window settles whether it composes children through OpenGL as it is first shown: the
   // view added to a window already on the screen would make Qt re-create that window, which

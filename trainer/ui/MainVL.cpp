@@ -46,13 +46,6 @@ const char* const kNewUserEntry = "<Новый пользователь>";
 const char* const kAdminEntry = "Администратор";
 const char* const kPasswordMessage = "Вспоминайте пароль! Или обратитесь к администратору!";
 
-// A slot that shows an exception as the application's default handler does, so that no
-// exception has to unwind through Qt's signal code.
-template <class F>
-auto Handler(F f) {
-  return [f]() { Guarded(f); };
-}
-
 bool PasswordProtection() { return FmAdmin && FmAdmin->CPasword->isChecked(); }
 
 // A frame shown over the panel takes the keyboard: the controls it covers (the password box
@@ -112,6 +105,27 @@ void TMainForm::BuildControls() {
   Panel->setObjectName("Panel");
   Panel->setGeometry(0, 0, kPanelWidth, kClientHeight);
 
+  BuildUserList();
+  BuildPersonaBox();
+
+  BAbout = new QPushButton("О программе..", this);
+  // A small button in the corner of the picture: narrow padding so the caption fits in
+  // whatever skin is in use.
+  BAbout->setStyleSheet("QPushButton { padding: 2px 4px; }");
+  QFont aboutFont = BAbout->font();
+  aboutFont.setPointSize(8);
+  BAbout->setFont(aboutFont);
+  BAbout->setGeometry(611, 8, 97, 26);
+
+  BuildListMenu();
+  ConnectHandlers();
+
+  picture_ = BuiltInPicture();
+  ShowPicture();
+}
+
+// The heading and the list of users over the panel.
+void TMainForm::BuildUserList() {
   Label1 = new QLabel("Как Вас зовут?", Panel);
   QFont headingFont = Label1->font();
   headingFont.setPointSize(14);
@@ -131,7 +145,10 @@ void TMainForm::BuildControls() {
   ListNames->installEventFilter(this);
   ListNames->viewport()->installEventFilter(this);
   ListNames->setContextMenuPolicy(Qt::CustomContextMenu);
+}
 
+// The chosen user's box: the password and the buttons that act on the user.
+void TMainForm::BuildPersonaBox() {
   BoxPersona = new QGroupBox(Panel);
   BoxPersona->setGeometry(16, 364, kPanelWidth - 32, 150);
   BoxPersona->hide();
@@ -148,16 +165,9 @@ void TMainForm::BuildControls() {
   BDel->setGeometry(16, 100, 110, 30);
   BOk = new QPushButton("Далее", BoxPersona);
   BOk->setGeometry(BoxPersona->width() - 16 - 110, 100, 110, 30);
+}
 
-  BAbout = new QPushButton("О программе..", this);
-  // A small button in the corner of the picture: narrow padding so the caption fits in
-  // whatever skin is in use.
-  BAbout->setStyleSheet("QPushButton { padding: 2px 4px; }");
-  QFont aboutFont = BAbout->font();
-  aboutFont.setPointSize(8);
-  BAbout->setFont(aboutFont);
-  BAbout->setGeometry(611, 8, 97, 26);
-
+void TMainForm::BuildListMenu() {
   PopMenu = new QMenu(this);
   N1 = PopMenu->addAction("Выбрать");
   N3 = PopMenu->addAction("Изменить");
@@ -165,26 +175,22 @@ void TMainForm::BuildControls() {
   PopMenu->addSeparator();
   N4 = PopMenu->addAction("Удалить");
   N4->setVisible(false);
+}
 
-  connect(ListNames, &QListWidget::currentRowChanged, this,
-          [this](int) { Guarded([this] { ListNamesClick(); }); });
+void TMainForm::ConnectHandlers() {
+  ConnectGuarded(ListNames, &QListWidget::currentRowChanged, this, &TMainForm::ListNamesClick);
   // A click on the entry already selected counts as a selection too (it closes the box of a
   // fixed entry); a double click's second release reports no click.
-  connect(ListNames, &QListWidget::itemClicked, this,
-          [this](QListWidgetItem*) { Guarded([this] { ListNamesClick(); }); });
-  connect(ListNames, &QListWidget::itemDoubleClicked, this,
-          [this](QListWidgetItem*) { Guarded([this] { ListNamesDblClick(); }); });
+  ConnectGuarded(ListNames, &QListWidget::itemClicked, this, &TMainForm::ListNamesClick);
+  ConnectGuarded(ListNames, &QListWidget::itemDoubleClicked, this, &TMainForm::ListNamesDblClick);
   connect(ListNames, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { PopMenu->popup(ListNames->viewport()->mapToGlobal(at)); });
-  connect(N1, &QAction::triggered, this, Handler([this] { ListNamesDblClick(); }));
-  connect(N3, &QAction::triggered, this, Handler([this] { N3Click(); }));
-  connect(N4, &QAction::triggered, this, Handler([this] { BDelClick(); }));
-  connect(BDel, &QPushButton::clicked, this, Handler([this] { BDelClick(); }));
-  connect(BOk, &QPushButton::clicked, this, Handler([this] { BOkClick(); }));
-  connect(BAbout, &QPushButton::clicked, this, Handler([this] { BAboutClick(); }));
-
-  picture_ = BuiltInPicture();
-  ShowPicture();
+  ConnectGuarded(N1, &QAction::triggered, this, &TMainForm::ListNamesDblClick);
+  ConnectGuarded(N3, &QAction::triggered, this, &TMainForm::N3Click);
+  ConnectGuarded(N4, &QAction::triggered, this, &TMainForm::BDelClick);
+  ConnectGuarded(BDel, &QPushButton::clicked, this, &TMainForm::BDelClick);
+  ConnectGuarded(BOk, &QPushButton::clicked, this, &TMainForm::BOkClick);
+  ConnectGuarded(BAbout, &QPushButton::clicked, this, &TMainForm::BAboutClick);
 }
 
 QImage TMainForm::BuiltInPicture() {

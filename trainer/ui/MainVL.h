@@ -82,6 +82,10 @@ protected:
 
 private:
   void BuildControls();
+  void BuildUserList();
+  void BuildPersonaBox();
+  void BuildListMenu();
+  void ConnectHandlers();
   void ShowPicture();
   // The selected entry; -1 when none.
   int Selected() const;

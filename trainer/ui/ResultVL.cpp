@@ -27,14 +27,15 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <numeric>
 
 #include "platform/core/Files.h"
 #include "platform/core/Messages.h"
 #include "platform/qt/Conversions.h"
+#include "platform/qt/Application.h"
 #include "platform/qt/Regional.h"
 #include "trainer/data/VarVL.h"
 #include "trainer/ui/AdminVL.h"
+#include "trainer/ui/ColumnFit.h"
 #include "trainer/ui/EditVL.h"
 #include "trainer/ui/ResultTables.h"
 
@@ -68,13 +69,32 @@ TFmResult::TFmResult(QWidget* parent) : QWidget(parent) {
   // The frame covers the whole main window: it paints its own background.
   setAutoFillBackground(true);
 
+  BuildTree();
+  BuildTable();
+  BuildChart();
+  BuildButtons();
+
+  sSaveDialog1.Title = "Сохранение результатов тестирования пользователей";
+  sSaveDialog1.FileName = "Результат";
+  // "*" for every file: "*.*" would hide the names without an extension.
+  sSaveDialog1.Filters = {"Exsel файлы (*.xls)", "Текстовые файлы (*.txt)", "Все файлы (*)"};
+  sSaveDialog1.FilterIndex = 0;
+
+  LayOut();
+  ShowView(TResultView{});
+}
+
+void TFmResult::BuildTree() {
   TreeU = new QTreeWidget(this);
   TreeU->setHeaderHidden(true);
   TreeU->setColumnCount(1);
   TreeU->setEditTriggers(QAbstractItemView::NoEditTriggers);
   TreeU->setFixedWidth(190);
-  connect(TreeU, &QTreeWidget::itemClicked, this, [this] { TreeUClick(); });
+  ConnectGuarded(TreeU, &QTreeWidget::itemClicked, this, &TFmResult::TreeUClick);
+}
 
+// The table with its menu.
+void TFmResult::BuildTable() {
   SGrid = new QTableWidget(this);
   SGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
   SGrid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -106,12 +126,15 @@ TFmResult::TFmResult(QWidget* parent) : QWidget(parent) {
   N5 = PopupMenu1->addAction("Копировать таблицу");
   N7 = PopupMenu1->addSeparator();
   N6 = PopupMenu1->addAction("Сохранить таблицу в файл");
-  connect(N2, &QAction::triggered, this, [this] { N2Click(); });
-  connect(N5, &QAction::triggered, this, [this] { N5Click(); });
-  connect(N6, &QAction::triggered, this, [this] { N6Click(); });
+  ConnectGuarded(N2, &QAction::triggered, this, &TFmResult::N2Click);
+  ConnectGuarded(N5, &QAction::triggered, this, &TFmResult::N5Click);
+  ConnectGuarded(N6, &QAction::triggered, this, &TFmResult::N6Click);
   connect(SGrid, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { PopupMenu1->exec(SGrid->viewport()->mapToGlobal(at)); });
+}
 
+// The bar chart with its value axis and its menu.
+void TFmResult::BuildChart() {
   Chart1 = new QChart();
   Chart1->setTitle(kAnswerTimeTitle);
   Chart1->legend()->hide();
@@ -144,25 +167,23 @@ TFmResult::TFmResult(QWidget* parent) : QWidget(parent) {
   ChartView->setContextMenuPolicy(Qt::CustomContextMenu);
   PopupMenu2 = new QMenu(this);
   N1 = PopupMenu2->addAction("Копировать диаграмму");
-  connect(N1, &QAction::triggered, this, [this] { N1Click(); });
+  ConnectGuarded(N1, &QAction::triggered, this, &TFmResult::N1Click);
   connect(ChartView, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { PopupMenu2->exec(ChartView->mapToGlobal(at)); });
+}
 
+void TFmResult::BuildButtons() {
   CheckNil = new QCheckBox("Учитывать \"пустые\" ответы", this);
-  connect(CheckNil, &QCheckBox::clicked, this, [this] { CheckNilClick(); });
+  ConnectGuarded(CheckNil, &QCheckBox::clicked, this, &TFmResult::CheckNilClick);
   Bback = new QPushButton("   Назад  ", this);
-  connect(Bback, &QPushButton::clicked, this, [this] { BbackClick(); });
+  ConnectGuarded(Bback, &QPushButton::clicked, this, &TFmResult::BbackClick);
   sButton1 = new QPushButton("Сохранить результаты всех пользователей", this);
-  connect(sButton1, &QPushButton::clicked, this, [this] { sButton1Click(); });
+  ConnectGuarded(sButton1, &QPushButton::clicked, this, &TFmResult::sButton1Click);
+}
 
-  sSaveDialog1.Title = "Сохранение результатов тестирования пользователей";
-  sSaveDialog1.FileName = "Результат";
-  // "*" for every file: "*.*" would hide the names without an extension.
-  sSaveDialog1.Filters = {"Exsel файлы (*.xls)", "Текстовые файлы (*.txt)", "Все файлы (*)"};
-  sSaveDialog1.FilterIndex = 0;
-
-  // The tree on the left, the table over the chart on the right, the buttons along the
-  // bottom: everything fits the main window's client area.
+// The tree on the left, the table over the chart on the right, the buttons along the
+// bottom: everything fits the main window's client area.
+void TFmResult::LayOut() {
   auto* right = new QVBoxLayout();
   // The table's eight rows are kept low so that the chart has the height for upright labels.
   right->addWidget(SGrid, 2);
@@ -182,8 +203,6 @@ TFmResult::TFmResult(QWidget* parent) : QWidget(parent) {
   outer->addWidget(sLabel1, 0, Qt::AlignHCenter);
   outer->addLayout(body, 1);
   outer->addLayout(bottom);
-
-  ShowView(TResultView{});
 }
 
 void TFmResult::FillTree() {
@@ -227,6 +246,24 @@ void TFmResult::CheckNilClick() { TreeUClick(); }
 void TFmResult::BbackClick() { hide(); }
 
 void TFmResult::ShowView(const TResultView& view) {
+  ShowTable(view);
+  // The old marks go first: the chart reports its changes below while the new bars are not
+  // all there yet.
+  RemoveBarMarks();
+  ShowBars(view.Bars);
+  ShowCategories(view.Bars);
+  double top = 0;
+  for (const TResultBar& bar : view.Bars) top = std::max(top, bar.Value);
+  if (QValueAxis* axisY = ValueAxis()) {
+    axisY->setRange(0, top > 0 ? top * 1.15 : 1);
+    axisY->applyNiceNumbers();
+  }
+  Chart1->setTitle(Q(view.Title));
+  AddBarMarks(view.Bars);
+  RaiseForMarks();
+}
+
+void TFmResult::ShowTable(const TResultView& view) {
   const auto cells = GridCells(view);
   SGrid->clear();
   SGrid->setColumnCount(static_cast<int>(view.Headings.size()));
@@ -238,23 +275,22 @@ void TFmResult::ShowView(const TResultView& view) {
     for (size_t c = 0; c < cells[r].size(); ++c)
       SGrid->setItem(static_cast<int>(r - 1), static_cast<int>(c),
                      new QTableWidgetItem(Q(cells[r][c])));
-
   FitColumns();
+}
 
-  // The old marks go first: the chart reports its changes below while the new bars are not
-  // all there yet.
+void TFmResult::RemoveBarMarks() {
   for (auto* mark : BarMarks) delete mark;
   BarMarks.clear();
   markedValues_.clear();
+}
 
-  // One stacked set per colour: each bar stands in the set of its colour, zero elsewhere.
+// One stacked set per colour: each bar stands in the set of its colour, zero elsewhere.
+void TFmResult::ShowBars(const std::vector<TResultBar>& bars) {
   Series1->clear();
   std::map<uint32_t, QBarSet*> sets;
-  const auto n = static_cast<qsizetype>(view.Bars.size());
-  QStringList categories;
-  double top = 0;
+  const auto n = static_cast<qsizetype>(bars.size());
   for (qsizetype i = 0; i < n; ++i) {
-    const TResultBar& bar = view.Bars[static_cast<size_t>(i)];
+    const TResultBar& bar = bars[static_cast<size_t>(i)];
     QBarSet*& set = sets[bar.Colour];
     if (!set) {
       set = new QBarSet(QString::number(bar.Colour));
@@ -263,21 +299,22 @@ void TFmResult::ShowView(const TResultView& view) {
       set->append(QList<qreal>(n, 0.0));
     }
     set->replace(i, bar.Value);
-    categories << Q(bar.Label);
-    top = std::max(top, bar.Value);
   }
   for (auto& [colour, set] : sets) Series1->append(set);
-  // A fresh category axis each time: an emptied one goes on drawing its old labels.
-  QValueAxis* axisY = nullptr;
+}
+
+// A fresh category axis each time: an emptied one goes on drawing its old labels.
+void TFmResult::ShowCategories(const std::vector<TResultBar>& bars) {
   for (QAbstractAxis* axis : Series1->attachedAxes()) {
-    if (auto* values = qobject_cast<QValueAxis*>(axis)) {
-      axisY = values;
-    } else {
+    if (!qobject_cast<QValueAxis*>(axis)) {
       Series1->detachAxis(axis);
       Chart1->removeAxis(axis);
       delete axis;
     }
   }
+  QStringList categories;
+  for (const TResultBar& bar : bars) categories << Q(bar.Label);
+  const auto n = static_cast<qsizetype>(bars.size());
   auto* axisX = new QBarCategoryAxis();
   const int room = std::max(ChartView->width(), ChartView->minimumWidth()) - 80;
   QFont small = axisX->labelsFont();
@@ -301,15 +338,18 @@ void TFmResult::ShowView(const TResultView& view) {
   axisX->append(categories);
   Chart1->addAxis(axisX, Qt::AlignBottom);
   Series1->attachAxis(axisX);
-  if (axisY) {
-    axisY->setRange(0, top > 0 ? top * 1.15 : 1);
-    axisY->applyNiceNumbers();
-  }
-  Chart1->setTitle(Q(view.Title));
+}
 
-  for (const TResultBar& bar : view.Bars) {
+QValueAxis* TFmResult::ValueAxis() const {
+  for (QAbstractAxis* axis : Series1->attachedAxes())
+    if (auto* values = qobject_cast<QValueAxis*>(axis)) return values;
+  return nullptr;
+}
+
+void TFmResult::AddBarMarks(const std::vector<TResultBar>& bars) {
+  for (const TResultBar& bar : bars) {
     auto* mark = new QGraphicsSimpleTextItem(Q(bar.Mark), Chart1);
-    if (n > 12) {  // many bars: smaller marks, so that neighbours do not run together
+    if (bars.size() > 12) {  // many bars: smaller marks, so that neighbours do not run together
       QFont small = mark->font();
       small.setPointSize(7);
       mark->setFont(small);
@@ -318,7 +358,6 @@ void TFmResult::ShowView(const TResultView& view) {
     BarMarks.push_back(mark);
     markedValues_.push_back(bar.Value);
   }
-  RaiseForMarks();
 }
 
 // Each mark centred just above the top of its bar: side by side while every mark fits
@@ -355,9 +394,7 @@ double TFmResult::PlaceBarMarks() {
 // Places the marks and raises the value axis where the highest one would stand above the
 // plot; the raised axis moves the bars, so the marks are placed again.
 void TFmResult::RaiseForMarks() {
-  QValueAxis* axisY = nullptr;
-  for (QAbstractAxis* axis : Series1->attachedAxes())
-    if (auto* values = qobject_cast<QValueAxis*>(axis)) axisY = values;
+  QValueAxis* axisY = ValueAxis();
   for (int pass = 0; pass < 3; ++pass) {
     const double needed = PlaceBarMarks();
     if (!axisY || axisY->max() >= needed) break;
@@ -381,17 +418,10 @@ int TwoLineWidth(const QFontMetricsF& font, const QString& heading) {
                            std::max(Width(font, heading.left(i)), Width(font, heading.mid(i + 1))));
   return narrowest;
 }
-
-int Total(const std::vector<int>& widths) {
-  return std::accumulate(widths.begin(), widths.end(), 0);
-}
 }  // namespace
 
-// The table fits its frame. Every column is as wide as its heading and cells where the frame
-// has the room, the room left over going to the last column. Where it has not, long headings
-// break into two lines, as few as need to; then the widest columns (answers, long picture
-// names) give up width alike, down to their headings' width, and a cell cut short shows its
-// whole text as its tooltip. Only where even the headings do not fit are they cut.
+// The table fits its frame (FitColumnWidths shares the room out), and a cell cut short shows
+// its whole text as its tooltip.
 void TFmResult::FitColumns() {
   QHeaderView* header = SGrid->horizontalHeader();
   const int columns = SGrid->columnCount();
@@ -411,63 +441,22 @@ void TFmResult::FitColumns() {
       (SGrid->showGrid() ? 1 : 0);
   const QFontMetricsF headingFont(header->font());
   const QFontMetricsF cellFont(SGrid->font());
-  const auto n = static_cast<size_t>(columns);
-  // Per column: its heading on one line, on two lines, and its widest cell.
-  std::vector<int> oneLine(n), twoLines(n), cells(n);
-  for (size_t i = 0; i < n; ++i) {
-    const int c = static_cast<int>(i);
+  std::vector<TColumnNeeds> needs(static_cast<size_t>(columns));
+  for (int c = 0; c < columns; ++c) {
+    TColumnNeeds& need = needs[static_cast<size_t>(c)];
     const QTableWidgetItem* heading = SGrid->horizontalHeaderItem(c);
     const QString text = heading ? heading->text() : QString();
-    oneLine[i] = Width(headingFont, text) + headingExtra;
-    twoLines[i] = std::min(oneLine[i], TwoLineWidth(headingFont, text) + headingExtra);
+    need.OneLine = Width(headingFont, text) + headingExtra;
+    need.TwoLines = TwoLineWidth(headingFont, text) + headingExtra;
     for (int r = 0; r < SGrid->rowCount(); ++r)
       if (const QTableWidgetItem* item = SGrid->item(r, c))
-        cells[i] = std::max(cells[i], Width(cellFont, item->text()) + cellExtra);
+        need.Cells = std::max(need.Cells, Width(cellFont, item->text()) + cellExtra);
   }
 
-  const int room = SGrid->viewport()->width();
-  std::vector<int> widths(n);
-  for (size_t i = 0; i < n; ++i) widths[i] = std::max(oneLine[i], cells[i]);
-  if (Total(widths) > room) {
-    // Every heading that can on two lines; then back on one line those it costs least to,
-    // while the room lasts.
-    const std::vector<int> whole = widths;
-    for (size_t i = 0; i < n; ++i) widths[i] = std::max(twoLines[i], cells[i]);
-    std::vector<size_t> order(n);
-    std::iota(order.begin(), order.end(), size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-      return whole[a] - widths[a] < whole[b] - widths[b];
-    });
-    for (size_t i : order)
-      if (Total(widths) + whole[i] - widths[i] <= room) widths[i] = whole[i];
-    if (Total(widths) > room) {
-      // The largest cap on the widest columns at which the table fits.
-      const std::vector<int> wide = widths;
-      const bool headingsFit = Total(twoLines) <= room;
-      auto cap = [&](int most) {
-        for (size_t i = 0; i < n; ++i)
-          widths[i] = std::min(wide[i], headingsFit ? std::max(twoLines[i], most) : most);
-        return Total(widths);
-      };
-      int low = 0;
-      int high = *std::max_element(wide.begin(), wide.end());
-      while (low < high) {
-        const int middle = (low + high + 1) / 2;
-        if (cap(middle) <= room)
-          low = middle;
-        else
-          high = middle - 1;
-      }
-      cap(low);
-    }
-  }
-  widths.back() += std::max(0, room - Total(widths));
-  bool broken = false;
-  for (size_t i = 0; i < n; ++i) {
-    header->resizeSection(static_cast<int>(i), widths[i]);
-    broken = broken || widths[i] < oneLine[i];
-  }
+  const TColumnFit fit = FitColumnWidths(needs, SGrid->viewport()->width());
+  for (int c = 0; c < columns; ++c) header->resizeSection(c, fit.Widths[static_cast<size_t>(c)]);
   // Two lines of heading where any heading is broken.
+  const bool broken = std::find(fit.Broken.begin(), fit.Broken.end(), true) != fit.Broken.end();
   const int height = header->sizeHint().height() +
                      (broken ? static_cast<int>(std::ceil(headingFont.lineSpacing())) + 2 : 0);
   if (header->height() != height) header->setFixedHeight(height);
@@ -475,7 +464,8 @@ void TFmResult::FitColumns() {
   for (int c = 0; c < columns; ++c)
     for (int r = 0; r < SGrid->rowCount(); ++r)
       if (QTableWidgetItem* item = SGrid->item(r, c)) {
-        const bool cut = Width(cellFont, item->text()) + cellExtra > widths[static_cast<size_t>(c)];
+        const bool cut =
+            Width(cellFont, item->text()) + cellExtra > fit.Widths[static_cast<size_t>(c)];
         item->setToolTip(cut ? item->text() : QString());
       }
 }

@@ -18,9 +18,11 @@ class QImage;
 class QChart;
 class QChartView;
 class QStackedBarSeries;
+class QValueAxis;
 class QGraphicsSimpleTextItem;
 
 struct TResultView;
+struct TResultBar;
 
 // The results view: tree, table, chart and exports, over the whole main window.
 class TFmResult : public QWidget {
@@ -71,8 +73,19 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  void BuildTree();
+  void BuildTable();
+  void BuildChart();
+  void BuildButtons();
+  void LayOut();
   void ShowView(const TResultView& view);
+  void ShowTable(const TResultView& view);
   void FitColumns();
+  void RemoveBarMarks();
+  void ShowBars(const std::vector<TResultBar>& bars);
+  void ShowCategories(const std::vector<TResultBar>& bars);
+  QValueAxis* ValueAxis() const;
+  void AddBarMarks(const std::vector<TResultBar>& bars);
   double PlaceBarMarks();
   void RaiseForMarks();
   std::vector<double> markedValues_;

@@ -86,6 +86,45 @@ void TFTest::FormCreate() {
   setWindowTitle("Тест на память");
   setFocusPolicy(Qt::StrongFocus);
 
+  BuildLeftPanel();
+
+  Image = new TPictureArea(this);
+  Image->installEventFilter(this);
+
+  sLabel2 = new QLabel("Внимание!", this);
+  QFont noticeFont = font();
+  noticeFont.setPointSize(18);
+  noticeFont.setBold(true);
+  sLabel2->setFont(noticeFont);
+  sLabel2->setTextFormat(Qt::PlainText);
+
+  BuildBottomPanel();
+
+  // Keys are the window's: its buttons take no focus, so they reach FormKeyPress.
+  Bback->setFocusPolicy(Qt::NoFocus);
+  BNextPic->setFocusPolicy(Qt::NoFocus);
+  for (QWidget* w :
+       {static_cast<QWidget*>(EOtvet), static_cast<QWidget*>(BOk), static_cast<QWidget*>(BNext)})
+    w->installEventFilter(this);
+
+  Timer1 = new QTimer(this);
+  Timer1->setTimerType(Qt::PreciseTimer);
+  Timer1->setInterval(100);
+
+  ConnectHandlers();
+
+  Run.Env.TMax = [] { return FmAdmin && FmAdmin->TMax ? FmAdmin->TMax->value() : 0; };
+  Run.Env.TMin = [] { return FmAdmin && FmAdmin->TMin ? FmAdmin->TMin->value() : 0; };
+  Run.Env.Now = StartedText;
+
+  // The client area is the whole screen.
+  if (QScreen* screen = QGuiApplication::primaryScreen()) setGeometry(screen->geometry());
+  setWindowState(Qt::WindowFullScreen);
+  LayOut();
+}
+
+// The exercise, the set and the labels of the answers, on the left.
+void TFTest::BuildLeftPanel() {
   auto* left = new QFrame(this);
   left->setFrameStyle(QFrame::Panel | QFrame::Raised);
   sPanel1 = left;
@@ -99,17 +138,10 @@ void TFTest::FormCreate() {
   LEx->setGeometry(10, 20, kLeftPanelWidth - 14, 24);
   LNab->setGeometry(10, 52, kLeftPanelWidth - 14, 24);
   LInfo->setGeometry(kItemLabelLeft - 10, 96, kLeftPanelWidth - kItemLabelLeft + 6, 24);
+}
 
-  Image = new TPictureArea(this);
-  Image->installEventFilter(this);
-
-  sLabel2 = new QLabel("Внимание!", this);
-  QFont noticeFont = font();
-  noticeFont.setPointSize(18);
-  noticeFont.setBold(true);
-  sLabel2->setFont(noticeFont);
-  sLabel2->setTextFormat(Qt::PlainText);
-
+// The clock, "Назад в меню", "Дальше" and the answer box, along the bottom.
+void TFTest::BuildBottomPanel() {
   auto* bottom = new QFrame(this);
   bottom->setFrameStyle(QFrame::Panel | QFrame::Raised);
   Panel = bottom;
@@ -130,6 +162,10 @@ void TFTest::FormCreate() {
   BNextPic->setFont(nextFont);
   BNextPic->hide();
 
+  BuildAnswerBox();
+}
+
+void TFTest::BuildAnswerBox() {
   sGroupBox1 = new QGroupBox("Введите ответ", Panel);
   EOtvet = new QLineEdit(sGroupBox1);
   QFont answerFont = font();
@@ -142,36 +178,19 @@ void TFTest::FormCreate() {
   BNext = new QPushButton("Пропустить", sGroupBox1);
   BNext->setGeometry(364, 36, 96, 36);
   sGroupBox1->hide();
+}
 
-  // Keys are the window's: its buttons take no focus, so they reach FormKeyPress.
-  Bback->setFocusPolicy(Qt::NoFocus);
-  BNextPic->setFocusPolicy(Qt::NoFocus);
-  for (QWidget* w :
-       {static_cast<QWidget*>(EOtvet), static_cast<QWidget*>(BOk), static_cast<QWidget*>(BNext)})
-    w->installEventFilter(this);
-
-  Timer1 = new QTimer(this);
-  Timer1->setTimerType(Qt::PreciseTimer);
-  Timer1->setInterval(100);
-
-  connect(Timer1, &QTimer::timeout, this, [this] { Run.Tick(); });
-  connect(BNextPic, &QPushButton::clicked, this, [this] { Run.Continue(); });
-  connect(Bback, &QPushButton::clicked, this, [this] { Run.Back(); });
-  connect(BOk, &QPushButton::clicked, this, [this] { Run.Ok(EOtvet->text().toStdString()); });
-  connect(BNext, &QPushButton::clicked, this, [this] { Run.Skip(); });
-  connect(EOtvet, &QLineEdit::textChanged, this,
-          [this](const QString& text) { Run.AnswerChanged(text.toStdString()); });
-  connect(&Pictures, &TPreparedPictures::Progress, this,
-          [this] { Guarded([this] { Run.PicturesPrepared(); }); });
-
-  Run.Env.TMax = [] { return FmAdmin && FmAdmin->TMax ? FmAdmin->TMax->value() : 0; };
-  Run.Env.TMin = [] { return FmAdmin && FmAdmin->TMin ? FmAdmin->TMin->value() : 0; };
-  Run.Env.Now = StartedText;
-
-  // The client area is the whole screen.
-  if (QScreen* screen = QGuiApplication::primaryScreen()) setGeometry(screen->geometry());
-  setWindowState(Qt::WindowFullScreen);
-  LayOut();
+void TFTest::ConnectHandlers() {
+  // The run's steps load sets, pictures and the store: each may raise an error.
+  ConnectGuarded(Timer1, &QTimer::timeout, this, [this] { Run.Tick(); });
+  ConnectGuarded(BNextPic, &QPushButton::clicked, this, [this] { Run.Continue(); });
+  ConnectGuarded(Bback, &QPushButton::clicked, this, [this] { Run.Back(); });
+  ConnectGuarded(BOk, &QPushButton::clicked, this,
+                 [this] { Run.Ok(EOtvet->text().toStdString()); });
+  ConnectGuarded(BNext, &QPushButton::clicked, this, [this] { Run.Skip(); });
+  ConnectGuarded(EOtvet, &QLineEdit::textChanged, this,
+                 [this](const QString& text) { Run.AnswerChanged(text.toStdString()); });
+  ConnectGuarded(&Pictures, &TPreparedPictures::Progress, this, [this] { Run.PicturesPrepared(); });
 }
 
 void TFTest::SetTickInterval(int milliseconds) { Timer1->setInterval(milliseconds); }

@@ -87,6 +87,10 @@ protected:
 
 private:
   void FormCreate();
+  void BuildLeftPanel();
+  void BuildBottomPanel();
+  void BuildAnswerBox();
+  void ConnectHandlers();
   void FormKeyPress(QKeyEvent* event);
   void LayOut();
   void CentreNotice();

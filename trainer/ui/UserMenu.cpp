@@ -87,6 +87,38 @@ TFmMenu::TFmMenu(QWidget* parent) : QWidget(parent) {
   BTest = MenuButton(QStringLiteral("Тест на память"), this);
   BResult = MenuButton(QStringLiteral("Результаты"), this);
 
+  BuildProgressBox();
+
+  Bback = new QPushButton(QStringLiteral("   Назад  "), this);
+  Bback->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
+  Bback->setMinimumHeight(32);
+  auto* bar = new QHBoxLayout;
+  bar->addStretch();
+  bar->addWidget(Bback);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(12, 12, 12, 12);
+  layout->setSpacing(8);
+  layout->addWidget(sLabel1);
+  layout->addSpacing(6);
+  layout->addWidget(BHelp);
+  layout->addWidget(sButton1);
+  layout->addWidget(BTest);
+  layout->addWidget(BResult);
+  layout->addSpacing(6);
+  layout->addWidget(sGroupBox1);
+  layout->addStretch(1);
+  layout->addLayout(bar);
+
+  ConnectGuarded(BHelp, &QPushButton::clicked, this, &TFmMenu::BHelpClick);
+  ConnectGuarded(sButton1, &QPushButton::clicked, this, &TFmMenu::sButton1Click);
+  ConnectGuarded(BTest, &QPushButton::clicked, this, &TFmMenu::BTestClick);
+  ConnectGuarded(BResult, &QPushButton::clicked, this, &TFmMenu::BResultClick);
+  ConnectGuarded(Bback, &QPushButton::clicked, this, &TFmMenu::BbackClick);
+}
+
+// Who is signed in and how far the user has come.
+void TFmMenu::BuildProgressBox() {
   sGroupBox1 = new QGroupBox(this);
   sLabel4 = new QLabel(QStringLiteral("Пользователь:"), sGroupBox1);
   LName = new TFittingLabel(QStringLiteral("User"), sGroupBox1);
@@ -130,37 +162,6 @@ TFmMenu::TFmMenu(QWidget* parent) : QWidget(parent) {
   grid->addWidget(LNab, 4, 1);
   grid->addWidget(sPanel1, 5, 0, 1, 2);
   grid->setColumnStretch(1, 1);
-
-  Bback = new QPushButton(QStringLiteral("   Назад  "), this);
-  Bback->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
-  Bback->setMinimumHeight(32);
-  auto* bar = new QHBoxLayout;
-  bar->addStretch();
-  bar->addWidget(Bback);
-
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(12, 12, 12, 12);
-  layout->setSpacing(8);
-  layout->addWidget(sLabel1);
-  layout->addSpacing(6);
-  layout->addWidget(BHelp);
-  layout->addWidget(sButton1);
-  layout->addWidget(BTest);
-  layout->addWidget(BResult);
-  layout->addSpacing(6);
-  layout->addWidget(sGroupBox1);
-  layout->addStretch(1);
-  layout->addLayout(bar);
-
-  auto wire = [this](QPushButton* button, void (TFmMenu::*handler)()) {
-    connect(button, &QPushButton::clicked, this,
-            [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
-  };
-  wire(BHelp, &TFmMenu::BHelpClick);
-  wire(sButton1, &TFmMenu::sButton1Click);
-  wire(BTest, &TFmMenu::BTestClick);
-  wire(BResult, &TFmMenu::BResultClick);
-  wire(Bback, &TFmMenu::BbackClick);
 }
 
 void TFmMenu::RefreshMenu() {

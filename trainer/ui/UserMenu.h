@@ -42,6 +42,7 @@ public:
   QPushButton* Bback = nullptr;
 
 private:
+  void BuildProgressBox();
   // The menu of a user whose results could not be read, then the store's message.
   void ShowUnreadResults(const std::string& message);
   // Only the warm-up is offered; the progress shows nothing done.
