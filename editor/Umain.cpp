@@ -42,7 +42,6 @@ void Refuse(const char* text) {
   MessageBox(text, kWarningCaption, TMsgIcon::None, TMsgButtons::Ok);
 }
 
-
 }  // namespace
 
 // ---------------------------------------------------------------- TPictureBox

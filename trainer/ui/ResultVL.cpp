@@ -30,8 +30,8 @@
 
 #include "platform/core/Files.h"
 #include "platform/core/Messages.h"
-#include "platform/qt/Conversions.h"
 #include "platform/qt/Application.h"
+#include "platform/qt/Conversions.h"
 #include "platform/qt/Regional.h"
 #include "trainer/data/VarVL.h"
 #include "trainer/ui/AdminVL.h"
