@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QSemaphore>
 #include <QTest>
 #include <QThread>
+#include <QThreadPool>
+
+#include <atomic>
 
 #include <string>
 #include <vector>
@@ -83,6 +87,40 @@ TEST(PreparedPictures, FailedPictureCountsAsReadyAndRaisesItsErrorWhenTaken) {
     EXPECT_NE(std::string(e.what()).find(dir / "broken.jpg"), std::string::npos) << e.what();
   }
   ExpectColour(pictures.Take(Q(dir / "good.jpg"), QSize(40, 30)), QColor(30, 200, 30));
+}
+
+// Qt's smooth scaling and its conversions hand a big picture to Qt's global thread pool, at
+// normal priority. The workers do all the work themselves, at their own priority: with every
+// thread of that pool held up, the pictures are made ready all the same.
+TEST(PreparedPictures, MadeReadyWithQtsThreadPoolHeldUp) {
+  TTempFolder dir;
+  std::vector<QString> paths;
+  for (int i = 0; i < 2; ++i) {
+    const std::string path = dir / ("big" + std::to_string(i) + ".jpg");
+    WriteJpeg(path, 1600, 1200, 200, 60, 40);
+    paths.push_back(Q(path));
+  }
+  QThreadPool* pool = QThreadPool::globalInstance();
+  const int threads = pool->maxThreadCount();
+  QSemaphore gate;
+  std::atomic<int> holding{0};
+  for (int i = 0; i < threads; ++i)
+    pool->start([&] {
+      ++holding;
+      gate.acquire();
+    });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return holding == threads; }, 5000));
+
+  TPreparedPictures pictures(2);
+  pictures.Prepare(paths, QSize(700, 700), 2);
+  // Work waiting for the pool would wait for ever: the pool is let go after a while.
+  const bool ready = QTest::qWaitFor([&] { return pictures.Ready(0, 2) == 2; }, 20000);
+  gate.release(threads);
+  pool->waitForDone();
+  EXPECT_TRUE(ready);
+  const QImage picture = pictures.Take(paths[0], QSize(700, 700));
+  EXPECT_EQ(picture.size(), QSize(700, 525));
+  ExpectColour(picture, QColor(200, 60, 40));
 }
 
 // Pictures asked for earlier are forgotten: the file is read as it is when it is shown.

@@ -2,7 +2,6 @@
 
 #include <QMetaObject>
 
-#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -13,31 +12,9 @@
 #include <utility>
 
 #include "platform/qt/Picture.h"
-
-namespace {
-
-QImage Fit(QImage picture, QSize area) {
-  if (area.isValid() && (picture.width() > area.width() || picture.height() > area.height()))
-    picture = picture.scaled(area, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-  const QImage::Format format =
-      picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
-  return picture.format() == format ? picture : picture.convertToFormat(format);
-}
-
-}  // namespace
-
-QImage PictureForArea(const QString& path, QSize area) {
-  return Fit(LoadPictureFor(path, area), area);
-}
+#include "platform/qt/PictureFit.h"
 
 TPreparedPictures::TPreparedPictures(int workers, QObject* parent) : QObject(parent) {
-  // Pictures of megabytes come and go by the hundred, decoded on one thread and freed on
-  // another. By default the C library raises its threshold for giving such blocks back to
-  // the system as they are freed, and keeps them in per-thread pools: the memory held then
-  // grows to the most ever needed. A fixed threshold gives every block of a megabyte or more
-  // back when it is freed.
-  static std::once_flag threshold;
-  std::call_once(threshold, [] { mallopt(M_MMAP_THRESHOLD, 1 << 20); });
   if (workers <= 0) {
     const int processors = static_cast<int>(std::thread::hardware_concurrency());
     workers = std::clamp(processors - 1, 1, 4);
@@ -63,7 +40,7 @@ void TPreparedPictures::Prepare(const std::vector<QString>& paths, QSize area, i
   {
     std::lock_guard<std::mutex> lock(mutex_);
     entries_.clear();
-    for (const QString& path : paths) entries_.push_back(TEntry{path, TState::Waiting, {}, {}});
+    for (const QString& path : paths) entries_.push_back(TEntry{path});
     area_ = area;
     hold_ = std::max(hold, 1);
     held_ = 0;
@@ -102,22 +79,29 @@ QImage TPreparedPictures::Take(const QString& path, QSize area) {
     if (entry == entries_.end() || entry->State == TState::Waiting) {
       if (entry != entries_.end()) entry->State = TState::Taken;
       lock.unlock();
-      return PictureForArea(path, area);
+      wake_.notify_all();
+      return LoadPictureToFit(path, area);
     }
     if (entry->State == TState::Decoding) {
       done_.wait(lock);
       continue;  // the list may have changed meanwhile
     }
     entry->State = TState::Taken;
-    --held_;
+    if (entry->Held) --held_;
+    entry->Held = false;
     QImage picture = std::move(entry->Picture);
     entry->Picture = QImage();
     const std::exception_ptr error = entry->Error;
     lock.unlock();
-    wake_.notify_one();  // room for the next picture
+    wake_.notify_all();  // room for the next picture
     if (error) std::rethrow_exception(error);
-    return area == area_ ? picture : Fit(std::move(picture), area);
+    return area == area_ ? picture : FitPicture(picture, area);
   }
+}
+
+size_t TPreparedPictures::NextToKeep() {
+  while (next_ < entries_.size() && entries_[next_].State != TState::Waiting) ++next_;
+  return held_ < hold_ ? next_ : entries_.size();
 }
 
 void TPreparedPictures::Work() {
@@ -125,32 +109,41 @@ void TPreparedPictures::Work() {
   setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    wake_.wait(lock, [this] {
-      while (next_ < entries_.size() && entries_[next_].State != TState::Waiting) ++next_;
-      return stop_ || (held_ < hold_ && next_ < entries_.size());
+    size_t index = entries_.size();
+    wake_.wait(lock, [&] {
+      index = NextToKeep();
+      return stop_ || index < entries_.size();
     });
     if (stop_) return;
-    const size_t index = next_;
     const uint64_t round = round_;
     const QString path = entries_[index].Path;
     const QSize area = area_;
     entries_[index].State = TState::Decoding;
+    entries_[index].Held = true;
     ++held_;
     lock.unlock();
     QImage picture;
     std::exception_ptr error;
     try {
-      picture = PictureForArea(path, area);
+      picture = LoadPictureToFit(path, area);
     } catch (...) {
       error = std::current_exception();
     }
     lock.lock();
     if (round != round_) continue;  // the run has asked for other pictures meanwhile
     TEntry& entry = entries_[index];
-    entry.State = TState::Ready;
-    entry.Picture = std::move(picture);
-    entry.Error = error;
+    if (error) {
+      // A picture that cannot be loaded takes no room.
+      if (entry.Held) --held_;
+      entry.Held = false;
+      entry.State = TState::Ready;
+      entry.Error = error;
+    } else {
+      entry.State = TState::Ready;
+      entry.Picture = std::move(picture);
+    }
     done_.notify_all();
+    wake_.notify_all();  // the room of a failed picture
     QMetaObject::invokeMethod(
         this, [this] { emit Progress(); }, Qt::QueuedConnection);
   }

@@ -2,9 +2,9 @@
 // Pictures made ready ahead of the tick that shows them. Decoding a camera picture takes from
 // a tenth of a second to seconds, far more than the few milliseconds a tick has for drawing,
 // so the run names the pictures of a set in the order it will show them and worker threads
-// decode them (with libjpeg's DCT scaling) and scale them to the size they are shown at.
-// At most `hold` pictures are kept at once, those being decoded included: a picture taken
-// for the screen leaves room for the next one.
+// decode them (with libjpeg's DCT scaling) and scale them to the size they are shown at, all
+// of it at the workers' own low priority. At most `hold` pictures are kept at once, those
+// being decoded included: a picture taken for the screen leaves room for the next one.
 #include <QImage>
 #include <QObject>
 #include <QSize>
@@ -16,10 +16,6 @@
 #include <mutex>
 #include <thread>
 #include <vector>
-
-// A picture as the picture area shows it: at most `area` in size, with its proportions, in
-// the format the screen paints without converting. Throws EError as LoadPicture does.
-QImage PictureForArea(const QString& path, QSize area);
 
 class TPreparedPictures : public QObject {
   Q_OBJECT
@@ -46,16 +42,21 @@ signals:
   void Progress();
 
 private:
+  // Waiting: not decoded yet. Decoding, Ready: decoded to be kept; a failure ends Ready too,
+  // with its error.
   enum class TState { Waiting, Decoding, Ready, Taken };
   struct TEntry {
     QString Path;
     TState State = TState::Waiting;
+    bool Held = false;  // its picture takes a place of the hold
     QImage Picture;
     std::exception_ptr Error;
   };
 
   void Work();
   void StartWorkers();
+  // The entry a worker decodes next; entries_.size() when none.
+  size_t NextToKeep();
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;  // work to do, or stop
@@ -63,8 +64,8 @@ private:
   std::vector<TEntry> entries_;
   QSize area_;
   int hold_ = 1;
-  int held_ = 0;        // entries decoding or ready
-  size_t next_ = 0;     // first entry that may be waiting
+  int held_ = 0;        // entries decoding or ready with a picture
+  size_t next_ = 0;     // first entry not yet decoded to be kept
   uint64_t round_ = 0;  // raised by every Prepare and Clear
   bool stop_ = false;
   int workerCount_ = 1;
