@@ -51,12 +51,14 @@ TEST(PreparedPictures, ReadyInTheOrderNamedAndNeverMoreThanTheHold) {
     offThread = offThread || QThread::currentThread() != qApp->thread();
   });
   pictures.Prepare(paths, QSize(80, 80), 2);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return pictures.Ready(0, 5) == 2; }, 5000));
-  QTest::qWait(100);  // room for two only: the rest wait
+  // Room for two only: the rest are checked and wait.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pictures.Checked(0, 5) == 5; }, 5000));
+  QTest::qWait(100);
   EXPECT_EQ(pictures.Ready(0, 5), 2);
   EXPECT_EQ(pictures.Ready(0, 2), 2);
-  EXPECT_EQ(reports, 2);
+  EXPECT_EQ(reports, 5);
   EXPECT_FALSE(offThread);
+  EXPECT_EQ(pictures.Error(), "");
 
   // Each picture taken makes room for the next; taken ones still count as ready.
   const QImage first = pictures.Take(paths[0], QSize(80, 80));
@@ -87,6 +89,29 @@ TEST(PreparedPictures, FailedPictureCountsAsReadyAndRaisesItsErrorWhenTaken) {
     EXPECT_NE(std::string(e.what()).find(dir / "broken.jpg"), std::string::npos) << e.what();
   }
   ExpectColour(pictures.Take(Q(dir / "good.jpg"), QSize(40, 30)), QColor(30, 200, 30));
+}
+
+// A picture that cannot be loaded is known before there is room to keep it: those beyond
+// the hold are decoded once and dropped. It takes no room itself.
+TEST(PreparedPictures, PicturesBeyondTheHoldAreCheckedWithoutBeingKept) {
+  TTempFolder dir;
+  WriteJpeg(dir / "a.jpg", 40, 30, 200, 30, 30);
+  dir.WriteFile("broken.jpg", "это не картинка");
+  WriteJpeg(dir / "c.jpg", 40, 30, 30, 30, 200);
+  const std::vector<QString> paths = {Q(dir / "a.jpg"), Q(dir / "broken.jpg"), Q(dir / "c.jpg")};
+  TPreparedPictures pictures(2);
+  pictures.Prepare(paths, QSize(40, 30), 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pictures.Checked(0, 3) == 3; }, 5000));
+  EXPECT_EQ(pictures.Ready(0, 3), 2);  // a kept; the broken one counts, c waits for room
+  EXPECT_EQ(pictures.Ready(2, 1), 0);
+  const std::string error = pictures.Error();
+  EXPECT_EQ(error.rfind("Не удалось загрузить картинку " + dir / "broken.jpg" + ": ", 0), 0u)
+      << error;
+
+  ExpectColour(pictures.Take(paths[0], QSize(40, 30)), QColor(200, 30, 30));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pictures.Ready(2, 1) == 1; }, 5000));
+  EXPECT_THROW(pictures.Take(paths[1], QSize(40, 30)), EError);
+  ExpectColour(pictures.Take(paths[2], QSize(40, 30)), QColor(30, 30, 200));
 }
 
 // Qt's smooth scaling and its conversions hand a big picture to Qt's global thread pool, at

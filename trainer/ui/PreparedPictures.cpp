@@ -14,6 +14,20 @@
 #include "platform/qt/Picture.h"
 #include "platform/qt/PictureFit.h"
 
+namespace {
+
+std::string MessageOf(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "?";
+  }
+}
+
+}  // namespace
+
 TPreparedPictures::TPreparedPictures(int workers, QObject* parent) : QObject(parent) {
   if (workers <= 0) {
     const int processors = static_cast<int>(std::thread::hardware_concurrency());
@@ -45,6 +59,7 @@ void TPreparedPictures::Prepare(const std::vector<QString>& paths, QSize area, i
     hold_ = std::max(hold, 1);
     held_ = 0;
     next_ = 0;
+    nextCheck_ = 0;
     ++round_;
   }
   done_.notify_all();
@@ -70,13 +85,33 @@ int TPreparedPictures::Ready(int from, int count) const {
   return workers_.empty() ? count : ready + std::max(0, from + count - std::max(end, from));
 }
 
+int TPreparedPictures::Checked(int from, int count) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  int checked = 0;
+  const int end = std::min(from + count, static_cast<int>(entries_.size()));
+  for (int i = std::max(from, 0); i < end; ++i) {
+    const TState s = entries_[i].State;
+    checked += s == TState::Checked || s == TState::Ready || s == TState::Taken;
+  }
+  return workers_.empty() ? count : checked + std::max(0, from + count - std::max(end, from));
+}
+
+std::string TPreparedPictures::Error() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (const TEntry& entry : entries_)
+    if (entry.Error) return entry.Message;
+  return {};
+}
+
 QImage TPreparedPictures::Take(const QString& path, QSize area) {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     auto entry = std::find_if(entries_.begin(), entries_.end(), [&](const TEntry& e) {
       return e.State != TState::Taken && e.Path == path;
     });
-    if (entry == entries_.end() || entry->State == TState::Waiting) {
+    if (entry == entries_.end() || entry->State == TState::Waiting ||
+        entry->State == TState::Checking || entry->State == TState::Checked) {
+      // Not kept: decoded here. A check still running is left to end on its own.
       if (entry != entries_.end()) entry->State = TState::Taken;
       lock.unlock();
       wake_.notify_all();
@@ -99,9 +134,21 @@ QImage TPreparedPictures::Take(const QString& path, QSize area) {
   }
 }
 
+// Kept pictures come in the order named: the next one waits while it is being checked.
 size_t TPreparedPictures::NextToKeep() {
-  while (next_ < entries_.size() && entries_[next_].State != TState::Waiting) ++next_;
-  return held_ < hold_ ? next_ : entries_.size();
+  const auto kept = [](TState s) {
+    return s == TState::Decoding || s == TState::Ready || s == TState::Taken;
+  };
+  while (next_ < entries_.size() && kept(entries_[next_].State)) ++next_;
+  if (held_ >= hold_ || next_ >= entries_.size() || entries_[next_].State == TState::Checking)
+    return entries_.size();
+  return next_;
+}
+
+size_t TPreparedPictures::NextToCheck() {
+  while (nextCheck_ < entries_.size() && entries_[nextCheck_].State != TState::Waiting)
+    ++nextCheck_;
+  return nextCheck_;
 }
 
 void TPreparedPictures::Work() {
@@ -110,40 +157,53 @@ void TPreparedPictures::Work() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     size_t index = entries_.size();
+    bool keep = false;
     wake_.wait(lock, [&] {
+      if (stop_) return true;
       index = NextToKeep();
-      return stop_ || index < entries_.size();
+      keep = index < entries_.size();
+      if (!keep) index = NextToCheck();
+      return index < entries_.size();
     });
     if (stop_) return;
     const uint64_t round = round_;
     const QString path = entries_[index].Path;
     const QSize area = area_;
-    entries_[index].State = TState::Decoding;
-    entries_[index].Held = true;
-    ++held_;
+    entries_[index].State = keep ? TState::Decoding : TState::Checking;
+    if (keep) {
+      entries_[index].Held = true;
+      ++held_;
+    }
     lock.unlock();
     QImage picture;
     std::exception_ptr error;
     try {
-      picture = LoadPictureToFit(path, area);
+      if (keep)
+        picture = LoadPictureToFit(path, area);
+      else
+        CheckPicture(path, area);
     } catch (...) {
       error = std::current_exception();
     }
     lock.lock();
     if (round != round_) continue;  // the run has asked for other pictures meanwhile
     TEntry& entry = entries_[index];
+    if (entry.State == TState::Taken) continue;  // taken while it was checked
     if (error) {
       // A picture that cannot be loaded takes no room.
       if (entry.Held) --held_;
       entry.Held = false;
       entry.State = TState::Ready;
       entry.Error = error;
-    } else {
+      entry.Message = MessageOf(error);
+    } else if (keep) {
       entry.State = TState::Ready;
       entry.Picture = std::move(picture);
+    } else {
+      entry.State = TState::Checked;
     }
     done_.notify_all();
-    wake_.notify_all();  // the room of a failed picture
+    wake_.notify_all();  // a checked picture may be the next to keep
     QMetaObject::invokeMethod(
         this, [this] { emit Progress(); }, Qt::QueuedConnection);
   }

@@ -150,12 +150,14 @@ void TTestRun::Start() {
   SetPictureClickOn(true);
   ShowTicks.assign(std::max(ItemCount, 0), 0);
   Preparing = false;
+  PictureFailed = false;
   PreparePictures();
 }
 
 // The set is known from here on and the notice waits for the user: every picture of the set
 // can be made ready now. One phase's pictures are held at most; those of the answers take
-// the room the shown pictures of the display leave.
+// the room the shown pictures of the display leave, and are loaded once before the display
+// to check them.
 void TTestRun::PreparePictures() {
   const int32_t n = std::min(ItemCount, static_cast<int32_t>(Items.size()));
   std::vector<std::string> paths;
@@ -164,16 +166,20 @@ void TTestRun::PreparePictures() {
   screen_.PreparePictures(paths, std::max(n, 1));
 }
 
-// The pictures of the phase the notice leads to that are not ready yet.
+// The pictures that the phase the notice leads to still waits for. Before the display, that
+// is the display's pictures not ready and the questions' not yet checked: nothing of the set
+// is recorded before every one of its pictures is known to load.
 int32_t TTestRun::PhasePicturesMissing() const {
   const int32_t n = std::min(ItemCount, static_cast<int32_t>(Items.size()));
-  return n - screen_.PicturesReady(RunPhase == 1 ? 0 : n, n);
+  if (RunPhase == 1) return (n - screen_.PicturesReady(0, n)) + (n - screen_.PicturesChecked(n, n));
+  return n - screen_.PicturesReady(n, n);
 }
 
 void TTestRun::ShowPreparing(int32_t missing) {
   const int32_t n = std::min(ItemCount, static_cast<int32_t>(Items.size()));
-  std::string text = std::string(kPreparingNotice) + "\n\nГотово " + std::to_string(n - missing) +
-                     " из " + std::to_string(n) + ".";
+  const int32_t all = RunPhase == 1 ? 2 * n : n;
+  std::string text = std::string(kPreparingNotice) + "\n\nГотово " + std::to_string(all - missing) +
+                     " из " + std::to_string(all) + ".";
   if (PreparingTicks >= kSlowPreparingTicks) text += std::string("\n\n") + kSlowPreparingNotice;
   screen_.SetNotice(text);
   screen_.ShowNotice(true);
@@ -341,6 +347,21 @@ bool TTestRun::SetFitsBlock(int32_t picturesPerSet) {
   return false;
 }
 
+// Until the display begins nothing of the set is recorded: a picture of it that cannot be
+// loaded ends the run there, as a set that fails to load does, as soon as it is known.
+bool TTestRun::EndedByBrokenPicture() {
+  if (PictureFailed) return true;
+  if (RunPhase != 1 || ResultsPause) return false;
+  const std::string error = screen_.PictureError();
+  if (error.empty()) return false;
+  PictureFailed = true;
+  Preparing = false;
+  SetTimer(false);
+  ShowMessage(error);
+  screen_.Close(TRunResult::Ok);
+  return true;
+}
+
 void TTestRun::EndWithError(const std::string& message) {
   SetTimer(false);
   AdvanceRequested = false;
@@ -385,7 +406,7 @@ void TTestRun::Continue() {
     NextStep();
     return;
   }
-  if (Preparing || (RunPhase != 1 && RunPhase != 3)) return;
+  if (Preparing || (RunPhase != 1 && RunPhase != 3) || EndedByBrokenPicture()) return;
   const int32_t missing = PhasePicturesMissing();
   if (missing > 0) {
     // The wait comes here, before the phase, never between two of its pictures. The timer
@@ -404,7 +425,7 @@ void TTestRun::Continue() {
 }
 
 void TTestRun::PicturesPrepared() {
-  if (!Preparing) return;
+  if (EndedByBrokenPicture() || !Preparing) return;
   const int32_t missing = PhasePicturesMissing();
   if (missing > 0) {
     ShowPreparing(missing);

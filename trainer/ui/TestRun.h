@@ -60,7 +60,8 @@ public:
   virtual void ShowPicture(const std::string& path) = 0;
   // The pictures of a set in the order the run shows them: the display phase's, then the
   // answer phase's. The screen makes them ready ahead, off the ticks that show them, keeping
-  // at most `hold` at a time; ShowPicture alone decides what is shown.
+  // at most `hold` at a time, and loads the others once meanwhile to check them; ShowPicture
+  // alone decides what is shown.
   virtual void PreparePictures(const std::vector<std::string>& paths, int hold) {
     (void)paths;
     (void)hold;
@@ -71,6 +72,10 @@ public:
     (void)from;
     return count;
   }
+  // How many of them have been loaded at least once, ready ones and failed ones included.
+  virtual int PicturesChecked(int from, int count) { return PicturesReady(from, count); }
+  // The error of the first picture of that list that could not be loaded; empty while none.
+  virtual std::string PictureError() { return {}; }
   // Before a question: Russian keyboard layout, focus to the answer box, box cleared.
   virtual void PrepareAnswerBox() = 0;
   virtual void Minimise() = 0;
@@ -141,6 +146,8 @@ public:
   // once they are, so that no picture waits for another's decoding.
   bool Preparing = false;
   int32_t PreparingTicks = 0;  // ticks of that wait so far
+  // A picture of the set could not be loaded before the set began: the run has ended.
+  bool PictureFailed = false;
 
   // The control states the rules depend on.
   bool TimerOn = false;
@@ -163,6 +170,7 @@ private:
   void PauseSteps();
   bool PrepareExerciseBlock();
   bool SetFitsBlock(int32_t picturesPerSet);
+  bool EndedByBrokenPicture();
   void EndWithError(const std::string& message);
   void SetTimer(bool on);
   void SetNextVisible(bool shown);
