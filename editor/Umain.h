@@ -140,6 +140,7 @@ protected:
 private:
   TRecord BoxedItem() const;
   void ShowPicture(TPictureBox* box, const QString& name);
+  void WarnOfLargePictures();
 
   TSetItems items_;
 };

@@ -729,10 +729,12 @@ TEST_F(RunMachine, TheSetsPicturesAreNamedAsItStarts) {
   EXPECT_EQ(screen.Hold, 3);
 }
 
-// What the wait for pictures says: what goes on and how far.
+// What the wait for pictures says: what goes on, how far, and that the run goes on by itself.
 std::string PreparingNotice(int done, int all, bool slow = false) {
   return "Подготовка картинок…\n\nГотово " + std::to_string(done) + " из " + std::to_string(all) +
-         "." + (slow ? std::string("\n\n") + kSlowPreparingNotice : "");
+         ".\n\nТест продолжится сам, как только картинки будут готовы." +
+         (slow ? "\n\nКартинки этого набора большие, поэтому подготовка идёт дольше обычного."
+               : "");
 }
 
 // "Дальше" before the pictures of the coming phase are ready: the wait comes before the

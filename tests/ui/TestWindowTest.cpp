@@ -330,7 +330,7 @@ TEST_F(RunWindow, DisplayWaitsUnderItsOwnNoticeForPicturesStillBeingDecoded) {
   EXPECT_EQ(waitingPhase, 1);
   // How many of the other three are done by then depends on the workers free to check them.
   const QString head = "Подготовка картинок…\n\nГотово ";
-  const QString tail = " из 4.";
+  const QString tail = " из 4.\n\nТест продолжится сам, как только картинки будут готовы.";
   EXPECT_TRUE(waitingNotice.startsWith(head) && waitingNotice.endsWith(tail))
       << waitingNotice.toStdString();
   EXPECT_FALSE(waitingNext);

@@ -40,9 +40,11 @@ const char* const kNextSetNotice =
 
 const char* const kPreparingNotice = "Подготовка картинок…";
 
+const char* const kPreparingGoesOnNotice =
+    "Тест продолжится сам, как только картинки будут готовы.";
+
 const char* const kSlowPreparingNotice =
-    "Картинки набора слишком велики для быстрого показа:\n"
-    "уменьшите их, и ждать не придётся.";
+    "Картинки этого набора большие, поэтому подготовка идёт дольше обычного.";
 
 namespace {
 
@@ -179,7 +181,7 @@ void TTestRun::ShowPreparing(int32_t missing) {
   const int32_t n = std::min(ItemCount, static_cast<int32_t>(Items.size()));
   const int32_t all = RunPhase == 1 ? 2 * n : n;
   std::string text = std::string(kPreparingNotice) + "\n\nГотово " + std::to_string(all - missing) +
-                     " из " + std::to_string(all) + ".";
+                     " из " + std::to_string(all) + ".\n\n" + kPreparingGoesOnNotice;
   if (PreparingTicks >= kSlowPreparingTicks) text += std::string("\n\n") + kSlowPreparingNotice;
   screen_.SetNotice(text);
   screen_.ShowNotice(true);

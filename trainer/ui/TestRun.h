@@ -24,8 +24,10 @@ enum class TRunResult { Ok = 1, Cancel = 2, Abort = 3 };
 extern const char* const kDisplayNotice;
 extern const char* const kAnswersNotice;
 extern const char* const kNextSetNotice;
-// While the pictures of a phase are being made ready, before the phase begins.
+// While the pictures of a phase are being made ready, before the phase begins: what goes on,
+// how far it has come, and that the run goes on by itself.
 extern const char* const kPreparingNotice;
+extern const char* const kPreparingGoesOnNotice;
 // Added when that has taken kSlowPreparingTicks.
 extern const char* const kSlowPreparingNotice;
 inline constexpr int32_t kSlowPreparingTicks = 30;
