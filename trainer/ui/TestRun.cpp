@@ -94,6 +94,14 @@ std::string SetFolderPath(bool warmUp, int32_t exercise, int32_t set) {
          std::to_string(set) + "/";
 }
 
+std::string SetSizeRefusal(int32_t exercise, int32_t set, int32_t items, int32_t picturesPerSet) {
+  return "Набор №" + std::to_string(set) + " упражнения №" + std::to_string(exercise) +
+         " не может быть показан:\rвсе наборы одного упражнения должны содержать "
+         "одинаковое количество картинок!\rКартинок в этом наборе: " +
+         std::to_string(items) + ", в первом наборе упражнения: " + std::to_string(picturesPerSet) +
+         ".\rПроверьте файл: \r" + SetFolderPath(false, exercise, set) + kAnswerFileName;
+}
+
 TTestRun::TTestRun(IRunScreen& screen) : screen_(screen) {}
 
 // --- control states -----------------------------------------------------------------
@@ -339,13 +347,7 @@ void TTestRun::ShuffleOrder() { AskOrder = DrawOrder(ItemCount, Env.Seed()); }
 // the next set's. Such a set is not run.
 bool TTestRun::SetFitsBlock(int32_t picturesPerSet) {
   if (ItemCount == picturesPerSet) return true;
-  const std::string set = std::to_string(SetsDone + 1);
-  ShowMessage("Набор №" + set + " упражнения №" + std::to_string(CurrentExercise) +
-              " не может быть показан:\rвсе наборы одного упражнения должны содержать "
-              "одинаковое количество картинок!\rКартинок в этом наборе: " +
-              std::to_string(ItemCount) + ", в первом наборе упражнения: " +
-              std::to_string(picturesPerSet) + ".\rПроверьте файл: \r" +
-              SetFolderPath(false, CurrentExercise, SetsDone + 1) + kAnswerFileName);
+  ShowMessage(SetSizeRefusal(CurrentExercise, SetsDone + 1, ItemCount, picturesPerSet));
   return false;
 }
 

@@ -107,6 +107,9 @@ std::string TotalClockText(int32_t ticks);
 std::vector<int32_t> DrawOrder(int32_t n, uint32_t seed);
 // The folder of set `set` of exercise `exercise`, or of the warm-up, ending with "/".
 std::string SetFolderPath(bool warmUp, int32_t exercise, int32_t set);
+// Why set `set` of exercise `exercise`, holding `items` pictures, cannot go into the
+// exercise's block of `picturesPerSet`, and which file to mend.
+std::string SetSizeRefusal(int32_t exercise, int32_t set, int32_t items, int32_t picturesPerSet);
 
 class TTestRun {
 public:

@@ -44,6 +44,8 @@ public:
 private:
   // The menu of a user whose results could not be read, then the store's message.
   void ShowUnreadResults(const std::string& message);
+  // Whether the set just loaded may go on the exercise's block; else says why not.
+  bool SetFitsExercise() const;
 };
 
 extern TFmMenu* FmMenu;
