@@ -239,6 +239,7 @@ TEST_F(MenuTest, AUserWhoseResultsCannotBeReadIsOfferedNothingThatNeedsThem) {
   sink.Clear();
   QTest::mouseClick(FmMenu->sButton1, Qt::LeftButton);
   EXPECT_TRUE(runShown);
+  EXPECT_EQ(runCaptions, "Разминка|");  // as for any user: no exercise of its own
   EXPECT_EQ(sink.Texts(), std::vector<std::string>{kDamagedStoreMessage});
   EXPECT_FALSE(FmMenu->BResult->isEnabled());
   EXPECT_FALSE(FmMenu->BTest->isEnabled());
@@ -286,6 +287,7 @@ TEST_F(MenuTest, WarmUpRunsTheWarmUpSetAndKeepsTheCounters) {
   EXPECT_TRUE(runShown);
   EXPECT_TRUE(runWarmUp);
   EXPECT_EQ(runVariant, "разминка");
+  EXPECT_EQ(runCaptions, "Разминка|");
   EXPECT_TRUE(WarmUp);
   EXPECT_FALSE(Shown(FmResult));
   EXPECT_EQ(FmMenu->LTab->text(), "2");

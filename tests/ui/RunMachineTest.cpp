@@ -633,7 +633,12 @@ TEST_F(RunMachine, WarmUpRecordsNothingAndClosesAfterItsSet) {
   SetFolderCount = 5;
   LoadItems(2);
   const std::string before = store.Bytes();
-  run.Start();
+  for (const int exercise : {0, 3}) {  // 0: a user whose place could not be read
+    CurrentExercise = exercise;
+    run.Start();
+    EXPECT_EQ(screen.Exercise, "Разминка") << exercise;  // the same for every user
+    EXPECT_EQ(screen.Set, "") << exercise;
+  }
   ToFirstQuestion();
   EXPECT_EQ(screen.Picture.rfind("/prog/Картинки/Разминка/s", 0), 0u) << screen.Picture;
   AnswerAll();
