@@ -328,11 +328,10 @@ TEST_F(RunWindow, DisplayWaitsUnderItsOwnNoticeForPicturesStillBeingDecoded) {
   driver.stop();
 
   EXPECT_EQ(waitingPhase, 1);
-  // How many of the other three are done by then depends on the workers free to check them.
-  const QString head = "Подготовка картинок…\n\nГотово ";
-  const QString tail = " из 4.\n\nТест продолжится сам, как только картинки будут готовы.";
-  EXPECT_TRUE(waitingNotice.startsWith(head) && waitingNotice.endsWith(tail))
-      << waitingNotice.toStdString();
+  // 1.jpg is ready; the questions' pictures are checked only after 3.jpg.
+  EXPECT_EQ(waitingNotice,
+            "Подготовка картинок…\n\nГотово 1 из 4.\n\n"
+            "Тест продолжится сам, как только картинки будут готовы.");
   EXPECT_FALSE(waitingNext);
   EXPECT_FALSE(waitingPicture);
   // The first picture at the display's first tick, the second after its 1 + 0 ticks.

@@ -145,7 +145,11 @@ size_t TPreparedPictures::NextToKeep() {
   return next_;
 }
 
+// Checks wait while a picture is decoded to be kept: checking a big progressive picture
+// takes as much memory as decoding it, and the two at once would add up.
 size_t TPreparedPictures::NextToCheck() {
+  for (const TEntry& entry : entries_)
+    if (entry.State == TState::Decoding) return entries_.size();
   while (nextCheck_ < entries_.size() && entries_[nextCheck_].State != TState::Waiting)
     ++nextCheck_;
   return nextCheck_;

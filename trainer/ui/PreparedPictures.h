@@ -5,8 +5,8 @@
 // decode them (with libjpeg's DCT scaling) and scale them to the size they are shown at, all
 // of it at the workers' own low priority. At most `hold` pictures are kept at once, those
 // being decoded included: a picture taken for the screen leaves room for the next one. The
-// pictures beyond the hold are checked meanwhile, decoded and dropped, so that one that
-// cannot be loaded is known before the run records anything.
+// pictures beyond the hold are checked once those kept are decoded, decoded and dropped, so
+// that one that cannot be loaded is known before the run records anything.
 #include <QImage>
 #include <QObject>
 #include <QSize>
@@ -29,7 +29,7 @@ public:
 
   // Forgets what was asked before and makes `paths` ready in their order, each to fit
   // `area`, with at most `hold` (at least 1) kept or being decoded at any time; those that
-  // wait for room are checked meanwhile.
+  // wait for room are checked meanwhile, whenever no picture is being decoded to be kept.
   void Prepare(const std::vector<QString>& paths, QSize area, int hold);
   // How many of the pictures at positions from .. from + count - 1 are ready. One whose
   // decoding failed counts too: its error is raised when it is taken.
