@@ -152,6 +152,7 @@ private:
   void ConnectHandlers();
   TRecord BoxedItem() const;
   void ShowPicture(TPictureBox* box, const QString& name);
+  void WarnOfLargePictures();
 
   TSetItems items_;
 };

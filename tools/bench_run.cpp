@@ -44,6 +44,7 @@
 #include <vector>
 
 #include <jpeglib.h>
+#include <malloc.h>
 
 #include "platform/core/Cp1251.h"
 #include "platform/core/Files.h"
@@ -509,6 +510,9 @@ void Report(const TBenchSet& set, const TResult& r, bool onX) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // As the training program's main sets it (trainer/Vidolik.cpp), so that the memory
+  // figures are the program's.
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   QTemporaryDir temp;
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {

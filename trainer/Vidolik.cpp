@@ -1,5 +1,7 @@
 // The training program: creates every window, shows the about window as the splash, runs
 // until the main window closes; the main window writes Users.dat as it is destroyed.
+#include <malloc.h>
+
 #include <string>
 
 #include "platform/core/InstanceLock.h"
@@ -14,6 +16,16 @@
 #include "trainer/ui/TestVL.h"
 
 int main(int argc, char** argv) {
+  // Pictures of megabytes come and go by the hundred in an exercise run, decoded on the run's
+  // worker threads and freed on this one. By default the C library raises its threshold for
+  // mapping such blocks afresh each time one is freed, and then serves them from per-thread
+  // pools that keep what they once held. A fixed threshold gives every block of a megabyte
+  // or more back as it is freed. Measured with tools/bench_run on a set of 30 camera
+  // pictures (4000x3000), the run's peak is 394 MB with it and 506 MB without; with an
+  // 8000x8000 picture among screen-sized ones, 518 MB and 686 MB. Set before any thread
+  // starts. The store does not depend on it (FileVL.cpp).
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
+
   // Two copies on one folder would each write Users.dat at exit, the later one wiping the
   // other's changes: the folder is claimed first, and a second copy stops before it opens
   // anything of the store.

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -11,12 +12,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QSysInfo>
 
 // jpeglib.h needs size_t and FILE declared before it.
 #include <jerror.h>
 #include <jpeglib.h>
 
 #include "platform/core/Errors.h"
+#include "platform/qt/PictureFit.h"
 
 namespace {
 
@@ -101,9 +104,16 @@ int ScaleDenominator(int width, int height, QSize bound) {
   return 1;
 }
 
-// Decodes into *image; on failure returns false with the reason in errors.Text. Keep this
-// function free of objects with destructors: a longjmp may leave it at any libjpeg call.
-bool DecodeJpeg(const std::string& data, QSize bound, QImage* image, TJpegErrors& errors) {
+// What a decoding gives: the picture as it is stored (3 bytes a pixel, 1 for grey), in the
+// screen's 4-byte format, or nothing (the rows are decoded and dropped, so that a picture
+// that cannot be loaded is found without keeping one that can).
+enum class TJpegOutput { Stored, Screen, Discard };
+
+// Decodes into *image (left alone for Discard); on failure returns false with the reason in
+// errors.Text. Keep this function free of objects with destructors: a longjmp may leave it
+// at any libjpeg call.
+bool DecodeJpeg(const std::string& data, QSize bound, TJpegOutput output, QImage* image,
+                TJpegErrors& errors) {
   jpeg_decompress_struct cinfo;
   cinfo.err = jpeg_std_error(&errors.Manager);
   errors.Manager.error_exit = OnJpegError;
@@ -123,7 +133,11 @@ bool DecodeJpeg(const std::string& data, QSize bound, QImage* image, TJpegErrors
 
   const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
   const bool gray = cinfo.jpeg_color_space == JCS_GRAYSCALE;
-  cinfo.out_color_space = cmyk ? JCS_CMYK : gray ? JCS_GRAYSCALE : JCS_RGB;
+  const bool screen = output == TJpegOutput::Screen;
+  // libjpeg-turbo writes the screen's 0xffRRGGBB words itself, grey ones included.
+  const J_COLOR_SPACE screenSpace =
+      QSysInfo::ByteOrder == QSysInfo::LittleEndian ? JCS_EXT_BGRX : JCS_EXT_XRGB;
+  cinfo.out_color_space = cmyk ? JCS_CMYK : screen ? screenSpace : gray ? JCS_GRAYSCALE : JCS_RGB;
   cinfo.scale_num = 1;
   cinfo.scale_denom =
       static_cast<unsigned>(ScaleDenominator(static_cast<int>(cinfo.image_width),
@@ -142,38 +156,52 @@ bool DecodeJpeg(const std::string& data, QSize bound, QImage* image, TJpegErrors
     jpeg_destroy_decompress(&cinfo);
     return false;
   }
-  *image = QImage(width, height, gray ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
-  if (image->isNull()) {
-    errors.TooLarge = true;
-    std::snprintf(errors.Text, sizeof errors.Text, "%dx%d", width, height);
-    jpeg_destroy_decompress(&cinfo);
-    return false;
+  const bool keep = output != TJpegOutput::Discard;
+  if (keep) {
+    *image = QImage(width, height,
+                    screen ? QImage::Format_RGB32
+                    : gray ? QImage::Format_Grayscale8
+                           : QImage::Format_RGB888);
+    if (image->isNull()) {
+      errors.TooLarge = true;
+      std::snprintf(errors.Text, sizeof errors.Text, "%dx%d", width, height);
+      jpeg_destroy_decompress(&cinfo);
+      return false;
+    }
   }
   // Adobe writes CMYK inverted (0 = full ink).
   const bool inverted = cmyk && cinfo.saw_Adobe_marker;
-  JSAMPLE* cmykRow = nullptr;
-  if (cmyk) {
-    cmykRow = static_cast<JSAMPLE*>(
-        (*cinfo.mem->alloc_small)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
-                                  static_cast<std::size_t>(width) * 4));
+  // CMYK is converted from a row of its own; a row that is not kept goes here too.
+  JSAMPLE* spareRow = nullptr;
+  if (cmyk || !keep) {
+    spareRow = static_cast<JSAMPLE*>(
+        (*cinfo.mem->alloc_large)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                  static_cast<std::size_t>(width) *
+                                      std::max(4, cinfo.output_components)));
   }
   while (cinfo.output_scanline < cinfo.output_height) {
-    uchar* line = image->scanLine(static_cast<int>(cinfo.output_scanline));
-    JSAMPROW row = cmyk ? cmykRow : line;
+    uchar* line = keep ? image->scanLine(static_cast<int>(cinfo.output_scanline)) : spareRow;
+    JSAMPROW row = cmyk ? spareRow : line;
     jpeg_read_scanlines(&cinfo, &row, 1);
-    if (cmyk) {
+    if (cmyk && keep) {
       for (int x = 0; x < width; ++x) {
-        int c = cmykRow[4 * x], m = cmykRow[4 * x + 1], y = cmykRow[4 * x + 2],
-            k = cmykRow[4 * x + 3];
+        int c = spareRow[4 * x], m = spareRow[4 * x + 1], y = spareRow[4 * x + 2],
+            k = spareRow[4 * x + 3];
         if (!inverted) {
           c = 255 - c;
           m = 255 - m;
           y = 255 - y;
           k = 255 - k;
         }
-        line[3 * x] = static_cast<uchar>(c * k / 255);
-        line[3 * x + 1] = static_cast<uchar>(m * k / 255);
-        line[3 * x + 2] = static_cast<uchar>(y * k / 255);
+        const auto r = static_cast<uchar>(c * k / 255), g = static_cast<uchar>(m * k / 255),
+                   b = static_cast<uchar>(y * k / 255);
+        if (screen) {
+          reinterpret_cast<QRgb*>(line)[x] = qRgb(r, g, b);
+        } else {
+          line[3 * x] = r;
+          line[3 * x + 1] = g;
+          line[3 * x + 2] = b;
+        }
       }
     }
   }
@@ -187,11 +215,11 @@ bool IsJpegName(const QString& path) {
   return suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg");
 }
 
-QImage LoadJpeg(const QString& path, QSize bound) {
+QImage LoadJpeg(const QString& path, QSize bound, TJpegOutput output = TJpegOutput::Stored) {
   const std::string data = ReadFileBytes(path);
   QImage image;
   TJpegErrors errors;
-  if (!DecodeJpeg(data, bound, &image, errors)) {
+  if (!DecodeJpeg(data, bound, output, &image, errors)) {
     if (errors.TooLarge) Fail(path, std::string("картинка слишком велика (") + errors.Text + ")");
     Fail(path, std::string("файл повреждён (") + errors.Text + ")");
   }
@@ -227,4 +255,45 @@ QImage LoadPicture(const QString& path) {
 
 QImage LoadPictureFor(const QString& path, QSize bound) {
   return IsJpegName(path) ? LoadJpeg(path, bound) : LoadOther(path);
+}
+
+QImage LoadPictureToFit(const QString& path, QSize area) {
+  const QImage decoded =
+      IsJpegName(path) ? LoadJpeg(path, area, TJpegOutput::Screen) : LoadOther(path);
+  QImage fitted = FitPicture(decoded, area);
+  if (fitted.isNull())
+    Fail(path, "картинка слишком велика (" + std::to_string(decoded.width()) + "x" +
+                   std::to_string(decoded.height()) + ")");
+  return fitted;
+}
+
+void CheckPicture(const QString& path, QSize area) {
+  if (IsJpegName(path))
+    LoadJpeg(path, area, TJpegOutput::Discard);
+  else
+    LoadOther(path);
+}
+
+QSize PictureFileSize(const QString& path) {
+  if (!IsJpegName(path)) return QImageReader(path).size();
+  const QByteArray name = QFile::encodeName(path);
+  FILE* file = std::fopen(name.constData(), "rb");
+  if (!file) return QSize();
+  jpeg_decompress_struct cinfo;
+  TJpegErrors errors;
+  cinfo.err = jpeg_std_error(&errors.Manager);
+  errors.Manager.error_exit = OnJpegError;
+  errors.Manager.emit_message = OnJpegMessage;
+  if (setjmp(errors.Jump)) {
+    jpeg_destroy_decompress(&cinfo);
+    std::fclose(file);
+    return QSize();
+  }
+  jpeg_create_decompress(&cinfo);
+  jpeg_stdio_src(&cinfo, file);  // reads no further than the header
+  jpeg_read_header(&cinfo, TRUE);
+  const QSize size(static_cast<int>(cinfo.image_width), static_cast<int>(cinfo.image_height));
+  jpeg_destroy_decompress(&cinfo);
+  std::fclose(file);
+  return size;
 }

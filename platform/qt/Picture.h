@@ -12,3 +12,16 @@ QImage LoadPicture(const QString& path);
 // (1/2, 1/4, 1/8) to the smallest size that still covers `bound`: a big photo reaches
 // screen size cheaply. Other formats load whole.
 QImage LoadPictureFor(const QString& path, QSize bound);
+
+// The picture as the screen shows it in `area`: decoded as LoadPictureFor does, then at most
+// `area` in size with its proportions, in the format the screen paints without converting
+// (FitPicture). All the work is done on the calling thread. Throws EError as LoadPicture.
+QImage LoadPictureToFit(const QString& path, QSize area);
+
+// Decodes the picture as LoadPictureToFit would and keeps nothing: raises the error that
+// LoadPictureToFit would raise, if any.
+void CheckPicture(const QString& path, QSize area);
+
+// The picture's width and height as its file states them, read from the file's header; an
+// invalid size when the file cannot be read or states none.
+QSize PictureFileSize(const QString& path);

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -577,6 +578,55 @@ TEST_F(EditorTest, OpeningTakesTheItemLinesAndSetsTheTarget) {
     EXPECT_EQ(ListNames(), std::vector<std::string>{"фон.jpg"});
     sink.Clear();
   }
+}
+
+// Pictures far larger than the screen keep the training program's user waiting before a
+// set begins: the set's author is told when the set is opened or saved, and what to do.
+TEST_F(EditorTest, PicturesFarLargerThanTheScreenAreNamedWhenTheSetIsOpenedOrSaved) {
+  const QSize screen = QGuiApplication::primaryScreen()->size();
+  const QSize camera = screen * 2 + QSize(2, 2);
+  const std::string folder = temp.MakeDir("камера");
+  // Items 1..5 show 1.jpg .. 10.jpg; 3.jpg is a camera picture, the others the screen's size.
+  const auto write = [&](int k, QSize size) {
+    WriteJpeg(folder + std::to_string(k) + ".jpg", size.width(), size.height(), 90, 120, 200);
+  };
+  for (int k = 1; k <= 10; ++k) write(k, k == 3 ? camera : screen);
+  const std::string path =
+      temp.WriteFile("камера/Набор.txt", SetFileBytes(5, SimpleSetLines(5, {"кот"})));
+  const std::string warning =
+      QString(
+          "Картинки набора намного больше экрана (%1x%2): 1 из 10, например 3.jpg (%3x%4).\r"
+          "Перед показом Видолик уменьшает каждую из них, и пользователю приходится ждать "
+          "начала теста.\rУменьшите картинки до размера экрана.")
+          .arg(screen.width())
+          .arg(screen.height())
+          .arg(camera.width())
+          .arg(camera.height())
+          .toStdString();
+  // Saving over the set's own file asks first (and is agreed to).
+  const struct {
+    const char* name;
+    QAction* action;
+    std::vector<std::string> dialogs;
+  } cases[] = {{"opened", form->N3, {"open"}}, {"saved", form->N4, {"save", "replace"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sink.Clear();
+    sink.Files.push_back(path);
+    c.action->trigger();
+    ASSERT_EQ(sink.Shown.size(), c.dialogs.size() + 1);
+    for (size_t k = 0; k < c.dialogs.size(); ++k) EXPECT_EQ(sink.Shown[k].Kind, c.dialogs[k]);
+    EXPECT_EQ(sink.Shown.back().Kind, "box");
+    EXPECT_EQ(sink.Shown.back().Text, warning);
+    EXPECT_EQ(sink.Shown.back().Caption, "Внимание!!!");
+  }
+  // Mended to the screen's size, the set is opened without a word.
+  write(3, screen);
+  sink.Clear();
+  sink.Files.push_back(path);
+  form->N3->trigger();
+  ASSERT_EQ(sink.Shown.size(), 1u);
+  EXPECT_EQ(sink.Shown[0].Kind, "open");
 }
 
 TEST_F(EditorTest, OpeningAFileEndingWithAnEmptyLineGivesAnEmptyItem) {

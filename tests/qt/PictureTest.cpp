@@ -109,6 +109,63 @@ TEST(Picture, JpegsOfEveryColourSpaceAndLetterCaseLoad) {
   }
 }
 
+// For the screen: every colour space straight into the screen's format, fitted to the area.
+TEST(Picture, JpegsOfEveryColourSpaceLoadFittedInTheScreensFormat) {
+  TTempFolder dir;
+  WriteRgbJpeg(dir / "a.jpg", 400, 300, 200, 40, 20);
+  WriteTestJpeg(dir / "gray.jpg", 160, 160, 1, JCS_GRAYSCALE,
+                [](int x, int, unsigned char* p) { *p = x < 80 ? 30 : 220; });
+  WriteTestJpeg(dir / "cmyk.jpg", 160, 160, 4, JCS_CMYK,
+                [](int, int, unsigned char* p) { p[0] = 255, p[1] = 0, p[2] = 0, p[3] = 0; });
+  WriteTestJpeg(
+      dir / "adobe.jpg", 160, 160, 4, JCS_CMYK,
+      [](int, int, unsigned char* p) { p[0] = 0, p[1] = 255, p[2] = 255, p[3] = 255; }, true);
+  QImage png(300, 100, QImage::Format_RGB32);
+  png.fill(qRgb(10, 20, 250));
+  ASSERT_TRUE(png.save(QString::fromStdString(dir / "p.png"), "PNG"));
+
+  const struct {
+    const char* name;
+    QSize area, size;
+    int x, r, g, b;  // the colour at column x of the middle row
+  } cases[] = {
+      {"a.jpg", {200, 200}, {200, 150}, 100, 200, 40, 20},
+      {"a.jpg", {1751, 966}, {400, 300}, 200, 200, 40, 20},
+      {"gray.jpg", {80, 80}, {80, 80}, 5, 30, 30, 30},
+      {"gray.jpg", {80, 80}, {80, 80}, 75, 220, 220, 220},
+      {"cmyk.jpg", {80, 80}, {80, 80}, 40, 0, 255, 255},
+      {"adobe.jpg", {80, 80}, {80, 80}, 40, 0, 255, 255},
+      {"p.png", {150, 150}, {150, 50}, 75, 10, 20, 250},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QImage image = LoadPictureToFit(QString::fromStdString(dir / c.name), c.area);
+    EXPECT_EQ(image.size(), c.size);
+    EXPECT_EQ(image.format(), QImage::Format_RGB32);
+    const QRgb pixel = image.pixel(c.x, image.height() / 2);
+    ExpectNear(pixel, c.r, c.g, c.b);
+    EXPECT_EQ(qAlpha(pixel), 255);
+  }
+}
+
+TEST(Picture, FileSizeIsReadFromTheHeader) {
+  TTempFolder dir;
+  WriteRgbJpeg(dir / "a.jpg", 400, 300, 200, 40, 20);
+  QImage png(30, 10, QImage::Format_RGB32);
+  png.fill(Qt::red);
+  ASSERT_TRUE(png.save(QString::fromStdString(dir / "p.png"), "PNG"));
+  dir.WriteFile("text.jpg", "not a picture at all");
+  const struct {
+    const char* name;
+    QSize size;
+  } cases[] = {{"a.jpg", {400, 300}},
+               {"p.png", {30, 10}},
+               {"text.jpg", QSize()},
+               {"missing.jpg", QSize()}};
+  for (const auto& c : cases)
+    EXPECT_EQ(PictureFileSize(QString::fromStdString(dir / c.name)), c.size) << c.name;
+}
+
 TEST(Picture, OtherFormatsLoadThroughQt) {
   TTempFolder dir;
   QImage png(5, 4, QImage::Format_RGB32);
@@ -165,7 +222,16 @@ TEST(Picture, FailuresNameTheFileAndTheReason) {
     const std::string prefix = "Не удалось загрузить картинку " + path + ": " + c.reason;
     const std::string message = ErrorOf([&] { LoadPicture(QString::fromStdString(path)); });
     EXPECT_EQ(message.substr(0, prefix.size()), prefix) << message;
+    // Fitted for the screen, or only checked, the picture fails as it does at that size.
+    const QString name = QString::fromStdString(path);
+    const QSize area(1751, 966);
+    const std::string atArea = ErrorOf([&] { LoadPictureFor(name, area); });
+    const std::string head = "Не удалось загрузить картинку " + path + ": ";
+    EXPECT_EQ(atArea.substr(0, head.size()), head);
+    EXPECT_EQ(ErrorOf([&] { LoadPictureToFit(name, area); }), atArea);
+    EXPECT_EQ(ErrorOf([&] { CheckPicture(name, area); }), atArea);
   }
+  EXPECT_EQ(ErrorOf([&] { CheckPicture(QString::fromStdString(dir / "good.jpg"), {}); }), "");
 }
 
 // A progressive JPEG keeps all its coefficients in memory while it is decoded, however small

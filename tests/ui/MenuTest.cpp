@@ -56,11 +56,13 @@ protected:
     WriteSetFolder(temp, "Картинки/Разминка", 2, SimpleSetLines(2, {"разминка"}));
     temp.WriteFile("Описание.mht", "MIME-Version: 1.0\r\n\r\n");
 
+    // Аня's sets hold two pictures, as the sets on disk do: her next set runs.
     temp.WriteFile("Users.dat",
-                   BuildUsersDat({UserWith("Новичок", {}), UserWith("Аня", {30, 25}),
+                   BuildUsersDat({UserWith("Новичок", {}), UserWith("Аня", {6, 5}, 2),
                                   UserWith("Боря", {30}), UserWith("Вова", {30, 30, 30}),
                                   UserWith("Гена", {5}), UserWith("Дима", {30, 50}),
-                                  UserWith("Женя", {10}), UserWith("Вика", {30, 30})}));
+                                  UserWith("Женя", {10}), UserWith("Вика", {30, 30}),
+                                  UserWith("Лена", {6, 2}, 2)}));
     Start();
     if (!FTest) {
       FTest = new TFTest;
@@ -83,6 +85,7 @@ protected:
       runShown = true;
       runVariant = ItemCount > 0 ? Items[0].Variants[1] : "";
       runWarmUp = WarmUp;
+      runCaptions = (FTest->LEx->text() + "|" + FTest->LNab->text()).toStdString();
       FTest->done(QDialog::Rejected);
     });
   }
@@ -91,6 +94,7 @@ protected:
   bool runShown = false;
   bool runWarmUp = false;
   std::string runVariant;
+  std::string runCaptions;  // the run window's exercise and set
 };
 
 bool Shown(QWidget* w) { return !w->isHidden(); }
@@ -222,6 +226,7 @@ TEST_F(MenuTest, AUserWhoseResultsCannotBeReadIsOfferedNothingThatNeedsThem) {
   sink.Clear();
   QTest::mouseClick(FmMenu->sButton1, Qt::LeftButton);
   EXPECT_TRUE(runShown);
+  EXPECT_EQ(runCaptions, "Разминка|");  // as for any user: no exercise of its own
   EXPECT_EQ(sink.Texts(), std::vector<std::string>{kDamagedStoreMessage});
   EXPECT_FALSE(FmMenu->BResult->isEnabled());
   EXPECT_FALSE(FmMenu->BTest->isEnabled());
@@ -263,6 +268,7 @@ TEST_F(MenuTest, TestRunsTheNextSetThenRefreshesAndShowsResults) {
   EXPECT_TRUE(runShown);
   EXPECT_FALSE(runWarmUp);
   EXPECT_EQ(runVariant, "набор23");
+  EXPECT_EQ(runCaptions, "Упражнение №2|Набор №3");
   EXPECT_TRUE(Shown(FmResult));
   EXPECT_EQ(sink.Texts().front(), kUnfinishedSetMessage);
 }
@@ -275,11 +281,35 @@ TEST_F(MenuTest, WarmUpRunsTheWarmUpSetAndKeepsTheCounters) {
   EXPECT_TRUE(runShown);
   EXPECT_TRUE(runWarmUp);
   EXPECT_EQ(runVariant, "разминка");
+  EXPECT_EQ(runCaptions, "Разминка|");
   EXPECT_TRUE(WarmUp);
   EXPECT_FALSE(Shown(FmResult));
   EXPECT_EQ(FmMenu->LTab->text(), "2");
   EXPECT_EQ(FmMenu->LP->text(), "2");
   EXPECT_EQ(sink.Texts(), std::vector<std::string>{kUnfinishedSetMessage});
+}
+
+// A later set whose size differs from its exercise's first set is refused at the menu, not
+// after "Дальше" in the run: the message says why and which file to mend.
+TEST_F(MenuTest, LaterSetOfAnotherSizeIsRefusedAtTheMenu) {
+  // Лена has done set 1 of exercise 2, of two pictures; set 2 holds three.
+  WriteSetFolder(temp, "Картинки/Упражнение2/Набор2", 3, SimpleSetLines(3, {"кот"}));
+  ShowMenuFor("Лена");
+  ASSERT_EQ(SetsDone, 1);
+  const std::string before = UserFile->Bytes();
+  sink.Clear();
+  CloseRunWhenShown();
+  QTest::mouseClick(FmMenu->BTest, Qt::LeftButton);
+  EXPECT_FALSE(runShown);
+  EXPECT_EQ(sink.Texts(),
+            std::vector<std::string>{
+                "Набор №2 упражнения №2 не может быть показан:\rвсе наборы одного упражнения "
+                "должны содержать одинаковое количество картинок!\rКартинок в этом наборе: 3, "
+                "в первом наборе упражнения: 2.\rПроверьте файл: \r" +
+                temp / "Картинки/Упражнение2/Набор2/Набор.txt"});
+  EXPECT_EQ(UserFile->Bytes(), before);
+  EXPECT_EQ(FmMenu->LP->text(), "1");
+  EXPECT_TRUE(Shown(FmResult));  // as after any set that cannot run
 }
 
 TEST_F(MenuTest, FaultyAnswerFileRunsNothingButStillShowsResults) {

@@ -42,7 +42,8 @@ public:
   std::string PreparedAfter;       // the picture on screen when the answer box was prepared last
   std::vector<std::string> Ahead;  // the set's pictures, as named last to be made ready
   int Hold = 0;
-  std::set<int> Pending;  // positions in Ahead not ready yet
+  std::set<int> Pending;    // positions in Ahead not ready yet
+  std::set<int> Unchecked;  // of those, the ones not even loaded once
   // Pictures shown without being named ahead, or before they were ready.
   std::vector<std::string> ShownUnannounced;
   std::optional<TRunResult> Closed;
@@ -92,6 +93,18 @@ public:
     int ready = 0;
     for (int i = from; i < from + count; ++i) ready += !Pending.count(i);
     return ready;
+  }
+  int PicturesChecked(int from, int count) override {
+    int checked = 0;
+    for (int i = from; i < from + count; ++i) checked += !Pending.count(i) || !Unchecked.count(i);
+    return checked;
+  }
+  // A broken picture is known once it has been loaded.
+  std::string PictureError() override {
+    for (size_t i = 0; i < Ahead.size(); ++i)
+      if (Broken.count(Ahead[i]) && !Unchecked.count(int(i)))
+        return "Не удалось загрузить картинку " + Ahead[i] + ": файл повреждён";
+    return {};
   }
   void PrepareAnswerBox() override {
     ++Prepared;
@@ -620,7 +633,12 @@ TEST_F(RunMachine, WarmUpRecordsNothingAndClosesAfterItsSet) {
   SetFolderCount = 5;
   LoadItems(2);
   const std::string before = store.Bytes();
-  run.Start();
+  for (const int exercise : {0, 3}) {  // 0: a user whose place could not be read
+    CurrentExercise = exercise;
+    run.Start();
+    EXPECT_EQ(screen.Exercise, "Разминка") << exercise;  // the same for every user
+    EXPECT_EQ(screen.Set, "") << exercise;
+  }
   ToFirstQuestion();
   EXPECT_EQ(screen.Picture.rfind("/prog/Картинки/Разминка/s", 0), 0u) << screen.Picture;
   AnswerAll();
@@ -716,18 +734,28 @@ TEST_F(RunMachine, TheSetsPicturesAreNamedAsItStarts) {
   EXPECT_EQ(screen.Hold, 3);
 }
 
+// What the wait for pictures says: what goes on, how far, and that the run goes on by itself.
+std::string PreparingNotice(int done, int all, bool slow = false) {
+  return "Подготовка картинок…\n\nГотово " + std::to_string(done) + " из " + std::to_string(all) +
+         ".\n\nТест продолжится сам, как только картинки будут готовы." +
+         (slow ? "\n\nКартинки этого набора большие, поэтому подготовка идёт дольше обычного."
+               : "");
+}
+
 // "Дальше" before the pictures of the coming phase are ready: the wait comes before the
-// phase, under its own notice, and the phase then runs as if there had been none.
+// phase, under its own notice, and the phase then runs as if there had been none. The
+// display waits for its own pictures and for the questions' to have been checked.
 TEST_F(RunMachine, PhaseBeginsOnlyOnceItsPicturesAreReady) {
   tMax = 1;
   tMin = 0;  // 10 ticks a picture
   LoadItems(3);
   run.Start();
   screen.Pending = {0, 2, 4};  // d1, d3 and s2 are still being decoded
+  screen.Unchecked = {4};      // s2 not even checked yet
   run.Continue();
   EXPECT_TRUE(run.Preparing);
   EXPECT_EQ(run.RunPhase, 1);
-  EXPECT_EQ(screen.Notice, "Подготовка картинок…\n\nГотово 1 из 3.");
+  EXPECT_EQ(screen.Notice, PreparingNotice(3, 6));
   EXPECT_TRUE(screen.NoticeShown);
   EXPECT_FALSE(screen.NextShown);
   EXPECT_TRUE(screen.BackEnabled);  // the user may still leave
@@ -742,8 +770,12 @@ TEST_F(RunMachine, PhaseBeginsOnlyOnceItsPicturesAreReady) {
 
   screen.Pending.erase(0);
   run.PicturesPrepared();
-  EXPECT_EQ(screen.Notice, "Подготовка картинок…\n\nГотово 2 из 3.");
+  EXPECT_EQ(screen.Notice, PreparingNotice(4, 6));
   screen.Pending.erase(2);
+  run.PicturesPrepared();
+  EXPECT_EQ(screen.Notice, PreparingNotice(5, 6));
+  EXPECT_TRUE(run.Preparing) << "the display's pictures are ready, s2 is not checked";
+  screen.Unchecked.clear();
   Tick();  // a tick sees it as well as the screen's report would
   EXPECT_FALSE(run.Preparing);
   EXPECT_EQ(run.RunPhase, 2);
@@ -760,12 +792,11 @@ TEST_F(RunMachine, PhaseBeginsOnlyOnceItsPicturesAreReady) {
   EXPECT_TRUE(run.Preparing);
   EXPECT_EQ(run.RunPhase, 3);
   EXPECT_FALSE(screen.AnswerBoxShown);
-  EXPECT_EQ(screen.Notice, "Подготовка картинок…\n\nГотово 2 из 3.");
+  EXPECT_EQ(screen.Notice, PreparingNotice(2, 3));
   Tick(kSlowPreparingTicks - 1);
-  EXPECT_EQ(screen.Notice, "Подготовка картинок…\n\nГотово 2 из 3.");
+  EXPECT_EQ(screen.Notice, PreparingNotice(2, 3));
   Tick();
-  EXPECT_EQ(screen.Notice,
-            std::string("Подготовка картинок…\n\nГотово 2 из 3.\n\n") + kSlowPreparingNotice);
+  EXPECT_EQ(screen.Notice, PreparingNotice(2, 3, true));
   screen.Pending.clear();
   run.PicturesPrepared();
   EXPECT_EQ(run.RunPhase, 4);
@@ -958,6 +989,75 @@ TEST_F(RunMachine, BrokenPictureIsReportedOnceAndEndsTheRun) {
   EXPECT_EQ(SetsDone, 1);
 }
 
+// A picture of the set that cannot be loaded is known before the set begins, and ends the
+// run there as a set that fails to load does: the message names the file, and nothing of
+// the set is recorded.
+TEST_F(RunMachine, BrokenPictureEndsTheRunBeforeTheSetRecordsAnything) {
+  const struct {
+    const char* name;
+    int set;             // 1: from the menu; 2: reached in the run after set 1
+    const char* broken;  // in that set's folder
+    bool pressed;        // "Дальше" pressed before the picture was found broken
+  } cases[] = {
+      {"first picture, found at once", 1, "d1.jpg", false},
+      {"first picture, found after Дальше", 1, "d1.jpg", true},
+      {"a question's picture", 1, "s2.jpg", true},
+      {"a question's picture of the next set", 2, "s3.jpg", false},
+      {"the next set's first picture, found after Дальше", 2, "d1.jpg", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    store.LoadFromBytes(BuildUsersDat({{MakeUser("Иван"), {}}, {MakeUser("Пётр"), {}}}));
+    store.ReadUser("Иван", CurrentUser);
+    screen = TFakeScreen{};
+    messages.Clear();
+    loadedFolders.clear();
+    SetsDone = 0;
+    SetFolderCount = 3;
+    LoadItems(3);
+    setSizes[2] = 3;
+    run.Start();
+    if (c.set == 2) {
+      ToFirstQuestion();
+      AnswerAll();
+      run.Continue();  // set 2 is loaded and starts
+    }
+    const std::string before = store.Bytes();
+    const size_t shown = screen.Pictures.size();
+    const std::string path =
+        "/prog/Картинки/Упражнение1/Набор" + std::to_string(c.set) + "/" + c.broken;
+    screen.Broken.insert(path);
+    const int at =
+        int(std::find(screen.Ahead.begin(), screen.Ahead.end(), path) - screen.Ahead.begin());
+    ASSERT_LT(at, int(screen.Ahead.size()));
+    screen.Pending = {at};
+    screen.Unchecked = {at};
+    if (c.pressed) {
+      run.Continue();
+      EXPECT_TRUE(run.Preparing);
+      Tick(3);
+    }
+    EXPECT_FALSE(screen.Closed);
+    screen.Unchecked.clear();  // now loaded, and found broken
+    run.PicturesPrepared();
+
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{"Не удалось загрузить картинку " + path +
+                                                         ": файл повреждён"});
+    EXPECT_EQ(screen.Closed, TRunResult::Ok);  // as after a set that failed to load
+    EXPECT_FALSE(screen.TimerOn);
+    EXPECT_EQ(screen.Pictures.size(), shown);
+    EXPECT_EQ(store.Bytes(), before);
+    EXPECT_EQ(SetsDone, c.set - 1);
+    // Nothing after it acts again: no second message, nothing recorded.
+    run.Continue();
+    run.PicturesPrepared();
+    Tick(3);
+    EXPECT_EQ(messages.Texts().size(), 1u);
+    EXPECT_EQ(store.Bytes(), before);
+    run.Hide();
+  }
+}
+
 // The window closed by the system in mid-question: the next run starts its counts afresh.
 TEST_F(RunMachine, RunClosedMidQuestionLeavesNoStaleCounts) {
   tMax = 1;
@@ -1024,10 +1124,10 @@ TEST_F(RunMachine, BackIsOfferedInTheFirstNoticeAfterARunClosedMidSet) {
          t.Tick(3);
        }},
       {"closed in a question", [](RunMachine& t) { t.ToFirstQuestion(); }},
-      {"picture failed",
+      {"picture failed in the display (its file changed after it was checked)",
        [](RunMachine& t) {
-         t.screen.Broken.insert("/prog/Картинки/Упражнение1/Набор1/d1.jpg");
          t.run.Continue();
+         t.screen.Broken.insert("/prog/Картинки/Упражнение1/Набор1/d1.jpg");
          t.Tick();
        }},
   };

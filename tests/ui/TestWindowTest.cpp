@@ -252,26 +252,48 @@ TEST_F(RunWindow, EscMinimisesAndBackLeavesWithoutRecording) {
   EXPECT_TRUE(window.PicLabels.isEmpty());
 }
 
-// A picture file that is there but is no picture: one message, and the run ends.
-TEST_F(RunWindow, UndecodablePictureEndsTheRunWithOneMessage) {
-  const std::string folder =
-      WriteSetFolder(temp, "Картинки/Упражнение1/Набор1", 2, SimpleSetLines(2, {"кот"}));
-  temp.WriteFile("Картинки/Упражнение1/Набор1/3.jpg", "это не картинка");
-  ASSERT_TRUE(LoadSet(folder));
-  TFTest window;
-  window.SetTickInterval(5);
-  QTimer::singleShot(0, &window, [&] { QTest::keyClick(&window, Qt::Key_Space); });
-  QTimer::singleShot(30000, &window, [&] { window.done(99); });
-  EXPECT_EQ(window.exec(), int(TRunResult::Cancel));
-  EXPECT_EQ(messages.Texts().size(), 1u);
-  EXPECT_FALSE(window.Timer1->isActive());
-  // The block was opened when the display began; no answer went into it.
-  TUserRecord user;
-  store.ReadUser("Анна", user);
-  ASSERT_EQ(user.ExerciseCount, 1);
-  TExerciseHeader header;
-  store.ReadExerciseHeader(header);
-  EXPECT_EQ(header.AnswerCount, 0);
+// A picture that cannot be loaded is found before the set begins: one message naming it,
+// the run ends as after a set that failed to load, and the store is as it was.
+TEST_F(RunWindow, BrokenPictureEndsTheRunWithNothingRecorded) {
+  const struct {
+    const char* name;
+    const char* file;  // item k shows (2k - 1).jpg and asks with (2k).jpg
+    bool cut;          // cut to a third of its size, else no picture at all
+    bool pressed;      // "Дальше" pressed at once
+  } cases[] = {
+      {"first picture cut to a third", "1.jpg", true, false},
+      {"first picture cut to a third, Дальше pressed", "1.jpg", true, true},
+      {"a question's picture cut to a third", "4.jpg", true, true},
+      {"a picture that is no picture at all", "3.jpg", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    messages.Clear();
+    const std::string folder =
+        WriteSetFolder(temp, "Картинки/Упражнение1/Набор1", 2, SimpleSetLines(2, {"кот"}));
+    for (int k = 1; k <= 4; ++k)
+      WriteJpeg(folder + std::to_string(k) + ".jpg", 1600, 1200, 40 * k, 200, 250 - 40 * k);
+    const std::string path = folder + c.file;
+    if (c.cut) {
+      const std::string bytes = ReadWholeFile(path);
+      WriteFileAtomic(path, bytes.substr(0, bytes.size() / 3));
+    } else {
+      WriteFileAtomic(path, "это не картинка");
+    }
+    ASSERT_TRUE(LoadSet(folder));
+    const std::string before = store.Bytes();
+    TFTest window;
+    window.SetTickInterval(5);
+    if (c.pressed) QTimer::singleShot(0, &window, [&] { QTest::keyClick(&window, Qt::Key_Space); });
+    QTimer::singleShot(30000, &window, [&] { window.done(99); });
+    EXPECT_EQ(window.exec(), int(TRunResult::Ok));
+    ASSERT_EQ(messages.Texts().size(), 1u);
+    EXPECT_EQ(messages.Texts()[0].rfind("Не удалось загрузить картинку " + path + ": ", 0), 0u)
+        << messages.Texts()[0];
+    EXPECT_FALSE(window.Timer1->isActive());
+    EXPECT_EQ(store.Bytes(), before);
+    EXPECT_EQ(SetsDone, 0);
+  }
 }
 
 // A picture still being decoded when "Дальше" is pressed: the window says it is preparing
@@ -336,7 +358,10 @@ TEST_F(RunWindow, DisplayWaitsUnderItsOwnNoticeForPicturesStillBeingDecoded) {
   driver.stop();
 
   EXPECT_EQ(waitingPhase, 1);
-  EXPECT_EQ(waitingNotice, "Подготовка картинок…\n\nГотово 1 из 2.");
+  // 1.jpg is ready; the questions' pictures are checked only after 3.jpg.
+  EXPECT_EQ(waitingNotice,
+            "Подготовка картинок…\n\nГотово 1 из 4.\n\n"
+            "Тест продолжится сам, как только картинки будут готовы.");
   EXPECT_FALSE(waitingNext);
   EXPECT_FALSE(waitingPicture);
   // The first picture at the display's first tick, the second after its 1 + 0 ticks.

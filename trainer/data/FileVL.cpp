@@ -123,8 +123,11 @@ namespace {
 // binary search over the chunk starts; scans mostly stay in one chunk, hence the hint.
 class TChunkedBytes {
 public:
-  // Chunk sizes stay well below the allocator's threshold for mapping fresh pages, so that
-  // growing or splitting a chunk reuses heap memory rather than faulting in new pages.
+  // Chunk sizes stay below the C library's threshold for mapping fresh pages, so that
+  // growing or splitting a chunk reuses heap memory rather than faulting in new pages. A
+  // chunk's buffer never reaches 128 KiB (it grows to less than twice kMaxChunk), the
+  // smallest threshold the library uses unless a program sets a smaller one; the training
+  // program sets 1 MiB (Vidolik.cpp), and the store's figures are the same either way.
   static constexpr std::size_t kChunk = 32 * 1024;     // size of freshly loaded chunks
   static constexpr std::size_t kMaxChunk = 64 * 1024;  // split rather than grown past this
 

@@ -2,7 +2,6 @@
 
 #include <QMetaObject>
 
-#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -13,31 +12,23 @@
 #include <utility>
 
 #include "platform/qt/Picture.h"
+#include "platform/qt/PictureFit.h"
 
 namespace {
 
-QImage Fit(QImage picture, QSize area) {
-  if (area.isValid() && (picture.width() > area.width() || picture.height() > area.height()))
-    picture = picture.scaled(area, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-  const QImage::Format format =
-      picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
-  return picture.format() == format ? picture : picture.convertToFormat(format);
+std::string MessageOf(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "?";
+  }
 }
 
 }  // namespace
 
-QImage PictureForArea(const QString& path, QSize area) {
-  return Fit(LoadPictureFor(path, area), area);
-}
-
 TPreparedPictures::TPreparedPictures(int workers, QObject* parent) : QObject(parent) {
-  // Pictures of megabytes come and go by the hundred, decoded on one thread and freed on
-  // another. By default the C library raises its threshold for giving such blocks back to
-  // the system as they are freed, and keeps them in per-thread pools: the memory held then
-  // grows to the most ever needed. A fixed threshold gives every block of a megabyte or more
-  // back when it is freed.
-  static std::once_flag threshold;
-  std::call_once(threshold, [] { mallopt(M_MMAP_THRESHOLD, 1 << 20); });
   if (workers <= 0) {
     const int processors = static_cast<int>(std::thread::hardware_concurrency());
     workers = std::clamp(processors - 1, 1, 4);
@@ -63,11 +54,12 @@ void TPreparedPictures::Prepare(const std::vector<QString>& paths, QSize area, i
   {
     std::lock_guard<std::mutex> lock(mutex_);
     entries_.clear();
-    for (const QString& path : paths) entries_.push_back(TEntry{path, TState::Waiting, {}, {}});
+    for (const QString& path : paths) entries_.push_back(TEntry{path});
     area_ = area;
     hold_ = std::max(hold, 1);
     held_ = 0;
     next_ = 0;
+    nextCheck_ = 0;
     ++round_;
   }
   done_.notify_all();
@@ -93,31 +85,74 @@ int TPreparedPictures::Ready(int from, int count) const {
   return workers_.empty() ? count : ready + std::max(0, from + count - std::max(end, from));
 }
 
+int TPreparedPictures::Checked(int from, int count) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  int checked = 0;
+  const int end = std::min(from + count, static_cast<int>(entries_.size()));
+  for (int i = std::max(from, 0); i < end; ++i) {
+    const TState s = entries_[i].State;
+    checked += s == TState::Checked || s == TState::Ready || s == TState::Taken;
+  }
+  return workers_.empty() ? count : checked + std::max(0, from + count - std::max(end, from));
+}
+
+std::string TPreparedPictures::Error() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (const TEntry& entry : entries_)
+    if (entry.Error) return entry.Message;
+  return {};
+}
+
 QImage TPreparedPictures::Take(const QString& path, QSize area) {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     auto entry = std::find_if(entries_.begin(), entries_.end(), [&](const TEntry& e) {
       return e.State != TState::Taken && e.Path == path;
     });
-    if (entry == entries_.end() || entry->State == TState::Waiting) {
+    if (entry == entries_.end() || entry->State == TState::Waiting ||
+        entry->State == TState::Checking || entry->State == TState::Checked) {
+      // Not kept: decoded here. A check still running is left to end on its own.
       if (entry != entries_.end()) entry->State = TState::Taken;
       lock.unlock();
-      return PictureForArea(path, area);
+      wake_.notify_all();
+      return LoadPictureToFit(path, area);
     }
     if (entry->State == TState::Decoding) {
       done_.wait(lock);
       continue;  // the list may have changed meanwhile
     }
     entry->State = TState::Taken;
-    --held_;
+    if (entry->Held) --held_;
+    entry->Held = false;
     QImage picture = std::move(entry->Picture);
     entry->Picture = QImage();
     const std::exception_ptr error = entry->Error;
     lock.unlock();
-    wake_.notify_one();  // room for the next picture
+    wake_.notify_all();  // room for the next picture
     if (error) std::rethrow_exception(error);
-    return area == area_ ? picture : Fit(std::move(picture), area);
+    return area == area_ ? picture : FitPicture(picture, area);
   }
+}
+
+// Kept pictures come in the order named: the next one waits while it is being checked.
+size_t TPreparedPictures::NextToKeep() {
+  const auto kept = [](TState s) {
+    return s == TState::Decoding || s == TState::Ready || s == TState::Taken;
+  };
+  while (next_ < entries_.size() && kept(entries_[next_].State)) ++next_;
+  if (held_ >= hold_ || next_ >= entries_.size() || entries_[next_].State == TState::Checking)
+    return entries_.size();
+  return next_;
+}
+
+// Checks wait while a picture is decoded to be kept: checking a big progressive picture
+// takes as much memory as decoding it, and the two at once would add up.
+size_t TPreparedPictures::NextToCheck() {
+  for (const TEntry& entry : entries_)
+    if (entry.State == TState::Decoding) return entries_.size();
+  while (nextCheck_ < entries_.size() && entries_[nextCheck_].State != TState::Waiting)
+    ++nextCheck_;
+  return nextCheck_;
 }
 
 void TPreparedPictures::Work() {
@@ -125,32 +160,54 @@ void TPreparedPictures::Work() {
   setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    wake_.wait(lock, [this] {
-      while (next_ < entries_.size() && entries_[next_].State != TState::Waiting) ++next_;
-      return stop_ || (held_ < hold_ && next_ < entries_.size());
+    size_t index = entries_.size();
+    bool keep = false;
+    wake_.wait(lock, [&] {
+      if (stop_) return true;
+      index = NextToKeep();
+      keep = index < entries_.size();
+      if (!keep) index = NextToCheck();
+      return index < entries_.size();
     });
     if (stop_) return;
-    const size_t index = next_;
     const uint64_t round = round_;
     const QString path = entries_[index].Path;
     const QSize area = area_;
-    entries_[index].State = TState::Decoding;
-    ++held_;
+    entries_[index].State = keep ? TState::Decoding : TState::Checking;
+    if (keep) {
+      entries_[index].Held = true;
+      ++held_;
+    }
     lock.unlock();
     QImage picture;
     std::exception_ptr error;
     try {
-      picture = PictureForArea(path, area);
+      if (keep)
+        picture = LoadPictureToFit(path, area);
+      else
+        CheckPicture(path, area);
     } catch (...) {
       error = std::current_exception();
     }
     lock.lock();
     if (round != round_) continue;  // the run has asked for other pictures meanwhile
     TEntry& entry = entries_[index];
-    entry.State = TState::Ready;
-    entry.Picture = std::move(picture);
-    entry.Error = error;
+    if (entry.State == TState::Taken) continue;  // taken while it was checked
+    if (error) {
+      // A picture that cannot be loaded takes no room.
+      if (entry.Held) --held_;
+      entry.Held = false;
+      entry.State = TState::Ready;
+      entry.Error = error;
+      entry.Message = MessageOf(error);
+    } else if (keep) {
+      entry.State = TState::Ready;
+      entry.Picture = std::move(picture);
+    } else {
+      entry.State = TState::Checked;
+    }
     done_.notify_all();
+    wake_.notify_all();  // a checked picture may be the next to keep
     QMetaObject::invokeMethod(
         this, [this] { emit Progress(); }, Qt::QueuedConnection);
   }

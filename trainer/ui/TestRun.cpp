@@ -40,9 +40,11 @@ const char* const kNextSetNotice =
 
 const char* const kPreparingNotice = "Подготовка картинок…";
 
+const char* const kPreparingGoesOnNotice =
+    "Тест продолжится сам, как только картинки будут готовы.";
+
 const char* const kSlowPreparingNotice =
-    "Картинки набора слишком велики для быстрого показа:\n"
-    "уменьшите их, и ждать не придётся.";
+    "Картинки этого набора большие, поэтому подготовка идёт дольше обычного.";
 
 namespace {
 
@@ -92,6 +94,14 @@ std::string SetFolderPath(bool warmUp, int32_t exercise, int32_t set) {
          std::to_string(set) + "/";
 }
 
+std::string SetSizeRefusal(int32_t exercise, int32_t set, int32_t items, int32_t picturesPerSet) {
+  return "Набор №" + std::to_string(set) + " упражнения №" + std::to_string(exercise) +
+         " не может быть показан:\rвсе наборы одного упражнения должны содержать "
+         "одинаковое количество картинок!\rКартинок в этом наборе: " +
+         std::to_string(items) + ", в первом наборе упражнения: " + std::to_string(picturesPerSet) +
+         ".\rПроверьте файл: \r" + SetFolderPath(false, exercise, set) + kAnswerFileName;
+}
+
 TTestRun::TTestRun(IRunScreen& screen) : screen_(screen) {}
 
 // --- control states -----------------------------------------------------------------
@@ -131,8 +141,13 @@ std::string TTestRun::ItemPath(const std::string& fileName) const {
 // --- starting a set ------------------------------------------------------------------
 
 void TTestRun::Start() {
-  screen_.SetCaptions("Упражнение №" + std::to_string(CurrentExercise),
-                      "Набор №" + std::to_string(SetsDone + 1), "Картинки");
+  // The warm-up is the same set for every user and belongs to no exercise: it names itself,
+  // also for a user whose place in the exercises could not be read.
+  if (WarmUp)
+    screen_.SetCaptions("Разминка", "", "Картинки");
+  else
+    screen_.SetCaptions("Упражнение №" + std::to_string(CurrentExercise),
+                        "Набор №" + std::to_string(SetsDone + 1), "Картинки");
   CreateLabels();
   screen_.SetNotice(kDisplayNotice);
   screen_.ShowNotice(true);
@@ -150,12 +165,14 @@ void TTestRun::Start() {
   SetPictureClickOn(true);
   ShowTicks.assign(std::max(ItemCount, 0), 0);
   Preparing = false;
+  PictureFailed = false;
   PreparePictures();
 }
 
 // The set is known from here on and the notice waits for the user: every picture of the set
 // can be made ready now. One phase's pictures are held at most; those of the answers take
-// the room the shown pictures of the display leave.
+// the room the shown pictures of the display leave, and are loaded once before the display
+// to check them.
 void TTestRun::PreparePictures() {
   const int32_t n = std::min(ItemCount, static_cast<int32_t>(Items.size()));
   std::vector<std::string> paths;
@@ -164,16 +181,20 @@ void TTestRun::PreparePictures() {
   screen_.PreparePictures(paths, std::max(n, 1));
 }
 
-// The pictures of the phase the notice leads to that are not ready yet.
+// The pictures that the phase the notice leads to still waits for. Before the display, that
+// is the display's pictures not ready and the questions' not yet checked: nothing of the set
+// is recorded before every one of its pictures is known to load.
 int32_t TTestRun::PhasePicturesMissing() const {
   const int32_t n = std::min(ItemCount, static_cast<int32_t>(Items.size()));
-  return n - screen_.PicturesReady(RunPhase == 1 ? 0 : n, n);
+  if (RunPhase == 1) return (n - screen_.PicturesReady(0, n)) + (n - screen_.PicturesChecked(n, n));
+  return n - screen_.PicturesReady(n, n);
 }
 
 void TTestRun::ShowPreparing(int32_t missing) {
   const int32_t n = std::min(ItemCount, static_cast<int32_t>(Items.size()));
-  std::string text = std::string(kPreparingNotice) + "\n\nГотово " + std::to_string(n - missing) +
-                     " из " + std::to_string(n) + ".";
+  const int32_t all = RunPhase == 1 ? 2 * n : n;
+  std::string text = std::string(kPreparingNotice) + "\n\nГотово " + std::to_string(all - missing) +
+                     " из " + std::to_string(all) + ".\n\n" + kPreparingGoesOnNotice;
   if (PreparingTicks >= kSlowPreparingTicks) text += std::string("\n\n") + kSlowPreparingNotice;
   screen_.SetNotice(text);
   screen_.ShowNotice(true);
@@ -331,14 +352,23 @@ void TTestRun::ShuffleOrder() { AskOrder = DrawOrder(ItemCount, Env.Seed()); }
 // the next set's. Such a set is not run.
 bool TTestRun::SetFitsBlock(int32_t picturesPerSet) {
   if (ItemCount == picturesPerSet) return true;
-  const std::string set = std::to_string(SetsDone + 1);
-  ShowMessage("Набор №" + set + " упражнения №" + std::to_string(CurrentExercise) +
-              " не может быть показан:\rвсе наборы одного упражнения должны содержать "
-              "одинаковое количество картинок!\rКартинок в этом наборе: " +
-              std::to_string(ItemCount) + ", в первом наборе упражнения: " +
-              std::to_string(picturesPerSet) + ".\rПроверьте файл: \r" +
-              SetFolderPath(false, CurrentExercise, SetsDone + 1) + kAnswerFileName);
+  ShowMessage(SetSizeRefusal(CurrentExercise, SetsDone + 1, ItemCount, picturesPerSet));
   return false;
+}
+
+// Until the display begins nothing of the set is recorded: a picture of it that cannot be
+// loaded ends the run there, as a set that fails to load does, as soon as it is known.
+bool TTestRun::EndedByBrokenPicture() {
+  if (PictureFailed) return true;
+  if (RunPhase != 1 || ResultsPause) return false;
+  const std::string error = screen_.PictureError();
+  if (error.empty()) return false;
+  PictureFailed = true;
+  Preparing = false;
+  SetTimer(false);
+  ShowMessage(error);
+  screen_.Close(TRunResult::Ok);
+  return true;
 }
 
 void TTestRun::EndWithError(const std::string& message) {
@@ -385,7 +415,7 @@ void TTestRun::Continue() {
     NextStep();
     return;
   }
-  if (Preparing || (RunPhase != 1 && RunPhase != 3)) return;
+  if (Preparing || (RunPhase != 1 && RunPhase != 3) || EndedByBrokenPicture()) return;
   const int32_t missing = PhasePicturesMissing();
   if (missing > 0) {
     // The wait comes here, before the phase, never between two of its pictures. The timer
@@ -404,7 +434,7 @@ void TTestRun::Continue() {
 }
 
 void TTestRun::PicturesPrepared() {
-  if (!Preparing) return;
+  if (EndedByBrokenPicture() || !Preparing) return;
   const int32_t missing = PhasePicturesMissing();
   if (missing > 0) {
     ShowPreparing(missing);

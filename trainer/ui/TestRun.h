@@ -24,8 +24,10 @@ enum class TRunResult { Ok = 1, Cancel = 2, Abort = 3 };
 extern const char* const kDisplayNotice;
 extern const char* const kAnswersNotice;
 extern const char* const kNextSetNotice;
-// While the pictures of a phase are being made ready, before the phase begins.
+// While the pictures of a phase are being made ready, before the phase begins: what goes on,
+// how far it has come, and that the run goes on by itself.
 extern const char* const kPreparingNotice;
+extern const char* const kPreparingGoesOnNotice;
 // Added when that has taken kSlowPreparingTicks.
 extern const char* const kSlowPreparingNotice;
 inline constexpr int32_t kSlowPreparingTicks = 30;
@@ -60,7 +62,8 @@ public:
   virtual void ShowPicture(const std::string& path) = 0;
   // The pictures of a set in the order the run shows them: the display phase's, then the
   // answer phase's. The screen makes them ready ahead, off the ticks that show them, keeping
-  // at most `hold` at a time; ShowPicture alone decides what is shown.
+  // at most `hold` at a time, and loads the others once meanwhile to check them; ShowPicture
+  // alone decides what is shown.
   virtual void PreparePictures(const std::vector<std::string>& paths, int hold) {
     (void)paths;
     (void)hold;
@@ -71,6 +74,10 @@ public:
     (void)from;
     return count;
   }
+  // How many of them have been loaded at least once, ready ones and failed ones included.
+  virtual int PicturesChecked(int from, int count) { return PicturesReady(from, count); }
+  // The error of the first picture of that list that could not be loaded; empty while none.
+  virtual std::string PictureError() { return {}; }
   // Before a question: Russian keyboard layout, focus to the answer box, box cleared.
   virtual void PrepareAnswerBox() = 0;
   virtual void Minimise() = 0;
@@ -100,6 +107,9 @@ std::string TotalClockText(int32_t ticks);
 std::vector<int32_t> DrawOrder(int32_t n, uint32_t seed);
 // The folder of set `set` of exercise `exercise`, or of the warm-up, ending with "/".
 std::string SetFolderPath(bool warmUp, int32_t exercise, int32_t set);
+// Why set `set` of exercise `exercise`, holding `items` pictures, cannot go into the
+// exercise's block of `picturesPerSet`, and which file to mend.
+std::string SetSizeRefusal(int32_t exercise, int32_t set, int32_t items, int32_t picturesPerSet);
 
 class TTestRun {
 public:
@@ -141,6 +151,8 @@ public:
   // once they are, so that no picture waits for another's decoding.
   bool Preparing = false;
   int32_t PreparingTicks = 0;  // ticks of that wait so far
+  // A picture of the set could not be loaded before the set began: the run has ended.
+  bool PictureFailed = false;
 
   // The control states the rules depend on.
   bool TimerOn = false;
@@ -163,6 +175,7 @@ private:
   void PauseSteps();
   bool PrepareExerciseBlock();
   bool SetFitsBlock(int32_t picturesPerSet);
+  bool EndedByBrokenPicture();
   void EndWithError(const std::string& message);
   void SetTimer(bool on);
   void SetNextVisible(bool shown);

@@ -380,6 +380,10 @@ void TFTest::PreparePictures(const std::vector<std::string>& paths, int hold) {
 
 int TFTest::PicturesReady(int from, int count) { return Pictures.Ready(from, count); }
 
+int TFTest::PicturesChecked(int from, int count) { return Pictures.Checked(from, count); }
+
+std::string TFTest::PictureError() { return Pictures.Error(); }
+
 void TFTest::ShowPicture(const std::string& path) {
   // A failed decode throws here as it would have on the tick.
   QImage picture = Pictures.Take(Q(path), Image->size());

@@ -72,6 +72,8 @@ public:
   void ShowPicture(const std::string& path) override;
   void PreparePictures(const std::vector<std::string>& paths, int hold) override;
   int PicturesReady(int from, int count) override;
+  int PicturesChecked(int from, int count) override;
+  std::string PictureError() override;
   void PrepareAnswerBox() override;
   void Minimise() override;
   void Close(TRunResult result) override;

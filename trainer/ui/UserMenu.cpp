@@ -252,11 +252,21 @@ void TFmMenu::OfferNothingThatNeedsResults() {
   LNab->setText(QStringLiteral("0"));
 }
 
+// A later set of the exercise goes into the block its first set began, which counts every
+// set with that set's size: a set of another size is refused here, before it runs.
+bool TFmMenu::SetFitsExercise() const {
+  if (SetsDone == 0 || ExerciseHeaders.empty()) return true;
+  const int32_t picturesPerSet = ExerciseHeaders.back().PicturesPerSet;
+  if (ItemCount == picturesPerSet) return true;
+  ShowMessage(SetSizeRefusal(CurrentExercise, SetsDone + 1, ItemCount, picturesPerSet));
+  return false;
+}
+
 void TFmMenu::BTestClick() {
   WarmUp = false;
   const std::string folder = ProgramFolder + ExerciseSubfolder(CurrentExercise) + kSetPrefix +
                              std::to_string(SetsDone + 1) + "/";
-  if (LoadSet(folder) && FTest) FTest->exec();
+  if (LoadSet(folder) && SetFitsExercise() && FTest) FTest->exec();
   RefreshMenu();
   if (BResult->isEnabled()) BResultClick();
 }

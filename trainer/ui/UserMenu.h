@@ -47,6 +47,8 @@ private:
   void ShowUnreadResults(const std::string& message);
   // Only the warm-up is offered; the progress shows nothing done.
   void OfferNothingThatNeedsResults();
+  // Whether the set just loaded may go on the exercise's block; else says why not.
+  bool SetFitsExercise() const;
 };
 
 extern TFmMenu* FmMenu;
