@@ -39,6 +39,7 @@
 #include "platform/core/Files.h"
 #include "platform/qt/Conversions.h"
 #include "platform/qt/MessageWindows.h"
+#include "platform/qt/Regional.h"
 #include "platform/qt/Skins.h"
 #include "trainer/data/VarVL.h"
 #include "trainer/ui/AdminVL.h"

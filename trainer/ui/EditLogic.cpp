@@ -41,10 +41,10 @@ std::vector<std::string> VariantList(const TRecordN& item) {
 }
 
 std::vector<std::string> AnswerRowCells(int32_t number, const TAnswerRecord& answer,
-                                        const TRecordN* item) {
+                                        const TRecordN* item, const std::string& separator) {
   return {std::to_string(number),
           answer.DoublePicture,
-          SecondsText(answer.AnswerTime),
+          SecondsText(answer.AnswerTime, separator),
           answer.AnswerText,
           answer.Correct ? "Верно" : "Неверно",
           item ? item->Variants[1] : std::string()};
