@@ -26,8 +26,8 @@
 #include "tools/bench/Row.h"
 #include "trainer/data/FileVL.h"
 #include "trainer/data/VarVL.h"
+#include "trainer/logic/ResultTables.h"
 #include "trainer/ui/MainVL.h"
-#include "trainer/ui/ResultTables.h"
 #include "trainer/ui/ResultVL.h"
 
 using namespace bench;

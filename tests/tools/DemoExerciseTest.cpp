@@ -20,11 +20,11 @@
 #include "tools/demo/DemoMaterial.h"
 #include "trainer/data/FileVL.h"
 #include "trainer/data/VarVL.h"
+#include "trainer/logic/ResultTables.h"
+#include "trainer/logic/TestRun.h"
 #include "trainer/ui/AdminVL.h"
 #include "trainer/ui/EditVL.h"
-#include "trainer/ui/ResultTables.h"
 #include "trainer/ui/ResultVL.h"
-#include "trainer/ui/TestRun.h"
 #include "trainer/ui/UserMenu.h"
 
 namespace {

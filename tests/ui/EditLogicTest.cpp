@@ -8,7 +8,7 @@
 #include "platform/core/Cp1251.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Files.h"
-#include "trainer/ui/EditLogic.h"
+#include "trainer/logic/EditLogic.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "fixtures/LocaleVariables.h"
 #include "platform/core/Cp1251.h"
 #include "platform/qt/Regional.h"
-#include "trainer/ui/ResultTables.h"
+#include "trainer/logic/ResultTables.h"
 #include "trainer/ui/TestVL.h"
 
 namespace {

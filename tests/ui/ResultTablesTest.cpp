@@ -8,7 +8,7 @@
 #include "fixtures/UsersFixture.h"
 #include "platform/core/Cp1251.h"
 #include "trainer/data/VarVL.h"
-#include "trainer/ui/ResultTables.h"
+#include "trainer/logic/ResultTables.h"
 
 namespace {
 

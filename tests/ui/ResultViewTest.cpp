@@ -42,8 +42,8 @@
 #include "platform/qt/Regional.h"
 #include "platform/qt/Skins.h"
 #include "trainer/data/VarVL.h"
+#include "trainer/logic/ResultTables.h"
 #include "trainer/ui/AdminVL.h"
-#include "trainer/ui/ResultTables.h"
 #include "trainer/ui/ResultVL.h"
 
 namespace {

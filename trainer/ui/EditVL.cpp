@@ -29,7 +29,7 @@
 #include "platform/qt/Shell.h"
 #include "trainer/data/VarVL.h"
 #include "trainer/data/WordVL.h"
-#include "trainer/ui/EditLogic.h"
+#include "trainer/logic/EditLogic.h"
 #include "trainer/ui/ResultVL.h"
 #include "trainer/ui/UserMenu.h"
 

@@ -34,10 +34,10 @@
 #include "platform/qt/Conversions.h"
 #include "platform/qt/Regional.h"
 #include "trainer/data/VarVL.h"
+#include "trainer/logic/ColumnFit.h"
+#include "trainer/logic/ResultTables.h"
 #include "trainer/ui/AdminVL.h"
-#include "trainer/ui/ColumnFit.h"
 #include "trainer/ui/EditVL.h"
-#include "trainer/ui/ResultTables.h"
 
 TFmResult* FmResult = nullptr;
 int32_t SelExercise = 0;

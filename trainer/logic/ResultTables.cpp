@@ -1,4 +1,4 @@
-#include "trainer/ui/ResultTables.h"
+#include "trainer/logic/ResultTables.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,9 +1,9 @@
-#include "trainer/ui/EditLogic.h"
+#include "trainer/logic/EditLogic.h"
 
 #include "platform/core/Cp1251.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Files.h"
-#include "trainer/ui/ResultTables.h"
+#include "trainer/logic/ResultTables.h"
 
 int32_t EditSetCountOf(int32_t exercise) {
   if (exercise < 1 || exercise > static_cast<int32_t>(ExerciseHeaders.size())) return 0;
