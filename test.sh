@@ -21,8 +21,8 @@ cmake --build build-asan -j "$jobs"
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # Our own code without Qt: every leak counts.
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
-  ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 300 -L '^(core|data)$'
+  ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 300 -L '^(core|data|logic)$'
 # With Qt: Qt and Chromium keep allocations for the life of the process and Qt WebEngine
 # frees with mismatched sizes inside its own code, so those two checks are off here.
 ASAN_OPTIONS=detect_leaks=0:new_delete_type_mismatch=0:abort_on_error=1 \
-  ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 300 -LE '^(core|data)$'
+  ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 300 -LE '^(core|data|logic)$'

@@ -24,13 +24,13 @@
 #include <string>
 
 #include "editor/UAbout.h"
+#include "platform/core/DotNames.h"
 #include "platform/core/Files.h"
 #include "platform/core/Messages.h"
 #include "platform/qt/Application.h"
 #include "platform/qt/Controls.h"
 #include "platform/qt/Conversions.h"
 #include "platform/qt/Picture.h"
-#include "trainer/ui/DotNames.h"
 
 TForm1* Form1 = nullptr;
 

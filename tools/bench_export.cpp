@@ -21,12 +21,13 @@
 #include "platform/core/Files.h"
 #include "platform/core/InstanceLock.h"
 #include "platform/core/Messages.h"
+#include "platform/qt/Regional.h"
 #include "tools/bench/LabStore.h"
 #include "tools/bench/Row.h"
 #include "trainer/data/FileVL.h"
 #include "trainer/data/VarVL.h"
+#include "trainer/logic/ResultTables.h"
 #include "trainer/ui/MainVL.h"
-#include "trainer/ui/ResultTables.h"
 #include "trainer/ui/ResultVL.h"
 
 using namespace bench;
@@ -152,7 +153,7 @@ int main(int argc, char** argv) {
   // The parts of the work, in this process.
   const int runs = 7;
   std::string bytes;
-  const double text = Median(runs, [&] { bytes = AllUsersResultsText(); });
+  const double text = Median(runs, [&] { bytes = AllUsersResultsText(DecimalPoint()); });
   const double find = Median(runs, [&] {
     for (const auto& name : names) store.ReadUser(name, CurrentUser);
   });
@@ -162,7 +163,7 @@ int main(int argc, char** argv) {
       LoadUserResults();
     }
   });
-  const double lines = Median(runs, [&] { (void)TextFileBytes(AllUsersResults()); });
+  const double lines = Median(runs, [&] { (void)TextFileBytes(AllUsersResults(DecimalPoint())); });
   const std::string floorPath = folder + "floor.xls";
   const double write = Median(runs, [&] { WriteFileAtomic(floorPath, bytes); });
   const std::string written = FileExists(exportPath) ? ReadWholeFile(exportPath) : std::string();

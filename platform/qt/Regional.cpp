@@ -36,6 +36,8 @@ QString WithoutTimeZone(const QString& format) {
 
 bool FitsCp1251(const std::string& text) { return Cp1251ToUtf8(Utf8ToCp1251(text)) == text; }
 
+std::string pinnedSeparator;
+
 }  // namespace
 
 QLocale NumberLocale() { return RegionalLocale("LC_NUMERIC"); }
@@ -45,6 +47,13 @@ std::string DecimalSeparator() {
   const std::string separator = NumberLocale().decimalPoint().toStdString();
   return !separator.empty() && FitsCp1251(separator) ? separator : std::string(",");
 }
+
+std::string DecimalPoint() {
+  if (!pinnedSeparator.empty()) return pinnedSeparator;
+  return DecimalSeparator();
+}
+
+void SetDecimalPoint(const std::string& separator) { pinnedSeparator = separator; }
 
 QString DateTimeText(const QDateTime& when, const QLocale& locale) {
   return locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ') +

@@ -16,6 +16,12 @@ QLocale TimeLocale();
 // code for it, since every file the programs write is cp1251.
 std::string DecimalSeparator();
 
+// The separator the windows write seconds with: DecimalSeparator(), unless SetDecimalPoint
+// pinned another one (an empty text goes back to the regional one). Tests and the screenshots
+// pin it, so that their figures do not depend on the system's settings.
+std::string DecimalPoint();
+void SetDecimalPoint(const std::string& separator);
+
 // The short date, a blank and the long time without its time zone, in `locale`.
 QString DateTimeText(const QDateTime& when, const QLocale& locale);
 

@@ -16,14 +16,15 @@
 #include "fixtures/TempFolder.h"
 #include "fixtures/UsersFixture.h"
 #include "platform/core/Messages.h"
+#include "platform/qt/Regional.h"
 #include "tools/demo/DemoMaterial.h"
 #include "trainer/data/FileVL.h"
 #include "trainer/data/VarVL.h"
+#include "trainer/logic/ResultTables.h"
+#include "trainer/logic/TestRun.h"
 #include "trainer/ui/AdminVL.h"
 #include "trainer/ui/EditVL.h"
-#include "trainer/ui/ResultTables.h"
 #include "trainer/ui/ResultVL.h"
-#include "trainer/ui/TestRun.h"
 #include "trainer/ui/UserMenu.h"
 
 namespace {
@@ -162,7 +163,7 @@ TEST_F(DemoExercise, EverySetStaysWithItsFolder) {
 
   // The export: three sets and no more.
   std::vector<std::string> setLines;
-  for (const std::string& line : AllUsersResults())
+  for (const std::string& line : AllUsersResults(","))
     if (line.rfind("   Набор №", 0) == 0) setLines.push_back(line);
   EXPECT_EQ(setLines, (std::vector<std::string>{"   Набор №1", "   Набор №2", "   Набор №3"}));
 

@@ -27,10 +27,10 @@
 #include "fixtures/UsersFixture.h"
 #include "platform/core/Cp1251.h"
 #include "platform/core/Files.h"
+#include "platform/qt/Regional.h"
 #include "trainer/data/VarVL.h"
 #include "trainer/ui/AdminVL.h"
 #include "trainer/ui/EditVL.h"
-#include "trainer/ui/ResultTables.h"
 #include "trainer/ui/ResultVL.h"
 #include "trainer/ui/UserMenu.h"
 

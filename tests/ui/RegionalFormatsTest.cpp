@@ -11,7 +11,7 @@
 #include "fixtures/LocaleVariables.h"
 #include "platform/core/Cp1251.h"
 #include "platform/qt/Regional.h"
-#include "trainer/ui/ResultTables.h"
+#include "trainer/logic/ResultTables.h"
 #include "trainer/ui/TestVL.h"
 
 namespace {
@@ -50,9 +50,10 @@ TEST(RegionalFormats, SecondsTextAndStoredStartFollowTheSystemOrElseAreRussian) 
     SCOPED_TRACE(c.what);
     TLocaleVariables variables;
     variables.Use(c.all, c.numeric, c.time, c.lang);
-    EXPECT_EQ(SecondsText(55.6), c.seconds);
-    EXPECT_EQ(SecondsText(12345), std::string("1") + (c.seconds[1]) + "23E03");
-    EXPECT_DOUBLE_EQ(SecondsValue(SecondsText(55.6)), 5.56);
+    const std::string separator = DecimalPoint();
+    EXPECT_EQ(SecondsText(55.6, separator), c.seconds);
+    EXPECT_EQ(SecondsText(12345, separator), std::string("1") + (c.seconds[1]) + "23E03");
+    EXPECT_DOUBLE_EQ(SecondsValue(SecondsText(55.6, separator), separator), 5.56);
     const std::string started = StoredDateTimeText(when, 20);
     EXPECT_EQ(started, c.started);
     EXPECT_EQ(Cp1251ToUtf8(Utf8ToCp1251(started)), started);

@@ -39,10 +39,11 @@
 #include "platform/core/Files.h"
 #include "platform/qt/Conversions.h"
 #include "platform/qt/MessageWindows.h"
+#include "platform/qt/Regional.h"
 #include "platform/qt/Skins.h"
 #include "trainer/data/VarVL.h"
+#include "trainer/logic/ResultTables.h"
 #include "trainer/ui/AdminVL.h"
-#include "trainer/ui/ResultTables.h"
 #include "trainer/ui/ResultVL.h"
 
 namespace {

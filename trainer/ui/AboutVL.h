@@ -1,7 +1,7 @@
 #pragma once
 #include <QDialog>
 
-#include "trainer/ui/FadeCycle.h"
+#include "trainer/logic/FadeCycle.h"
 
 class QLabel;
 class QTimer;

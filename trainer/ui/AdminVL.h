@@ -4,9 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/DotNames.h"
 #include "platform/qt/Controls.h"
-
-#include "trainer/ui/DotNames.h"
 
 class QCheckBox;
 class QGroupBox;

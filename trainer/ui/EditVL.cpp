@@ -25,10 +25,11 @@
 #include "platform/qt/Conversions.h"
 #include "platform/qt/Keyboard.h"
 #include "platform/qt/Picture.h"
+#include "platform/qt/Regional.h"
 #include "platform/qt/Shell.h"
 #include "trainer/data/VarVL.h"
 #include "trainer/data/WordVL.h"
-#include "trainer/ui/EditLogic.h"
+#include "trainer/logic/EditLogic.h"
 #include "trainer/ui/ResultVL.h"
 #include "trainer/ui/UserMenu.h"
 
@@ -259,10 +260,11 @@ void TFEdit::sListBox1Click() {
   EditSetLoaded = false;
   EditSetLoaded = LoadSet(EditSetFolder(EditExercise, SelSet));
   ShownSet = SelSet;
+  const std::string separator = DecimalPoint();
   for (int32_t r = 0; r < EditSetSize; ++r) {
     const TAnswerRecord* a = AnswerAt(EditExercise, SelSet, r);
     if (!a) break;
-    const auto cells = AnswerRowCells(r + 1, *a, LoadedItem(a->ItemNo, EditSetLoaded));
+    const auto cells = AnswerRowCells(r + 1, *a, LoadedItem(a->ItemNo, EditSetLoaded), separator);
     for (int c = 0; c < static_cast<int>(cells.size()); ++c)
       GTabl->setItem(r, c, new QTableWidgetItem(Q(cells[static_cast<size_t>(c)])));
   }

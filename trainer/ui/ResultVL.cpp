@@ -34,10 +34,10 @@
 #include "platform/qt/Conversions.h"
 #include "platform/qt/Regional.h"
 #include "trainer/data/VarVL.h"
+#include "trainer/logic/ColumnFit.h"
+#include "trainer/logic/ResultTables.h"
 #include "trainer/ui/AdminVL.h"
-#include "trainer/ui/ColumnFit.h"
 #include "trainer/ui/EditVL.h"
-#include "trainer/ui/ResultTables.h"
 
 TFmResult* FmResult = nullptr;
 int32_t SelExercise = 0;
@@ -230,11 +230,12 @@ void TFmResult::TreeUClick() {
   const QTreeWidgetItem* node = TreeU->currentItem();
   if (!node) return;
   const bool countEmpty = CheckNil->isChecked();
+  const std::string separator = DecimalPoint();
   TResultView view;
   switch (Depth(node)) {
-    case 0: view = UserView(countEmpty); break;
-    case 1: view = ExerciseView(Number(node), countEmpty); break;
-    default: view = SetView(Number(node->parent()), Number(node), countEmpty); break;
+    case 0: view = UserView(countEmpty, separator); break;
+    case 1: view = ExerciseView(Number(node), countEmpty, separator); break;
+    default: view = SetView(Number(node->parent()), Number(node), countEmpty, separator); break;
   }
   ShowView(view);
   SelExercise = view.SelExercise;
@@ -523,7 +524,7 @@ void TFmResult::sButton1Click() {
   const auto file = Messages().SaveFileName(sSaveDialog1);
   if (!file) return;
   std::vector<std::string> unread;
-  const std::string text = AllUsersResultsText(&unread);
+  const std::string text = AllUsersResultsText(DecimalPoint(), &unread);
   sSaveDialog1.FileName = *file;
   WriteFileAtomic(*file, text);
   if (!unread.empty())

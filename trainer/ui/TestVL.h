@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "trainer/logic/TestRun.h"
 #include "trainer/ui/PreparedPictures.h"
-#include "trainer/ui/TestRun.h"
 
 class QLabel;
 class QLineEdit;

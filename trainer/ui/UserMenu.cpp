@@ -18,8 +18,8 @@
 #include "platform/core/Messages.h"
 #include "platform/qt/Application.h"
 #include "trainer/data/VarVL.h"
+#include "trainer/logic/MenuLogic.h"
 #include "trainer/ui/HelpVL.h"
-#include "trainer/ui/MenuLogic.h"
 #include "trainer/ui/ResultVL.h"
 #include "trainer/ui/TestVL.h"
 

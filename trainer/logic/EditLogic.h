@@ -28,9 +28,10 @@ const TRecordN* LoadedItem(int32_t itemNo, bool setLoaded);
 // one, never more than 30.
 std::vector<std::string> VariantList(const TRecordN& item);
 
-// The six cells of a table row for a stored answer; the last one only with a loaded item.
+// The six cells of a table row for a stored answer, its time written with `separator`; the
+// last one only with a loaded item.
 std::vector<std::string> AnswerRowCells(int32_t number, const TAnswerRecord& answer,
-                                        const TRecordN* item);
+                                        const TRecordN* item, const std::string& separator);
 
 // The number of variants an item line holds (its fields after the two pictures), read with
 // the answer file reader's separators.

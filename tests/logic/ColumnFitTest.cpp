@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "trainer/ui/ColumnFit.h"
+#include "trainer/logic/ColumnFit.h"
 
 namespace {
 

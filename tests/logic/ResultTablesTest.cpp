@@ -8,16 +8,11 @@
 #include "fixtures/UsersFixture.h"
 #include "platform/core/Cp1251.h"
 #include "trainer/data/VarVL.h"
-#include "trainer/ui/ResultTables.h"
+#include "trainer/logic/ResultTables.h"
 
 namespace {
 
 using TRows = std::vector<std::vector<std::string>>;
-
-struct TCommaSeparator {
-  TCommaSeparator() { SetDecimalPoint(","); }
-  ~TCommaSeparator() { SetDecimalPoint(""); }
-};
 
 // Loads a user's blocks into the shared results as LoadUserResults leaves them.
 void LoadBlocks(const std::string& name, const std::vector<TFixtureBlock>& blocks) {
@@ -45,7 +40,6 @@ std::vector<TFixtureBlock> TwoBlocks() {
 
 class ResultTablesTest : public ::testing::Test {
 protected:
-  TCommaSeparator comma;
   void TearDown() override { ResetSharedState(); }
 };
 
@@ -68,13 +62,12 @@ TEST(SecondsTextTest, RoundsToThreeDigitsAndTwoDecimals) {
 }
 
 TEST(SecondsTextTest, ReadsBackAsTheRoundedFigure) {
-  TCommaSeparator comma;
-  EXPECT_EQ(SecondsText(12345), "1,23E03");
-  EXPECT_DOUBLE_EQ(SecondsValue(SecondsText(12345)), 1230);
-  EXPECT_DOUBLE_EQ(SecondsValue("26,50"), 26.5);
-  EXPECT_DOUBLE_EQ(SecondsValue("0,00"), 0);
-  EXPECT_DOUBLE_EQ(SecondsValue("1E03"), 1000);
-  EXPECT_DOUBLE_EQ(SecondsValue("кот"), 0);
+  EXPECT_EQ(SecondsText(12345, ","), "1,23E03");
+  EXPECT_DOUBLE_EQ(SecondsValue(SecondsText(12345, ","), ","), 1230);
+  EXPECT_DOUBLE_EQ(SecondsValue("26,50", ","), 26.5);
+  EXPECT_DOUBLE_EQ(SecondsValue("0,00", ","), 0);
+  EXPECT_DOUBLE_EQ(SecondsValue("1E03", ","), 1000);
+  EXPECT_DOUBLE_EQ(SecondsValue("кот", ","), 0);
 }
 
 TEST(BarColourTest, CorrectAnswersMoveRedToGreenThenOverflowIntoBlue) {
@@ -85,7 +78,7 @@ TEST(BarColourTest, CorrectAnswersMoveRedToGreenThenOverflowIntoBlue) {
 
 TEST_F(ResultTablesTest, UserNodeCountsEveryRecordOfABlock) {
   LoadBlocks("Иванов", TwoBlocks());
-  TResultView v = UserView(false);
+  TResultView v = UserView(false, ",");
   EXPECT_EQ(v.Headings,
             (std::vector<std::string>{" №", " Упражнение", "Кол-во наборов", "  Дата и время",
                                       "Ср. время на ответ", " Правильно"}));
@@ -101,19 +94,19 @@ TEST_F(ResultTablesTest, UserNodeCountsEveryRecordOfABlock) {
   EXPECT_EQ(v.SelSet, 1);
 
   // Counting the skipped answer too; the correct answers stay.
-  EXPECT_EQ(UserView(true).Rows[0][4], "251,00");
-  EXPECT_EQ(UserView(true).Rows[0][5], "3 (из 5)");
+  EXPECT_EQ(UserView(true, ",").Rows[0][4], "251,00");
+  EXPECT_EQ(UserView(true, ",").Rows[0][5], "3 (из 5)");
 }
 
 TEST_F(ResultTablesTest, ExerciseNodeListsCompleteSetsOnly) {
   LoadBlocks("Иванов", TwoBlocks());
-  TResultView v = ExerciseView(1, false);
+  TResultView v = ExerciseView(1, false, ",");
   EXPECT_EQ(v.Headings[4], "Cр. время ответа");
   EXPECT_EQ(v.Headings[4].substr(0, 1), "C");  // Latin
   EXPECT_EQ(v.Headings[1], " Набор");
   EXPECT_EQ(v.Rows, (TRows{{"1", "Набор 1", "2", "6,00", "2,00", "1"},
                            {"2", "Набор 2", "2", "8,00", "3,80", "1"}}));
-  EXPECT_EQ(ExerciseView(1, true).Rows[0][4], "5,50");
+  EXPECT_EQ(ExerciseView(1, true, ",").Rows[0][4], "5,50");
   ASSERT_EQ(v.Bars.size(), 2u);
   EXPECT_DOUBLE_EQ(v.Bars[1].Value, 1);
   EXPECT_EQ(v.Bars[1].Colour, 4335u);
@@ -121,7 +114,7 @@ TEST_F(ResultTablesTest, ExerciseNodeListsCompleteSetsOnly) {
   EXPECT_EQ(v.SelExercise, 1);
   EXPECT_EQ(v.SelSet, 1);
 
-  TResultView broken = ExerciseView(2, false);
+  TResultView broken = ExerciseView(2, false, ",");
   EXPECT_TRUE(broken.Rows.empty());
   EXPECT_TRUE(broken.Bars.empty());
   EXPECT_EQ(broken.Title, "Время затраченное на ответ");
@@ -131,7 +124,7 @@ TEST_F(ResultTablesTest, ExerciseNodeListsCompleteSetsOnly) {
 
 TEST_F(ResultTablesTest, SetNodeShowsEachAnswerAndSkippedOnesAsZero) {
   LoadBlocks("Иванов", TwoBlocks());
-  TResultView off = SetView(1, 1, false);
+  TResultView off = SetView(1, 1, false, ",");
   EXPECT_EQ(off.Headings, (std::vector<std::string>{" №", "Картинка", "Стимул", "Время показа",
                                                     "Время ответа", " Ответ", "Результат"}));
   EXPECT_EQ(off.Rows, (TRows{{"1", "d1.jpg", "s1.jpg", "3,00", "2,00", "кот", "Верно"},
@@ -144,11 +137,11 @@ TEST_F(ResultTablesTest, SetNodeShowsEachAnswerAndSkippedOnesAsZero) {
   EXPECT_EQ(off.SelExercise, 1);
   EXPECT_EQ(off.SelSet, 1);
 
-  TResultView on = SetView(1, 1, true);
+  TResultView on = SetView(1, 1, true, ",");
   EXPECT_EQ(on.Rows[1][4], "9,00");
   EXPECT_DOUBLE_EQ(on.Bars[1].Value, 9);
 
-  TResultView second = SetView(1, 2, false);
+  TResultView second = SetView(1, 2, false, ",");
   EXPECT_EQ(second.SelSet, 2);
   EXPECT_EQ(second.Rows[0][5], "дом");
 }
@@ -158,13 +151,13 @@ TEST_F(ResultTablesTest, BlockWithoutSetSizeIsShownWithoutSets) {
   LoadBlocks("Иванов",
              {{MakeHeader(0), {MakeAnswer(1, "кот", true, 20), MakeAnswer(2, "", false)}}});
   EXPECT_EQ(CompleteSets(1), 0);
-  EXPECT_EQ(UserView(false).Rows[0][2], "0");
-  EXPECT_EQ(UserView(false).Rows[0][5], "1 (из 2)");
-  EXPECT_TRUE(ExerciseView(1, false).Rows.empty());
-  EXPECT_TRUE(SetView(1, 1, false).Rows.empty());
+  EXPECT_EQ(UserView(false, ",").Rows[0][2], "0");
+  EXPECT_EQ(UserView(false, ",").Rows[0][5], "1 (из 2)");
+  EXPECT_TRUE(ExerciseView(1, false, ",").Rows.empty());
+  EXPECT_TRUE(SetView(1, 1, false, ",").Rows.empty());
 
   std::vector<std::string> lines;
-  AppendUserResults(lines, "Иванов");
+  AppendUserResults(lines, "Иванов", ",");
   EXPECT_EQ(lines, (std::vector<std::string>{
                        "   Пользователь Иванов", "Упражнение №1\t      Дата:14.12.2026 10:00:00",
                        "   Набор №1", "Картинка: \tСтимул: \tВремя показа\tВремя ответа\tОтвет",
@@ -178,14 +171,14 @@ TEST_F(ResultTablesTest, TableLinesStopAtTheFirstEmptyRow) {
   for (int i = 1; i <= 12; ++i) twelve.push_back(MakeAnswer(i, "x", true));
   LoadBlocks("Петров", {{MakeHeader(5), five}, {MakeHeader(12), twelve}});
 
-  auto cells5 = GridCells(SetView(1, 1, false));
+  auto cells5 = GridCells(SetView(1, 1, false, ","));
   EXPECT_EQ(cells5.size(), 9u);
   auto lines5 = TableLines(cells5);
   ASSERT_EQ(lines5.size(), 6u);  // headings and 5 answers
   EXPECT_EQ(lines5[0], " №\tКартинка\tСтимул\tВремя показа\tВремя ответа\t Ответ\tРезультат\t");
   EXPECT_EQ(lines5[5], "5\td5.jpg\ts5.jpg\t3,00\t2,50\tx\tВерно\t");
 
-  auto cells12 = GridCells(SetView(2, 1, false));
+  auto cells12 = GridCells(SetView(2, 1, false, ","));
   EXPECT_EQ(cells12.size(), 13u);
   EXPECT_EQ(TableLines(cells12).size(), 13u);
 
@@ -219,7 +212,7 @@ TEST_F(ResultTablesTest, ExportWritesEveryUserAndRestoresTheCurrentOne) {
   store.ReadUser("Петров", CurrentUser);
   LoadUserResults();
 
-  const auto lines = AllUsersResults();
+  const auto lines = AllUsersResults(",");
   const std::string text = TextFileBytes(lines);
   const std::string expected =
       "   Пользователь Иванов\r\n"
@@ -253,7 +246,7 @@ TEST_F(ResultTablesTest, ExportWritesEveryUserAndRestoresTheCurrentOne) {
       "\r\n";
   EXPECT_EQ(text, Utf8ToCp1251(expected));
   // The export button's way, straight to the file's bytes.
-  EXPECT_EQ(AllUsersResultsText(), text);
+  EXPECT_EQ(AllUsersResultsText(","), text);
 
   EXPECT_EQ(CurrentUser.Name, "Петров");
   EXPECT_EQ(CurrentUser.ExerciseCount, 1);
@@ -278,7 +271,7 @@ TEST_F(ResultTablesTest, ExportWritesEveryUserThatCanBeReadAndMarksTheOneThatCan
   LoadUserResults();
 
   std::vector<std::string> unread;
-  const std::string text = AllUsersResultsText(&unread);
+  const std::string text = AllUsersResultsText(",", &unread);
   const std::string expected =
       "   Пользователь Иванов\r\n"
       "Упражнение №1\t      Дата:01.12.2026 9:00:00\r\n"
@@ -297,7 +290,7 @@ TEST_F(ResultTablesTest, ExportWritesEveryUserThatCanBeReadAndMarksTheOneThatCan
   EXPECT_EQ(Cp1251ToUtf8(text), expected);
   EXPECT_EQ(unread, std::vector<std::string>{"Петров"});
   std::vector<std::string> unreadToo;
-  EXPECT_EQ(TextFileBytes(AllUsersResults(&unreadToo)), text);
+  EXPECT_EQ(TextFileBytes(AllUsersResults(",", &unreadToo)), text);
   EXPECT_EQ(unreadToo, unread);
 
   // The current user's results are read back, whole.
@@ -315,7 +308,6 @@ TEST_F(ResultTablesTest, ExportWritesEveryStoredTimeAsItsSecondsText) {
                            -999, -1000, -9995, 99999, 100000, 2147483647, -2147483647 - 1};
   for (const char* separator : {",", ".", "\u066B"}) {
     SCOPED_TRACE(separator);
-    SetDecimalPoint(separator);
     std::vector<TAnswerRecord> answers;
     for (int32_t t : times) answers.push_back(MakeAnswer(1, "кот", true, t, t));
     TUserFile store;
@@ -325,13 +317,13 @@ TEST_F(ResultTablesTest, ExportWritesEveryStoredTimeAsItsSecondsText) {
     LoadUserResults();
 
     std::vector<std::string> lines;
-    AppendUserResults(lines, "Иванов");
+    AppendUserResults(lines, "Иванов", separator);
     ASSERT_EQ(lines.size(), std::size(times) + 6);
     for (size_t i = 0; i < std::size(times); ++i) {
       const std::string seconds = SecondsText(times[i], separator);
       EXPECT_EQ(lines[4 + i], "d1.jpg\ts1.jpg\t" + seconds + "\t" + seconds + "\tкот\tВерно");
     }
-    EXPECT_EQ(AllUsersResultsText(), TextFileBytes(lines));
+    EXPECT_EQ(AllUsersResultsText(separator), TextFileBytes(lines));
   }
 }
 
@@ -343,7 +335,7 @@ TEST_F(ResultTablesTest, ExportOfTwoUsersSharingANameRepeatsTheFirstOnesResults)
   UserFile = &store;
   store.ReadUser("Оля", CurrentUser);
   LoadUserResults();
-  const auto lines = AllUsersResults();
+  const auto lines = AllUsersResults(",");
   ASSERT_EQ(lines.size(), 14u);
   EXPECT_EQ(lines[4], lines[11]);
   EXPECT_EQ(lines[11].substr(0, 6), "d1.jpg");

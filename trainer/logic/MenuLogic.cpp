@@ -1,4 +1,4 @@
-#include "trainer/ui/MenuLogic.h"
+#include "trainer/logic/MenuLogic.h"
 
 TMenuOutcome ComputeMenu(int32_t exerciseCount, const TExerciseHeader* lastHeader,
                          const TMenuSources& sources) {

@@ -1,4 +1,4 @@
-#include "trainer/ui/ResultTables.h"
+#include "trainer/logic/ResultTables.h"
 
 #include <algorithm>
 #include <charconv>
@@ -7,12 +7,9 @@
 
 #include "platform/core/Cp1251.h"
 #include "platform/core/Errors.h"
-#include "platform/qt/Regional.h"
 #include "trainer/data/VarVL.h"
 
 namespace {
-std::string pinnedSeparator;
-
 const std::vector<TAnswerRecord>* BlockAnswers(int32_t index) {
   if (index < 0 || index >= static_cast<int32_t>(ExerciseAnswers.size())) return nullptr;
   return &ExerciseAnswers[static_cast<size_t>(index)];
@@ -35,13 +32,6 @@ int32_t BlockCount() {
                                std::min(ExerciseHeaders.size(), ExerciseAnswers.size())));
 }
 }  // namespace
-
-std::string DecimalPoint() {
-  if (!pinnedSeparator.empty()) return pinnedSeparator;
-  return DecimalSeparator();
-}
-
-void SetDecimalPoint(const std::string& separator) { pinnedSeparator = separator; }
 
 std::string SecondsText(double tenths, const std::string& separator) {
   long double cents = static_cast<long double>(tenths) * 10.0L;  // hundredths of a second
@@ -72,14 +62,11 @@ std::string SecondsText(double tenths, const std::string& separator) {
   return text + "E" + (exponent < 10 ? "0" : "") + std::to_string(exponent);
 }
 
-std::string SecondsText(double tenths) { return SecondsText(tenths, DecimalPoint()); }
-
-double SecondsValue(const std::string& text) {
+double SecondsValue(const std::string& text, const std::string& separator) {
   std::string s = text;
-  const std::string sep = DecimalPoint();
-  if (!sep.empty() && sep != ".") {
-    for (size_t p = s.find(sep); p != std::string::npos; p = s.find(sep, p + 1))
-      s.replace(p, sep.size(), ".");
+  if (!separator.empty() && separator != ".") {
+    for (size_t p = s.find(separator); p != std::string::npos; p = s.find(separator, p + 1))
+      s.replace(p, separator.size(), ".");
   }
   std::replace(s.begin(), s.end(), ',', '.');
   double value = 0;
@@ -120,25 +107,25 @@ int32_t CompleteSets(int32_t k) {
   return RecordCount(k - 1) / p;
 }
 
-TResultView UserView(bool countEmpty) {
+TResultView UserView(bool countEmpty, const std::string& separator) {
   TResultView v;
   v.Headings = {
       " №", " Упражнение", "Кол-во наборов", "  Дата и время", "Ср. время на ответ", " Правильно"};
   for (int32_t k = 1; k <= BlockCount(); ++k) {
     int32_t correct = 0;
     const double average = AverageAnswerTime(correct, k - 1, 10000, countEmpty);
-    const std::string time = SecondsText(average);
+    const std::string time = SecondsText(average, separator);
     const std::string name = "Упражнение " + std::to_string(k);
     v.Rows.push_back(
         {std::to_string(k), name, std::to_string(CompleteSets(k)),
          ExerciseHeaders[static_cast<size_t>(k - 1)].Started, time,
          std::to_string(correct) + " (из " + std::to_string(RecordCount(k - 1)) + ")"});
-    v.Bars.push_back({SecondsValue(time), name, kUserBarColour, time});
+    v.Bars.push_back({SecondsValue(time, separator), name, kUserBarColour, time});
   }
   return v;
 }
 
-TResultView ExerciseView(int32_t k, bool countEmpty) {
+TResultView ExerciseView(int32_t k, bool countEmpty, const std::string& separator) {
   TResultView v;
   v.Headings = {
       " №",       " Набор", "Кол-во картинок", "Время показа картинок", "C\u0440. время ответа",
@@ -152,8 +139,8 @@ TResultView ExerciseView(int32_t k, bool countEmpty) {
     int32_t correct = (j - 1) * p;
     const double average = AverageAnswerTime(correct, k - 1, p, countEmpty);
     const std::string name = "Набор " + std::to_string(j);
-    v.Rows.push_back({std::to_string(j), name, std::to_string(p), SecondsText(shown),
-                      SecondsText(average), std::to_string(correct)});
+    v.Rows.push_back({std::to_string(j), name, std::to_string(p), SecondsText(shown, separator),
+                      SecondsText(average, separator), std::to_string(correct)});
     v.Bars.push_back(
         {static_cast<double>(correct), name, SetBarColour(correct), std::to_string(correct)});
     v.Title = kCorrectTitle;
@@ -162,7 +149,7 @@ TResultView ExerciseView(int32_t k, bool countEmpty) {
   return v;
 }
 
-TResultView SetView(int32_t k, int32_t j, bool countEmpty) {
+TResultView SetView(int32_t k, int32_t j, bool countEmpty, const std::string& separator) {
   TResultView v;
   v.Headings = {" №", "Картинка", "Стимул", "Время показа", "Время ответа", " Ответ", "Результат"};
   const int32_t p = PicturesPerSet(k - 1);
@@ -173,12 +160,13 @@ TResultView SetView(int32_t k, int32_t j, bool countEmpty) {
       if (i < 0) continue;
       const TAnswerRecord& a = (*answers)[static_cast<size_t>(i)];
       const int32_t r = i - (j - 1) * p + 1;
-      const std::string time =
-          (!countEmpty && a.AnswerText.empty()) ? SecondsText(0) : SecondsText(a.AnswerTime);
+      const std::string time = (!countEmpty && a.AnswerText.empty())
+                                   ? SecondsText(0, separator)
+                                   : SecondsText(a.AnswerTime, separator);
       v.Rows.push_back({std::to_string(r), a.DoublePicture, a.StimulusPicture,
-                        SecondsText(a.ShowTime), time, a.AnswerText,
+                        SecondsText(a.ShowTime, separator), time, a.AnswerText,
                         a.Correct ? "Верно" : "Неверно"});
-      v.Bars.push_back({SecondsValue(time), "Ответ " + std::to_string(r),
+      v.Bars.push_back({SecondsValue(time, separator), "Ответ " + std::to_string(r),
                         a.Correct ? kRightBarColour : kWrongBarColour, time});
     }
   }
@@ -308,7 +296,8 @@ void EmitUserResults(TOut& out, const std::string& listedName) {
 // Collects the lines as text.
 class TLinesOut {
 public:
-  explicit TLinesOut(std::vector<std::string>& lines) : lines_(lines) {}
+  TLinesOut(std::vector<std::string>& lines, const std::string& separator)
+      : lines_(lines), separator_(separator) {}
   void Text(std::string_view text) { line_.append(text); }
   void Fixed(const TFixedText& text) { line_.append(text.Utf8); }
   void Number(int32_t n) { line_.append(std::to_string(n)); }
@@ -321,14 +310,14 @@ public:
 private:
   std::vector<std::string>& lines_;
   std::string line_;
-  // Read once: the regional lookup costs more than the whole line.
-  const std::string separator_ = DecimalPoint();
+  const std::string& separator_;
 };
 
 // Writes the lines as the file holds them: cp1251, every line ended by CR LF.
 class TFileBytesOut {
 public:
-  explicit TFileBytesOut(std::string& bytes) : bytes_(bytes) {}
+  TFileBytesOut(std::string& bytes, const std::string& separator)
+      : bytes_(bytes), separator_(Utf8ToCp1251(separator)) {}
   void Text(std::string_view text) {
     // Stored texts are mostly plain ASCII: those need no conversion.
     if (std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; }))
@@ -346,13 +335,14 @@ public:
 
 private:
   std::string& bytes_;
-  const std::string separator_ = Utf8ToCp1251(DecimalPoint());
+  const std::string separator_;
 };
 
 }  // namespace
 
-void AppendUserResults(std::vector<std::string>& lines, const std::string& listedName) {
-  TLinesOut out(lines);
+void AppendUserResults(std::vector<std::string>& lines, const std::string& listedName,
+                       const std::string& separator) {
+  TLinesOut out(lines, separator);
   EmitUserResults(out, listedName);
 }
 
@@ -419,9 +409,10 @@ void ForEachUsersResults(Each each, Unread unread) {
 
 }  // namespace
 
-std::vector<std::string> AllUsersResults(std::vector<std::string>* unread) {
+std::vector<std::string> AllUsersResults(const std::string& separator,
+                                         std::vector<std::string>* unread) {
   std::vector<std::string> lines;
-  ForEachUsersResults([&](const std::string& name) { AppendUserResults(lines, name); },
+  ForEachUsersResults([&](const std::string& name) { AppendUserResults(lines, name, separator); },
                       [&](const std::string& name) {
                         AppendUnreadUser(lines, name);
                         if (unread) unread->push_back(name);
@@ -430,12 +421,12 @@ std::vector<std::string> AllUsersResults(std::vector<std::string>* unread) {
 }
 
 // User by user, straight into the file's bytes.
-std::string AllUsersResultsText(std::vector<std::string>* unread) {
+std::string AllUsersResultsText(const std::string& separator, std::vector<std::string>* unread) {
   std::string bytes;
   // The text is mostly shorter than the store; growing it step by step would copy it and
   // fault in fresh memory at every step. Untouched room costs nothing.
   bytes.reserve(static_cast<size_t>(std::max<int64_t>(UserFile->Size(), 0)) + 4096);
-  TFileBytesOut out(bytes);
+  TFileBytesOut out(bytes, separator);
   ForEachUsersResults([&](const std::string& name) { EmitUserResults(out, name); },
                       [&](const std::string& name) {
                         std::vector<std::string> marked;

@@ -1,4 +1,4 @@
-#include "trainer/ui/ColumnFit.h"
+#include "trainer/logic/ColumnFit.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "trainer/ui/FadeCycle.h"
+#include "trainer/logic/FadeCycle.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "trainer/ui/EditLogic.h"
+#include "trainer/logic/EditLogic.h"
 
 #include "platform/core/Cp1251.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Files.h"
-#include "trainer/ui/ResultTables.h"
+#include "trainer/logic/ResultTables.h"
 
 int32_t EditSetCountOf(int32_t exercise) {
   if (exercise < 1 || exercise > static_cast<int32_t>(ExerciseHeaders.size())) return 0;
@@ -41,10 +41,10 @@ std::vector<std::string> VariantList(const TRecordN& item) {
 }
 
 std::vector<std::string> AnswerRowCells(int32_t number, const TAnswerRecord& answer,
-                                        const TRecordN* item) {
+                                        const TRecordN* item, const std::string& separator) {
   return {std::to_string(number),
           answer.DoublePicture,
-          SecondsText(answer.AnswerTime),
+          SecondsText(answer.AnswerTime, separator),
           answer.AnswerText,
           answer.Correct ? "Верно" : "Неверно",
           item ? item->Variants[1] : std::string()};

@@ -8,18 +8,13 @@
 #include "platform/core/Cp1251.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Files.h"
-#include "trainer/ui/EditLogic.h"
-#include "trainer/ui/ResultTables.h"
+#include "trainer/logic/EditLogic.h"
 
 namespace {
 
 class EditLogicTest : public ::testing::Test {
 protected:
-  void SetUp() override { SetDecimalPoint(","); }
-  void TearDown() override {
-    ResetSharedState();
-    SetDecimalPoint("");
-  }
+  void TearDown() override { ResetSharedState(); }
   void Load(const std::vector<std::pair<int32_t, int32_t>>& blocks) {  // (P, answers)
     CurrentUser = MakeUser("Оля");
     CurrentUser.ExerciseCount = static_cast<int32_t>(blocks.size());
@@ -73,9 +68,9 @@ TEST_F(EditLogicTest, ItemsCountOnlyAfterASuccessfulLoad) {
   ASSERT_NE(LoadedItem(1, true), nullptr);
 
   const TAnswerRecord a = MakeAnswer(1, "кит", false, 53);
-  EXPECT_EQ(AnswerRowCells(4, a, LoadedItem(1, true)),
+  EXPECT_EQ(AnswerRowCells(4, a, LoadedItem(1, true), ","),
             (std::vector<std::string>{"4", "d1.jpg", "5,30", "кит", "Неверно", "кот"}));
-  EXPECT_EQ(AnswerRowCells(4, a, nullptr)[5], "");
+  EXPECT_EQ(AnswerRowCells(4, a, nullptr, ",")[5], "");
 }
 
 TEST_F(EditLogicTest, VariantListEndsWithTheFirstEmptyVariant) {

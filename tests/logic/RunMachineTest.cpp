@@ -14,7 +14,7 @@
 #include "platform/core/Messages.h"
 #include "trainer/data/FileVL.h"
 #include "trainer/data/VarVL.h"
-#include "trainer/ui/TestRun.h"
+#include "trainer/logic/TestRun.h"
 
 namespace {
 

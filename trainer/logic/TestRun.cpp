@@ -1,4 +1,4 @@
-#include "trainer/ui/TestRun.h"
+#include "trainer/logic/TestRun.h"
 
 #include <algorithm>
 #include <ctime>

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "trainer/ui/MenuLogic.h"
+#include "trainer/logic/MenuLogic.h"
 
 namespace {
 

@@ -2,22 +2,18 @@
 // The results view without widgets: the seconds text, the bar colours, the table and the
 // bars of each kind of tree node, the text of the copies and the export of all users.
 // Everything reads the current user's loaded results (CurrentUser, ExerciseHeaders,
-// ExerciseAnswers).
+// ExerciseAnswers). Seconds are written with the decimal separator the caller passes: the
+// windows pass the regional one.
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// The decimal separator of the regional settings; SetDecimalPoint pins another one
-// (an empty text goes back to the regional one).
-std::string DecimalPoint();
-void SetDecimalPoint(const std::string& separator);
-
 // A time given in tenths of a second as seconds: at most three significant digits and at
 // most two decimals, halves rounded up; "26,50" below 1000 seconds, "1,23E03" from there.
 std::string SecondsText(double tenths, const std::string& separator);
-std::string SecondsText(double tenths);  // with DecimalPoint()
-// A seconds text read back as a number (either separator); 0 when it is no number.
-double SecondsValue(const std::string& text);
+// A seconds text read back as a number (written with `separator` or a comma); 0 when it is
+// no number.
+double SecondsValue(const std::string& text, const std::string& separator);
 
 // Windows colour (low byte red, then green, then blue) of a set's bar by its correct answers.
 uint32_t SetBarColour(int32_t correct);
@@ -54,9 +50,9 @@ struct TResultView {
 inline constexpr const char* kAnswerTimeTitle = "Время затраченное на ответ";
 inline constexpr const char* kCorrectTitle = "Количество правильных ответов";
 
-TResultView UserView(bool countEmpty);
-TResultView ExerciseView(int32_t k, bool countEmpty);
-TResultView SetView(int32_t k, int32_t j, bool countEmpty);
+TResultView UserView(bool countEmpty, const std::string& separator);
+TResultView ExerciseView(int32_t k, bool countEmpty, const std::string& separator);
+TResultView SetView(int32_t k, int32_t j, bool countEmpty, const std::string& separator);
 
 // The table as the grid holds it: row 0 the headings, then at least 8 data rows (blank ones
 // after the last filled row).
@@ -74,7 +70,8 @@ std::string TableCopyText(const std::string& userName, const std::string& nodeTe
 std::string TextFileBytes(const std::vector<std::string>& lines);
 
 // The export lines of the user held in CurrentUser / ExerciseHeaders / ExerciseAnswers.
-void AppendUserResults(std::vector<std::string>& lines, const std::string& listedName);
+void AppendUserResults(std::vector<std::string>& lines, const std::string& listedName,
+                       const std::string& separator);
 // The export lines of a user whose results could not be read: the user line, a line saying
 // so, the underscores and the empty line.
 void AppendUnreadUser(std::vector<std::string>& lines, const std::string& listedName);
@@ -82,9 +79,11 @@ void AppendUnreadUser(std::vector<std::string>& lines, const std::string& listed
 // read is marked in its place (AppendUnreadUser) and its name added to `unread`. The current
 // user is read back at the end (also when the store fails on the way), so the loaded
 // results are as before.
-std::vector<std::string> AllUsersResults(std::vector<std::string>* unread = nullptr);
+std::vector<std::string> AllUsersResults(const std::string& separator,
+                                         std::vector<std::string>* unread = nullptr);
 // The same as the export file holds it: TextFileBytes(AllUsersResults()), made user by user.
-std::string AllUsersResultsText(std::vector<std::string>* unread = nullptr);
+std::string AllUsersResultsText(const std::string& separator,
+                                std::vector<std::string>* unread = nullptr);
 // What the export says after writing `file` when the named users could not be read.
 std::string UnreadUsersMessage(const std::vector<std::string>& unread, const std::string& file);
 

@@ -1,4 +1,4 @@
-#include "trainer/ui/FadeCycle.h"
+#include "trainer/logic/FadeCycle.h"
 
 #include <algorithm>
 

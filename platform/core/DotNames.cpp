@@ -1,3 +1,3 @@
-#include "trainer/ui/DotNames.h"
+#include "platform/core/DotNames.h"
 
 bool IsDotOrDotDot(const std::string& name) { return name == "." || name == ".."; }
