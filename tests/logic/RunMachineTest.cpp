@@ -238,37 +238,6 @@ TEST(RunClock, TickCountsAsSecondsAndTenths) {
   }
 }
 
-// --- the notices ----------------------------------------------------------------------------
-
-// Spelled out line by line: blanks at either end belong to the texts.
-TEST(RunNotices, TextsLineByLine) {
-  const struct {
-    const char* name;
-    const char* text;
-    std::vector<std::string> lines;
-  } cases[] = {
-      {"display",
-       kDisplayNotice,
-       {"            Внимание!", "Сейчас будут показаны картинки!",
-        "Постарайтесь запомнить их как можно больше.", "",
-        "  Для продолжения нажмите любую клавишу.", "", "", "(\"Esc\" - свернуть)"}},
-      {"answers",
-       kAnswersNotice,
-       {"     Внимание!", " Вам нужно ввести название отсутствующих предметов.",
-        "Результаты оцениваются по правильным ответам и ", "времени затраченного на ответ!", "",
-        "  Для продолжения нажмите любую клавишу.", "", "", "(\"Enter\" - ввод ответа)"}},
-      {"next set",
-       kNextSetNotice,
-       {"       Внимание!", "Следующий набор, приготовьтесь!", "",
-        "  Для продолжения нажмите любую клавишу."}},
-  };
-  for (const auto& c : cases) {
-    std::string joined;
-    for (size_t i = 0; i < c.lines.size(); ++i) joined += (i ? "\n" : "") + c.lines[i];
-    EXPECT_EQ(c.text, joined) << c.name;
-  }
-}
-
 // --- the order of asking -----------------------------------------------------------------
 
 TEST(RunOrder, EveryOrderIsDrawnAboutEquallyOften) {
@@ -299,6 +268,23 @@ TEST_F(RunMachine, EachSetDrawsItsOrderFromAFreshSeed) {
   EXPECT_EQ(run.AskOrder, DrawOrder(6, 1));
 }
 
+// The notices as the screen shows them, line by line: blanks at either end belong to them.
+std::string Lines(std::initializer_list<const char*> lines) {
+  std::string joined;
+  for (const char* line : lines) joined += (joined.empty() ? "" : "\n") + std::string(line);
+  return joined;
+}
+const std::string kDisplayNoticeText =
+    Lines({"            Внимание!", "Сейчас будут показаны картинки!",
+           "Постарайтесь запомнить их как можно больше.", "",
+           "  Для продолжения нажмите любую клавишу.", "", "", "(\"Esc\" - свернуть)"});
+const std::string kAnswersNoticeText =
+    Lines({"     Внимание!", " Вам нужно ввести название отсутствующих предметов.",
+           "Результаты оцениваются по правильным ответам и ", "времени затраченного на ответ!", "",
+           "  Для продолжения нажмите любую клавишу.", "", "", "(\"Enter\" - ввод ответа)"});
+const std::string kNextSetNoticeText = Lines({"       Внимание!", "Следующий набор, приготовьтесь!",
+                                              "", "  Для продолжения нажмите любую клавишу."});
+
 // --- one item, step by step -----------------------------------------------------------------
 
 TEST_F(RunMachine, OneItemSetFromNoticeToClose) {
@@ -308,7 +294,7 @@ TEST_F(RunMachine, OneItemSetFromNoticeToClose) {
   EXPECT_EQ(screen.Exercise, "Упражнение №1");
   EXPECT_EQ(screen.Set, "Набор №1");
   EXPECT_EQ(screen.Info, "Картинки");
-  EXPECT_EQ(screen.Notice, kDisplayNotice);
+  EXPECT_EQ(screen.Notice, kDisplayNoticeText);
   EXPECT_EQ(screen.Clock, "000:00");
   ASSERT_EQ(screen.Labels.size(), 1u);
   EXPECT_EQ(screen.Labels[0].Caption, "Картинка №1");
@@ -321,7 +307,7 @@ TEST_F(RunMachine, OneItemSetFromNoticeToClose) {
   EXPECT_EQ(screen.Clock, "000:80");  // counting down from 10 ticks
   Tick(8);                            // the 11th tick after the picture: answers notice
   EXPECT_EQ(run.RunPhase, 3);
-  EXPECT_EQ(screen.Notice, kAnswersNotice);
+  EXPECT_EQ(screen.Notice, kAnswersNoticeText);
   EXPECT_EQ(screen.Clock, "001:00");  // total shown
   EXPECT_EQ(screen.Picture, "");
   EXPECT_EQ(screen.Labels[0].Caption, "Ответ №1");
@@ -668,7 +654,7 @@ TEST_F(RunMachine, ExerciseOfTwoSetsFillsOneBlockAndEndsWithAllSetsDone) {
   EXPECT_EQ(SetsDone, 1);
   EXPECT_EQ(loadedFolders, std::vector<std::string>{"/prog/Картинки/Упражнение3/Набор2/"});
   EXPECT_EQ(run.RunPhase, 1);
-  EXPECT_EQ(screen.Notice, kNextSetNotice);
+  EXPECT_EQ(screen.Notice, kNextSetNoticeText);
   EXPECT_TRUE(screen.NoticeShown);
   EXPECT_TRUE(screen.BackEnabled);
   EXPECT_EQ(screen.Set, "Набор №2");
