@@ -30,8 +30,6 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,6 +46,7 @@
 #include "editor/Umain.h"
 #include "fixtures/HelpPage.h"
 #include "fixtures/Looks.h"
+#include "fixtures/PipedFile.h"
 #include "fixtures/SampleForm.h"
 #include "fixtures/SetFixture.h"
 #include "fixtures/TempFolder.h"
@@ -138,15 +137,7 @@ void MainWindowScene() {
 void AdminScene() {
   {
     TTempFolder temp;
-    std::vector<TFixtureUser> users;
-    for (int i = 1; i <= 30; ++i) {
-      TUserRecord u = MakeUser("Пользователь " + std::to_string(i), "пароль");
-      u.Age = 20 + i;
-      u.Education = "Среднетехническое";
-      u.Profession = "Инженер-конструктор";
-      users.push_back({u, {}});
-    }
-    temp.WriteFile("Users.dat", BuildUsersDat(users));
+    temp.WriteFile("Users.dat", BuildUsersDat(NumberedUsers(30)));
     ResetSharedState();
     TMainForm main(temp.Path());
     main.show();
@@ -421,18 +412,7 @@ void RunPreparingScene() {
   const std::string folder = WriteSetFolder(stage.temp, "Картинки/Упражнение1/Набор1", 2,
                                             SimpleSetLines(2, {"кот", "дом"}));
   if (!LoadSet(folder)) throw EError("Набор не загрузился");
-  const std::string pipe = folder + "3.jpg";
-  const std::string bytes = ReadWholeFile(pipe);
-  if (::unlink(pipe.c_str()) != 0 || ::mkfifo(pipe.c_str(), 0600) != 0)
-    throw EError("Не удалось сделать канал " + pipe);
-  // A reader still waiting on the pipe gets its end, whatever happens.
-  struct TRelease {
-    std::string Path;
-    ~TRelease() {
-      const int fd = ::open(Path.c_str(), O_WRONLY | O_NONBLOCK);
-      if (fd >= 0) ::close(fd);
-    }
-  } release{pipe};
+  const TPipedFile pipe(folder + "3.jpg");
 
   TFTest window;
   window.SetTickInterval(5);
@@ -441,12 +421,7 @@ void RunPreparingScene() {
     QTest::keyClick(&window, Qt::Key_Space);
     QTimer::singleShot(100, &window, [&] {
       Save(&window, "run-preparing");
-      const int fd = ::open(pipe.c_str(), O_WRONLY);
-      if (fd >= 0) {
-        if (::write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size()))
-          std::fprintf(stderr, "the picture was not written whole\n");
-        ::close(fd);
-      }
+      if (!pipe.Release()) std::fprintf(stderr, "the picture was not written whole\n");
     });
   });
   QTimer driver;
@@ -542,17 +517,7 @@ void ResultsScene() {
     Save(&frame, name);
   };
 
-  std::vector<TAnswerRecord> twelve;
-  for (int i = 1; i <= 12; ++i) twelve.push_back(MakeAnswer(i, "x", i % 2 == 0, 10 * i));
-  load({{MakeUser("Анна"), {{MakeHeader(1), {MakeAnswer(9, "ёж", true)}}}},
-        {MakeUser("Иванов"),
-         {{MakeHeader(2, "01.12.2026 9:00:00"),
-           {MakeAnswer(1, "кот", true, 20, 30), MakeAnswer(2, "", false, 90, 30),
-            MakeAnswer(1, "дом", true, 31, 40), MakeAnswer(2, "лес", false, 45, 40),
-            MakeAnswer(1, "нос", true, 12345, 50)}},
-          {MakeHeader(12, "02.12.2026 9:00:00"), twelve},
-          {MakeHeader(3, "03.12.2026 9:00:00"), {MakeAnswer(1, "сад", true, 7, 10)}}}}},
-       "Иванов");
+  load(ResultsSampleUsers(), "Иванов");
   frame.resize(716, 552);  // the main window's client area, which the frame covers
   frame.show();
   frame.FillTree();

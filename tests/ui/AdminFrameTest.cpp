@@ -686,15 +686,7 @@ TEST_F(AdminFrameTest, ANumberAboveTwentyTypedIntoASpinEditBecomesTwenty) {
 // The users grid is wider than the frame: its other columns scroll sideways under a " №"
 // column that stays, scrolled up and down with the rows and sharing their selection.
 TEST_F(AdminFrameTest, UsersGridKeepsTheNumberColumnWhenScrolledSideways) {
-  std::vector<TFixtureUser> users;
-  for (int i = 1; i <= 30; ++i) {
-    TUserRecord u = MakeUser("Пользователь " + std::to_string(i), "пароль");
-    u.Age = 20 + i;
-    u.Education = "Среднетехническое";
-    u.Profession = "Инженер-конструктор";
-    users.push_back({u, {}});
-  }
-  temp.WriteFile("Users.dat", BuildUsersDat(users));
+  temp.WriteFile("Users.dat", BuildUsersDat(NumberedUsers(30)));
   Start();
   main->show();
   TFmAdmin& a = *FmAdmin;

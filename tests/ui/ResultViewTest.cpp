@@ -64,17 +64,7 @@ protected:
   void SetUp() override {
     SetDecimalPoint(",");
     FmResult = &frame;
-    std::vector<TAnswerRecord> twelve;
-    for (int i = 1; i <= 12; ++i) twelve.push_back(MakeAnswer(i, "x", i % 2 == 0, 10 * i));
-    store.LoadFromBytes(BuildUsersDat(
-        {{MakeUser("Анна"), {{MakeHeader(1), {MakeAnswer(9, "ёж", true)}}}},
-         {MakeUser("Иванов"),
-          {{MakeHeader(2, "01.12.2026 9:00:00"),
-            {MakeAnswer(1, "кот", true, 20, 30), MakeAnswer(2, "", false, 90, 30),
-             MakeAnswer(1, "дом", true, 31, 40), MakeAnswer(2, "лес", false, 45, 40),
-             MakeAnswer(1, "нос", true, 12345, 50)}},
-           {MakeHeader(12, "02.12.2026 9:00:00"), twelve},
-           {MakeHeader(3, "03.12.2026 9:00:00"), {MakeAnswer(1, "сад", true, 7, 10)}}}}}));
+    store.LoadFromBytes(BuildUsersDat(ResultsSampleUsers()));
     UserFile = &store;
     store.ReadUser("Иванов", CurrentUser);
     LoadUserResults();

@@ -11,15 +11,12 @@
 #include <QTest>
 #include <QTimer>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <string>
 
+#include "fixtures/PipedFile.h"
 #include "fixtures/SetFixture.h"
 #include "fixtures/TempFolder.h"
 #include "fixtures/Typing.h"
@@ -303,18 +300,7 @@ TEST_F(RunWindow, DisplayWaitsUnderItsOwnNoticeForPicturesStillBeingDecoded) {
   const std::string folder =
       WriteSetFolder(temp, "Картинки/Упражнение1/Набор1", 2, SimpleSetLines(2, {"кот", "дом"}));
   ASSERT_TRUE(LoadSet(folder));
-  const std::string pipe = folder + "3.jpg";  // item 2's double picture
-  const std::string bytes = ReadWholeFile(pipe);
-  ASSERT_EQ(::unlink(pipe.c_str()), 0);
-  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-  // Should the test stop early, a reader still waiting on the pipe gets its end.
-  struct TRelease {
-    std::string Path;
-    ~TRelease() {
-      const int fd = ::open(Path.c_str(), O_WRONLY | O_NONBLOCK);
-      if (fd >= 0) ::close(fd);
-    }
-  } release{pipe};
+  const TPipedFile pipe(folder + "3.jpg");  // item 2's double picture
 
   TFTest window;
   window.SetTickInterval(5);
@@ -329,10 +315,7 @@ TEST_F(RunWindow, DisplayWaitsUnderItsOwnNoticeForPicturesStillBeingDecoded) {
       waitingNext = window.BNextPic->isVisible();
       waitingPicture = !window.Image->pixmap().isNull();
       waitingPhase = run.RunPhase;
-      const int fd = ::open(pipe.c_str(), O_WRONLY);  // the worker is reading it
-      ASSERT_GE(fd, 0);
-      ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
-      ::close(fd);
+      EXPECT_TRUE(pipe.Release());  // the worker is reading it
     });
   });
   std::vector<int> shownAt;  // ticks of the display at which each picture appeared
