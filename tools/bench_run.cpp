@@ -331,13 +331,14 @@ private:
 
   // A tick of a running phase: the display (2) or the answers (4) begun.
   bool PhaseTick() const {
-    return (run_.RunPhase == 2 || run_.RunPhase == 4) && !run_.ResultsPause;
+    return (run_.RunPhase == TRunPhase::Display || run_.RunPhase == TRunPhase::Answers) &&
+           !run_.ResultsPause;
   }
 
   bool Filter(QObject* o, QEvent* e) {
     if (o == window_.Timer1 && e->type() == QEvent::Timer) {
       tickStart_ = Now();
-      phase_ = !PhaseTick() ? nullptr : run_.RunPhase == 2 ? &display_ : &answers_;
+      phase_ = !PhaseTick() ? nullptr : run_.RunPhase == TRunPhase::Display ? &display_ : &answers_;
       if (phase_) phase_->Ticks.push_back(tickStart_);
     } else if (o == window_.Image && e->type() == QEvent::Paint &&
                !window_.Image->pixmap().isNull() &&
@@ -363,7 +364,7 @@ private:
     if (!pixmap.isNull() && pixmap.cacheKey() != shownKey_) {
       shownKey_ = pixmap.cacheKey();
       TShown shown;
-      shown.Phase = run_.RunPhase;
+      shown.Phase = int(run_.RunPhase);
       shown.Key = shownKey_;
       shown.Tick = tickStart_;
       const QRect area = window_.Image->geometry();
@@ -372,9 +373,10 @@ private:
                 area.y() + (area.height() - pixmap.height()) / 2, pixmap.width(), pixmap.height());
       result_.Shown.push_back(shown);
     }
-    if (run_.RunPhase == 3 && !run_.TimerOn && answers_.Pressed < 0) {
+    if (run_.RunPhase == TRunPhase::AnswersNotice && !run_.TimerOn && answers_.Pressed < 0) {
       QTimer::singleShot(200, &window_, [this] { Press(answers_); });
-    } else if (run_.RunPhase == 4 && run_.AnswerPending && run_.TickCount >= answerTicks_) {
+    } else if (run_.RunPhase == TRunPhase::Answers && run_.AnswerPending &&
+               run_.TickCount >= answerTicks_) {
       QTest::keyClick(window_.EOtvet, Qt::Key_A, Qt::NoModifier);
       QTest::keyClick(window_.EOtvet, Qt::Key_Return);
     } else if (run_.ResultsPause && !closing_) {

@@ -375,18 +375,18 @@ void RunScene() {
         QTest::keyClick(&window, Qt::Key_A);
       else
         QTest::mouseClick(window.BNextPic, Qt::LeftButton);
-    } else if (run.RunPhase == 1) {
+    } else if (run.RunPhase == TRunPhase::DisplayNotice) {
       take("notice-" + std::to_string(set));
       if (set == 1)
         QTest::keyClick(&window, Qt::Key_Space);
       else
         QTest::mouseClick(window.Image, Qt::LeftButton);
-    } else if (run.RunPhase == 2 && !window.Image->pixmap().isNull()) {
+    } else if (run.RunPhase == TRunPhase::Display && !window.Image->pixmap().isNull()) {
       if (set == 1 && run.PicPos == 2) take("display");
-    } else if (run.RunPhase == 3) {
+    } else if (run.RunPhase == TRunPhase::AnswersNotice) {
       take("answers-notice-" + std::to_string(set));
       QTest::mouseClick(window.BNextPic, Qt::LeftButton);
-    } else if (run.RunPhase == 4 && run.AnswerPending) {
+    } else if (run.RunPhase == TRunPhase::Answers && run.AnswerPending) {
       if (set == 1) {
         // Item 1 right, item 2 wrong.
         TypeText(window.EOtvet, run.AskOrder[run.PicPos - 2] == 1 ? "Кот" : "дым");
@@ -427,7 +427,7 @@ void RunPreparingScene() {
   QTimer driver;
   driver.setInterval(1);
   QObject::connect(&driver, &QTimer::timeout, [&] {
-    if (run.RunPhase == 3) window.done(int(TRunResult::Cancel));
+    if (run.RunPhase == TRunPhase::AnswersNotice) window.done(int(TRunResult::Cancel));
   });
   driver.start();
   QTimer::singleShot(30000, &window, [&] { window.done(99); });

@@ -184,7 +184,7 @@ public:  // the scripts of table rows drive the fixture from outside
     }
   }
   // Ticks until the phase changes (or the timer stops); returns the ticks fed.
-  int TickWhile(int phase) {
+  int TickWhile(TRunPhase phase) {
     int n = 0;
     while (run.RunPhase == phase && run.TimerOn && !run.ResultsPause && n < 100000) {
       Tick();
@@ -194,7 +194,7 @@ public:  // the scripts of table rows drive the fixture from outside
   }
   void Display() {
     run.Continue();  // notice -> display
-    TickWhile(2);
+    TickWhile(TRunPhase::Display);
   }
   // Display, then the answers notice, then the first question on screen.
   void ToFirstQuestion() {
@@ -306,7 +306,7 @@ TEST_F(RunMachine, OneItemSetFromNoticeToClose) {
   Tick(3);
   EXPECT_EQ(screen.Clock, "000:80");  // counting down from 10 ticks
   Tick(8);                            // the 11th tick after the picture: answers notice
-  EXPECT_EQ(run.RunPhase, 3);
+  EXPECT_EQ(run.RunPhase, TRunPhase::AnswersNotice);
   EXPECT_EQ(screen.Notice, kAnswersNoticeText);
   EXPECT_EQ(screen.Clock, "001:00");  // total shown
   EXPECT_EQ(screen.Picture, "");
@@ -359,7 +359,7 @@ TEST_F(RunMachine, ControlsFollowThePhases) {
   run.Continue();
   Tick();
   EXPECT_EQ(now(), (TControls{true, false, false, false, true, true, false})) << "display";
-  TickWhile(2);
+  TickWhile(TRunPhase::Display);
   EXPECT_EQ(now(), (TControls{false, true, false, true, true, true, false})) << "notice 2";
   run.Continue();
   Tick();
@@ -372,17 +372,17 @@ TEST_F(RunMachine, KeysAndClicksActOnlyWhereTheyContinue) {
   LoadItems(2);
   run.Start();
   run.PictureClick();  // notice: a click continues
-  EXPECT_EQ(run.RunPhase, 2);
+  EXPECT_EQ(run.RunPhase, TRunPhase::Display);
   Tick(3);
   run.PictureClick();
   run.CharKey();
   run.Continue();
   Tick();
-  EXPECT_EQ(run.RunPhase, 2) << "the display ignores clicks and keys";
+  EXPECT_EQ(run.RunPhase, TRunPhase::Display) << "the display ignores clicks and keys";
   EXPECT_EQ(screen.Pictures.size(), 1u);
-  TickWhile(2);
+  TickWhile(TRunPhase::Display);
   run.CharKey();  // answers notice: a key continues
-  EXPECT_EQ(run.RunPhase, 4);
+  EXPECT_EQ(run.RunPhase, TRunPhase::Answers);
   Tick();
   run.CharKey();
   run.PictureClick();
@@ -467,7 +467,7 @@ TEST_F(RunMachine, PeriodBelowTheStepWithNoEarlierSetIsZero) {
     machine.Tick();
     EXPECT_EQ(fresh.Picture, "/prog/Картинки/Разминка/d1.jpg");
     machine.Tick();  // one tick per picture
-    EXPECT_EQ(machine.RunPhase, 3);
+    EXPECT_EQ(machine.RunPhase, TRunPhase::AnswersNotice);
     EXPECT_EQ(machine.ShowTicks, std::vector<int32_t>{0});
   }
 }
@@ -653,7 +653,7 @@ TEST_F(RunMachine, ExerciseOfTwoSetsFillsOneBlockAndEndsWithAllSetsDone) {
   run.Continue();
   EXPECT_EQ(SetsDone, 1);
   EXPECT_EQ(loadedFolders, std::vector<std::string>{"/prog/Картинки/Упражнение3/Набор2/"});
-  EXPECT_EQ(run.RunPhase, 1);
+  EXPECT_EQ(run.RunPhase, TRunPhase::DisplayNotice);
   EXPECT_EQ(screen.Notice, kNextSetNoticeText);
   EXPECT_TRUE(screen.NoticeShown);
   EXPECT_TRUE(screen.BackEnabled);
@@ -740,7 +740,7 @@ TEST_F(RunMachine, PhaseBeginsOnlyOnceItsPicturesAreReady) {
   screen.Unchecked = {4};      // s2 not even checked yet
   run.Continue();
   EXPECT_TRUE(run.Preparing);
-  EXPECT_EQ(run.RunPhase, 1);
+  EXPECT_EQ(run.RunPhase, TRunPhase::DisplayNotice);
   EXPECT_EQ(screen.Notice, PreparingNotice(3, 6));
   EXPECT_TRUE(screen.NoticeShown);
   EXPECT_FALSE(screen.NextShown);
@@ -764,19 +764,19 @@ TEST_F(RunMachine, PhaseBeginsOnlyOnceItsPicturesAreReady) {
   screen.Unchecked.clear();
   Tick();  // a tick sees it as well as the screen's report would
   EXPECT_FALSE(run.Preparing);
-  EXPECT_EQ(run.RunPhase, 2);
+  EXPECT_EQ(run.RunPhase, TRunPhase::Display);
   EXPECT_FALSE(screen.NoticeShown);
   EXPECT_FALSE(screen.BackEnabled);
   EXPECT_EQ(StoredUser("Иван").ExerciseCount, 1);
   const int begun = screen.Ticks;
-  TickWhile(2);
+  TickWhile(TRunPhase::Display);
   ASSERT_EQ(screen.Pictures.size(), 3u);
   for (int k = 0; k < 3; ++k) EXPECT_EQ(screen.Pictures[k].second, begun + 1 + 11 * k) << k;
 
   // The answers wait for s2; a long wait says why.
   run.Continue();
   EXPECT_TRUE(run.Preparing);
-  EXPECT_EQ(run.RunPhase, 3);
+  EXPECT_EQ(run.RunPhase, TRunPhase::AnswersNotice);
   EXPECT_FALSE(screen.AnswerBoxShown);
   EXPECT_EQ(screen.Notice, PreparingNotice(2, 3));
   Tick(kSlowPreparingTicks - 1);
@@ -785,7 +785,7 @@ TEST_F(RunMachine, PhaseBeginsOnlyOnceItsPicturesAreReady) {
   EXPECT_EQ(screen.Notice, PreparingNotice(2, 3, true));
   screen.Pending.clear();
   run.PicturesPrepared();
-  EXPECT_EQ(run.RunPhase, 4);
+  EXPECT_EQ(run.RunPhase, TRunPhase::Answers);
   EXPECT_TRUE(screen.AnswerBoxShown);
   EXPECT_FALSE(screen.NoticeShown);
   Tick();
@@ -833,7 +833,7 @@ TEST_F(RunMachine, BackWhilePicturesArePreparedRecordsNothing) {
   EXPECT_FALSE(run.Preparing);
   EXPECT_EQ(screen.Notice, kDisplayNotice);
   run.Continue();
-  EXPECT_EQ(run.RunPhase, 2);
+  EXPECT_EQ(run.RunPhase, TRunPhase::Display);
 }
 
 TEST_F(RunMachine, FurtherSetAppendsToTheUsersLastBlock) {

@@ -95,7 +95,8 @@ protected:
     EXPECT_TRUE(LoadSet(SetFolderPath(false, CurrentExercise, SetsDone + 1)));
     run.Start();
     for (int steps = 0; !screen.Closed && steps < 10000; ++steps) {
-      if (run.RunPhase == 1 || run.RunPhase == 3 || run.ResultsPause)
+      if (run.RunPhase == TRunPhase::DisplayNotice || run.RunPhase == TRunPhase::AnswersNotice ||
+          run.ResultsPause)
         run.Continue();
       else if (run.AnswerPending)
         run.Ok(Items[run.AskOrder[run.PicPos - 2] - 1].Variants[1]);

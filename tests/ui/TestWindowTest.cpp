@@ -92,12 +92,12 @@ TEST_F(RunWindow, TwoSetExerciseEndsWithBothSetsInTheStore) {
         QTest::keyClick(&window, Qt::Key_A);  // any key goes on
       else
         QTest::mouseClick(window.BNextPic, Qt::LeftButton);
-    } else if (run.RunPhase == 1) {
+    } else if (run.RunPhase == TRunPhase::DisplayNotice) {
       if (set == 1)
         QTest::keyClick(&window, Qt::Key_Space);
       else
         QTest::mouseClick(window.Image, Qt::LeftButton);  // a click on the picture goes on
-    } else if (run.RunPhase == 2 && !window.Image->pixmap().isNull()) {
+    } else if (run.RunPhase == TRunPhase::Display && !window.Image->pixmap().isNull()) {
       if (set == 1 && run.PicPos == 2) {
         const QSize shown = window.Image->pixmap().size();
         const QSize area = window.Image->size();
@@ -106,9 +106,9 @@ TEST_F(RunWindow, TwoSetExerciseEndsWithBothSetsInTheStore) {
         EXPECT_NEAR(double(shown.width()) / shown.height(), 4.0 / 3.0, 0.01);
         bigPictureChecked = true;
       }
-    } else if (run.RunPhase == 3) {
+    } else if (run.RunPhase == TRunPhase::AnswersNotice) {
       QTest::mouseClick(window.BNextPic, Qt::LeftButton);
-    } else if (run.RunPhase == 4 && run.AnswerPending) {
+    } else if (run.RunPhase == TRunPhase::Answers && run.AnswerPending) {
       if (set == 1) {
         const int item = run.AskOrder[run.PicPos - 2];
         // Item 1 right, item 2 wrong.
@@ -204,9 +204,10 @@ TEST_F(RunWindow, ANextSetThatCannotBeReadIsShownAndTheWindowStays) {
     } else if (run.ResultsPause) {
       click(window.BNextPic);
       failed = true;
-    } else if (run.RunPhase == 1 || run.RunPhase == 3) {
+    } else if (run.RunPhase == TRunPhase::DisplayNotice ||
+               run.RunPhase == TRunPhase::AnswersNotice) {
       click(window.BNextPic);
-    } else if (run.RunPhase == 4 && run.AnswerPending) {
+    } else if (run.RunPhase == TRunPhase::Answers && run.AnswerPending) {
       click(window.BNext);
     }
   });
@@ -236,7 +237,7 @@ TEST_F(RunWindow, EscMinimisesAndBackLeavesWithoutRecording) {
     QTest::keyClick(&window, Qt::Key_Escape);
     minimised = window.isMinimized();
     QTest::mouseClick(window.Image, Qt::RightButton);  // only a left click goes on
-    EXPECT_EQ(window.Run.RunPhase, 1);
+    EXPECT_EQ(window.Run.RunPhase, TRunPhase::DisplayNotice);
     EXPECT_EQ(window.PicLabels.size(), 2);
     window.setWindowState(Qt::WindowFullScreen);
     QTest::mouseClick(window.Bback, Qt::LeftButton);
@@ -307,7 +308,7 @@ TEST_F(RunWindow, DisplayWaitsUnderItsOwnNoticeForPicturesStillBeingDecoded) {
   TTestRun& run = window.Run;
   QString waitingNotice;
   bool waitingNext = true, waitingPicture = true;
-  int waitingPhase = 0;
+  TRunPhase waitingPhase{};
   QTimer::singleShot(0, &window, [&] {
     QTest::keyClick(&window, Qt::Key_Space);
     QTimer::singleShot(100, &window, [&] {  // twenty ticks later
@@ -322,7 +323,7 @@ TEST_F(RunWindow, DisplayWaitsUnderItsOwnNoticeForPicturesStillBeingDecoded) {
   int ticks = 0;
   qint64 shownKey = 0;
   QObject::connect(window.Timer1, &QTimer::timeout, &window, [&] {
-    if (run.RunPhase != 2) return;
+    if (run.RunPhase != TRunPhase::Display) return;
     ++ticks;
     const qint64 key = window.Image->pixmap().cacheKey();
     if (!window.Image->pixmap().isNull() && key != shownKey) {
@@ -333,14 +334,14 @@ TEST_F(RunWindow, DisplayWaitsUnderItsOwnNoticeForPicturesStillBeingDecoded) {
   QTimer driver;
   driver.setInterval(1);
   QObject::connect(&driver, &QTimer::timeout, [&] {
-    if (run.RunPhase == 3) window.done(int(TRunResult::Cancel));
+    if (run.RunPhase == TRunPhase::AnswersNotice) window.done(int(TRunResult::Cancel));
   });
   driver.start();
   QTimer::singleShot(30000, &window, [&] { window.done(99); });
   EXPECT_EQ(window.exec(), int(TRunResult::Cancel));
   driver.stop();
 
-  EXPECT_EQ(waitingPhase, 1);
+  EXPECT_EQ(waitingPhase, TRunPhase::DisplayNotice);
   // 1.jpg is ready; the questions' pictures are checked only after 3.jpg.
   EXPECT_EQ(waitingNotice,
             "Подготовка картинок…\n\nГотово 1 из 4.\n\n"
@@ -381,9 +382,11 @@ TEST_F(RunWindow, ClicksDuringAQuestionLeaveTheKeyboardWithTheAnswerBox) {
   QObject::connect(&driver, &QTimer::timeout, [&] {
     if (run.ResultsPause) {
       window.done(int(TRunResult::Abort));
-    } else if (run.RunPhase == 1 || run.RunPhase == 3) {
+    } else if (run.RunPhase == TRunPhase::DisplayNotice ||
+               run.RunPhase == TRunPhase::AnswersNotice) {
       QTest::keyClick(&window, Qt::Key_Space);
-    } else if (run.RunPhase == 4 && run.AnswerPending && run.TickCount >= 2 && typed.isEmpty()) {
+    } else if (run.RunPhase == TRunPhase::Answers && run.AnswerPending && run.TickCount >= 2 &&
+               typed.isEmpty()) {
       for (const auto& c : clicks) {
         QWidget* target = c.target(window);
         QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->rect().center());
@@ -433,11 +436,13 @@ TEST_F(RunWindow, DeleteKeyIsNoCharacter) {
       return;  // the pictures of the coming phase are not all ready yet
     } else if (run.ResultsPause) {
       deleteThenContinue("results pause", [&] { return run.ResultsPause && window.isVisible(); });
-    } else if (run.RunPhase == 1) {
-      deleteThenContinue("display notice", [&] { return run.RunPhase == 1; });
-    } else if (run.RunPhase == 3) {
-      deleteThenContinue("answers notice", [&] { return run.RunPhase == 3; });
-    } else if (run.RunPhase == 4 && run.AnswerPending && answer.isEmpty()) {
+    } else if (run.RunPhase == TRunPhase::DisplayNotice) {
+      deleteThenContinue("display notice",
+                         [&] { return run.RunPhase == TRunPhase::DisplayNotice; });
+    } else if (run.RunPhase == TRunPhase::AnswersNotice) {
+      deleteThenContinue("answers notice",
+                         [&] { return run.RunPhase == TRunPhase::AnswersNotice; });
+    } else if (run.RunPhase == TRunPhase::Answers && run.AnswerPending && answer.isEmpty()) {
       for (QChar c : QString("скот"))
         QTest::sendKeyEvent(QTest::Click, window.EOtvet, Qt::Key(c.toUpper().unicode()), QString(c),
                             Qt::NoModifier);
@@ -474,9 +479,9 @@ TEST_F(RunWindow, PictureChangedBetweenRunsIsShownAsItIsNow) {
   QTimer driver;
   driver.setInterval(1);
   QObject::connect(&driver, &QTimer::timeout, [&] {
-    if (window.Run.RunPhase == 1) {
+    if (window.Run.RunPhase == TRunPhase::DisplayNotice) {
       QTest::keyClick(&window, Qt::Key_Space);
-    } else if (window.Run.RunPhase == 2 && !window.Image->pixmap().isNull()) {
+    } else if (window.Run.RunPhase == TRunPhase::Display && !window.Image->pixmap().isNull()) {
       const QImage picture = window.Image->pixmap().toImage();
       shown = picture.pixelColor(picture.width() / 2, picture.height() / 2);
       window.done(int(TRunResult::Cancel));

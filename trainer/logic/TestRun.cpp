@@ -157,7 +157,7 @@ void TTestRun::Start() {
   PicPos = 1;
   AdvanceRequested = false;
   ResultsPause = false;
-  RunPhase = 1;
+  RunPhase = TRunPhase::DisplayNotice;
   PhaseTotal = 0;
   screen_.ClearPicture();
   screen_.SetClock("000:00");
@@ -186,13 +186,14 @@ void TTestRun::PreparePictures() {
 // is recorded before every one of its pictures is known to load.
 int32_t TTestRun::PhasePicturesMissing() const {
   const int32_t n = std::min(ItemCount, static_cast<int32_t>(Items.size()));
-  if (RunPhase == 1) return (n - screen_.PicturesReady(0, n)) + (n - screen_.PicturesChecked(n, n));
+  if (RunPhase == TRunPhase::DisplayNotice)
+    return (n - screen_.PicturesReady(0, n)) + (n - screen_.PicturesChecked(n, n));
   return n - screen_.PicturesReady(n, n);
 }
 
 void TTestRun::ShowPreparing(int32_t missing) {
   const int32_t n = std::min(ItemCount, static_cast<int32_t>(Items.size()));
-  const int32_t all = RunPhase == 1 ? 2 * n : n;
+  const int32_t all = RunPhase == TRunPhase::DisplayNotice ? 2 * n : n;
   std::string text = std::string(kPreparingNotice) + "\n\nГотово " + std::to_string(all - missing) +
                      " из " + std::to_string(all) + ".\n\n" + kPreparingGoesOnNotice;
   if (PreparingTicks >= kSlowPreparingTicks) text += std::string("\n\n") + kSlowPreparingNotice;
@@ -247,9 +248,9 @@ void TTestRun::Tick() {
     PicturesPrepared();
     return;
   }
-  const int32_t shown = RunPhase == 2 ? PicPeriod - TickCount : TickCount;
+  const int32_t shown = RunPhase == TRunPhase::Display ? PicPeriod - TickCount : TickCount;
   screen_.SetClock(ClockText(shown));
-  if ((RunPhase == 2 && TickCount == PicPeriod) || AdvanceRequested) {
+  if ((RunPhase == TRunPhase::Display && TickCount == PicPeriod) || AdvanceRequested) {
     PhaseTotal += TickCount;
     NextStep();
     AdvanceRequested = false;
@@ -263,7 +264,7 @@ void TTestRun::NextStep() {
   TickCount = 0;
   if (PicPos <= ItemCount) {
     std::string name;
-    if (RunPhase == 2) {
+    if (RunPhase == TRunPhase::Display) {
       name = Items[PicPos - 1].DoublePicture;
       if (PicPos > 1) {
         screen_.SetLabelOpaque(PicPos - 1, false);
@@ -290,16 +291,16 @@ void TTestRun::NextStep() {
     }
     // The answer box after the picture: switching the keyboard layout asks the display and
     // would hold the picture back. Both happen in this tick, before any key is read.
-    if (RunPhase == 4) screen_.PrepareAnswerBox();
+    if (RunPhase == TRunPhase::Answers) screen_.PrepareAnswerBox();
     ++PicPos;
     screen_.SetLabelOpaque(PicPos - 1, true);
     return;
   }
 
   SetNextVisible(true);
-  if (RunPhase == 2) {
+  if (RunPhase == TRunPhase::Display) {
     if (ItemCount > 0) ShowTicks[ItemCount - 1] = c;
-    RunPhase = 3;
+    RunPhase = TRunPhase::AnswersNotice;
     ShuffleOrder();
     screen_.SetNotice(kAnswersNotice);
     screen_.SetClock(TotalClockText(PhaseTotal));
@@ -360,7 +361,7 @@ bool TTestRun::SetFitsBlock(int32_t picturesPerSet) {
 // loaded ends the run there, as a set that fails to load does, as soon as it is known.
 bool TTestRun::EndedByBrokenPicture() {
   if (PictureFailed) return true;
-  if (RunPhase != 1 || ResultsPause) return false;
+  if (RunPhase != TRunPhase::DisplayNotice || ResultsPause) return false;
   const std::string error = screen_.PictureError();
   if (error.empty()) return false;
   PictureFailed = true;
@@ -415,7 +416,9 @@ void TTestRun::Continue() {
     NextStep();
     return;
   }
-  if (Preparing || (RunPhase != 1 && RunPhase != 3) || EndedByBrokenPicture()) return;
+  if (Preparing || (RunPhase != TRunPhase::DisplayNotice && RunPhase != TRunPhase::AnswersNotice) ||
+      EndedByBrokenPicture())
+    return;
   const int32_t missing = PhasePicturesMissing();
   if (missing > 0) {
     // The wait comes here, before the phase, never between two of its pictures. The timer
@@ -427,7 +430,7 @@ void TTestRun::Continue() {
     SetTimer(true);
     return;
   }
-  if (RunPhase == 1)
+  if (RunPhase == TRunPhase::DisplayNotice)
     BeginDisplay();
   else
     BeginAnswers();
@@ -441,7 +444,7 @@ void TTestRun::PicturesPrepared() {
     return;
   }
   Preparing = false;
-  if (RunPhase == 1)
+  if (RunPhase == TRunPhase::DisplayNotice)
     BeginDisplay();
   else
     BeginAnswers();
@@ -449,7 +452,7 @@ void TTestRun::PicturesPrepared() {
 
 void TTestRun::BeginDisplay() {
   if (!WarmUp && !PrepareExerciseBlock()) return;
-  RunPhase = 2;
+  RunPhase = TRunPhase::Display;
   SetNextVisible(false);
   TickCount = 0;  // a run closed mid-set leaves its count behind
   SetTimer(true);
@@ -459,7 +462,7 @@ void TTestRun::BeginDisplay() {
 }
 
 void TTestRun::BeginAnswers() {
-  RunPhase = 4;
+  RunPhase = TRunPhase::Answers;
   SetTimer(true);
   SetKeyPreviewOn(false);
   screen_.EnableBack(false);

@@ -17,6 +17,10 @@ inline constexpr uint32_t kColorAqua = 0xFFFF00;
 inline constexpr uint32_t kColorLime = 0x00FF00;
 inline constexpr uint32_t kColorRed = 0x0000FF;
 
+// The phases of a set, in their order. The results pause after the last answer belongs to
+// the answers (ResultsPause).
+enum class TRunPhase { DisplayNotice = 1, Display = 2, AnswersNotice = 3, Answers = 4 };
+
 // How the window closes; the menu does not look at it.
 enum class TRunResult { Ok = 1, Cancel = 2, Abort = 3 };
 
@@ -132,7 +136,7 @@ public:
   void PicturesPrepared();  // the screen has made more pictures ready
 
   // Run state. It lives as long as the window; only the steps that name a field change it.
-  int32_t RunPhase = 1;  // 1 notice, 2 display, 3 notice, 4 answers and results pause
+  TRunPhase RunPhase = TRunPhase::DisplayNotice;
   bool ResultsPause = false;
   int32_t PicPos = 1;        // 1-based position of the next picture or question
   int32_t TickCount = 0;     // ticks since the current picture or question appeared
