@@ -724,7 +724,7 @@ TEST_F(RunMachine, TheSetsPicturesAreNamedAsItStarts) {
 std::string PreparingNotice(int done, int all, bool slow = false) {
   return "Подготовка картинок…\n\nГотово " + std::to_string(done) + " из " + std::to_string(all) +
          ".\n\nТест продолжится сам, как только картинки будут готовы." +
-         (slow ? "\n\nКартинки этого набора большие, поэтому подготовка идёт дольше обычного."
+         (slow ? "\n\nКартинки этого набора большие,\nпоэтому подготовка идёт дольше обычного."
                : "");
 }
 

@@ -50,6 +50,22 @@ protected:
   void TearDown() override { ResetSharedState(); }
 };
 
+// Every notice, the wait for pictures at its longest included, keeps within the picture
+// area beside the left panel on a screen 1024 pixels wide.
+TEST_F(RunWindow, NoticesKeepWithinThePictureAreaOfASmallScreen) {
+  TFTest window;
+  window.resize(1024, 768);
+  const std::string longestWait = std::string(kPreparingNotice) + "\n\nГотово 60 из 60.\n\n" +
+                                  kPreparingGoesOnNotice + "\n\n" + kSlowPreparingNotice;
+  for (const std::string& notice : {std::string(kDisplayNotice), std::string(kAnswersNotice),
+                                    std::string(kNextSetNotice), longestWait}) {
+    SCOPED_TRACE(notice);
+    window.SetNotice(notice);
+    EXPECT_GE(window.sLabel2->x(), window.sPanel1->width());
+    EXPECT_LE(window.sLabel2->geometry().right(), 1023);
+  }
+}
+
 TEST_F(RunWindow, TwoSetExerciseEndsWithBothSetsInTheStore) {
   const std::string set1 =
       WriteSetFolder(temp, "Картинки/Упражнение1/Набор1", 2, SimpleSetLines(2, {"кот", "дом"}));

@@ -43,8 +43,10 @@ const char* const kPreparingNotice = "Подготовка картинок…";
 const char* const kPreparingGoesOnNotice =
     "Тест продолжится сам, как только картинки будут готовы.";
 
+// Two lines, so that the notice keeps within the picture area of a screen 1024 wide.
 const char* const kSlowPreparingNotice =
-    "Картинки этого набора большие, поэтому подготовка идёт дольше обычного.";
+    "Картинки этого набора большие,\n"
+    "поэтому подготовка идёт дольше обычного.";
 
 namespace {
 
