@@ -128,7 +128,10 @@ QImage TPreparedPictures::Take(const QString& path, QSize area) {
     entry->Picture = QImage();
     const std::exception_ptr error = entry->Error;
     lock.unlock();
-    wake_.notify_all();  // room for the next picture
+    // Room for the next picture, whose decoding starts once this one is drawn: the two
+    // would otherwise share the memory bus while the picture is painted.
+    QMetaObject::invokeMethod(
+        this, [this] { wake_.notify_all(); }, Qt::QueuedConnection);
     if (error) std::rethrow_exception(error);
     return area == area_ ? picture : FitPicture(picture, area);
   }

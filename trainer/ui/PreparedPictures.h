@@ -40,7 +40,8 @@ public:
   std::string Error() const;
   // The picture for `path` fitting `area`: the first one named with that path and not yet
   // taken, waited for if it is being decoded; otherwise it is decoded here. Raises the
-  // decoding's error.
+  // decoding's error. The room it leaves goes to the next picture when this thread's event
+  // loop comes round again, after the picture taken has been drawn.
   QImage Take(const QString& path, QSize area);
   // Forgets everything asked; decoding still running is thrown away when it ends.
   void Clear();
