@@ -44,9 +44,11 @@
 
 #include "editor/UAbout.h"
 #include "editor/Umain.h"
+#include "fixtures/EditStage.h"
 #include "fixtures/HelpPage.h"
 #include "fixtures/Looks.h"
 #include "fixtures/PipedFile.h"
+#include "fixtures/RunStage.h"
 #include "fixtures/SampleForm.h"
 #include "fixtures/SetFixture.h"
 #include "fixtures/TempFolder.h"
@@ -322,25 +324,6 @@ void HelpOnScreenScene() {
 
 // ------------------------------------------------------------------ the run
 
-// The run's program folder: Анна about to do set 1 of exercise 1, of two sets.
-struct TRunStage {
-  TTempFolder temp;
-  TUserFile store;
-
-  TRunStage() {
-    ResetSharedState();
-    ProgramFolder = temp.Path();
-    store.LoadFromBytes(BuildUsersDat({{MakeUser("Анна"), {}}, {MakeUser("Борис"), {}}}));
-    UserFile = &store;
-    CurrentUserName = "Анна";
-    store.ReadUser("Анна", CurrentUser);
-    CurrentExercise = 1;
-    SetsDone = 0;
-    SetFolderCount = 2;
-  }
-  ~TRunStage() { ResetSharedState(); }
-};
-
 // A whole exercise of two sets, each state of the window once: the notices, the display, a
 // question with its answer typed, the results.
 void RunScene() {
@@ -441,33 +424,7 @@ void RunPreparingScene() {
 // Иванов's results: exercise 1 in sets of three (two whole, one broken off), exercise 2 one
 // set of twelve; the answers editor on set 2 of exercise 1 with an answer chosen, then on set 1.
 void EditScene() {
-  TTempFolder folder;
-  TUserFile store;
-  TFmAdmin admin;
-  TFmMenu menu;
-  TFmResult results;
-  SetDecimalPoint(",");
-  ProgramFolder = folder.Path();
-  const std::vector<std::string> variants = {"кошка, киска", "дом, домик", "лес"};
-  WriteSetFolder(folder, "Картинки/Упражнение1/Набор1", 3, SimpleSetLines(3, variants));
-  WriteSetFolder(folder, "Картинки/Упражнение1/Набор2", 3, SimpleSetLines(3, variants));
-  WriteSetFolder(folder, "Картинки/Упражнение2/Набор1", 12, SimpleSetLines(12, {"икс"}));
-  std::vector<TAnswerRecord> twelve;
-  for (int i = 1; i <= 12; ++i) twelve.push_back(MakeAnswer(i, "x", false, 10 + i));
-  store.LoadFromBytes(
-      BuildUsersDat({{MakeUser("Иванов"),
-                      {{MakeHeader(3),
-                        {MakeAnswer(1, "кот", false, 25), MakeAnswer(2, "дом", true, 30),
-                         MakeAnswer(3, "лис", false, 0), MakeAnswer(3, "лесс", false, 40),
-                         MakeAnswer(1, "кошка", true, 20), MakeAnswer(2, "дым", false, 53),
-                         MakeAnswer(1, "к", false)}},
-                       {MakeHeader(12), twelve}}}}));
-  UserFile = &store;
-  CurrentUserName = "Иванов";
-  store.ReadUser(CurrentUserName, CurrentUser);
-  LoadUserResults();
-  FmMenu = &menu;
-  FmResult = &results;
+  TEditStage stage;
   auto edit = std::make_unique<TFEdit>();
   FEdit = edit.get();
   SelExercise = 1;
@@ -481,13 +438,6 @@ void EditScene() {
   QTest::keyClick(edit->sListBox1, Qt::Key_Up);  // another set: nothing chosen in it yet
   QTest::qWait(50);
   Save(edit.get(), "edit_other_set");
-  edit.reset();
-  FEdit = nullptr;
-  FmMenu = nullptr;
-  FmResult = nullptr;
-  ResetSharedState();
-  SetDecimalPoint("");
-  SelExercise = SelSet = 0;
 }
 
 // The results frame on each kind of node, the colour scale of sets of twelve, twenty blocks,

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/EditStage.h"
 #include "fixtures/TempFolder.h"
 #include "fixtures/UsersFixture.h"
 #include "platform/core/Messages.h"
@@ -78,14 +79,7 @@ protected:
     FmResult = &results;
     menu.RefreshMenu();
   }
-  void TearDown() override {
-    FEdit = nullptr;
-    FmMenu = nullptr;
-    FmResult = nullptr;
-    ResetSharedState();
-    SetDecimalPoint("");
-    SelExercise = SelSet = 0;
-  }
+  void TearDown() override { ForgetWindows(); }
 
   // "Тест на память" as the menu does it, with every question answered right.
   TRunResult RunNextSet() {

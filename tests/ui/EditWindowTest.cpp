@@ -21,6 +21,7 @@
 #include <functional>
 #include <utility>
 
+#include "fixtures/EditStage.h"
 #include "fixtures/Looks.h"
 #include "fixtures/SetFixture.h"
 #include "fixtures/TempFolder.h"
@@ -36,57 +37,24 @@
 
 namespace {
 
-const std::vector<std::string> kVariants = {"кошка, киска", "дом, домик", "лес"};
-
-// Exercise 1: sets of three, two complete and one broken off; exercise 2: one set of twelve.
-std::vector<TFixtureUser> Users() {
-  std::vector<TAnswerRecord> twelve;
-  for (int i = 1; i <= 12; ++i) twelve.push_back(MakeAnswer(i, "x", false, 10 + i));
-  return {{MakeUser("Иванов"),
-           {{MakeHeader(3),
-             {MakeAnswer(1, "кот", false, 25), MakeAnswer(2, "дом", true, 30),
-              MakeAnswer(3, "лис", false, 0),  // no answer time: nothing to correct
-              MakeAnswer(3, "лесс", false, 40), MakeAnswer(1, "кошка", true, 20),
-              MakeAnswer(2, "дым", false, 53), MakeAnswer(1, "к", false)}},
-            {MakeHeader(12), twelve}}}};
-}
-
 class EditWindowTest : public ::testing::Test {
 protected:
-  TTempFolder folder;
-  TUserFile store;
   TScopedRecordingSink sink;
-  TFmAdmin admin;
-  TFmMenu menu;
-  TFmResult results;
+  TEditStage stage;
+  TTempFolder& folder = stage.folder;
+  TUserFile& store = stage.store;
+  TFmAdmin& admin = stage.admin;
+  TFmMenu& menu = stage.menu;
+  TFmResult& results = stage.results;
+  const std::string& set1 = stage.set1;
+  const std::string& set2 = stage.set2;
   TFEdit* edit = nullptr;
-  std::string set1, set2;
 
   void SetUp() override {
-    SetDecimalPoint(",");
-    ProgramFolder = folder.Path();
-    set1 = WriteSetFolder(folder, "Картинки/Упражнение1/Набор1", 3, SimpleSetLines(3, kVariants));
-    set2 = WriteSetFolder(folder, "Картинки/Упражнение1/Набор2", 3, SimpleSetLines(3, kVariants));
-    WriteSetFolder(folder, "Картинки/Упражнение2/Набор1", 12, SimpleSetLines(12, {"икс"}));
-    store.LoadFromBytes(BuildUsersDat(Users()));
-    UserFile = &store;
-    CurrentUserName = "Иванов";
-    store.ReadUser(CurrentUserName, CurrentUser);
-    LoadUserResults();
-    FmMenu = &menu;
-    FmResult = &results;
     edit = new TFEdit();
     FEdit = edit;
   }
-  void TearDown() override {
-    delete edit;
-    FEdit = nullptr;
-    FmMenu = nullptr;
-    FmResult = nullptr;
-    ResetSharedState();
-    SetDecimalPoint("");
-    SelExercise = SelSet = 0;
-  }
+  void TearDown() override { delete edit; }
 
   // Opens the editor as the results node (exercise, set) leaves it.
   void Open(int32_t exercise, int32_t set) {
@@ -120,7 +88,7 @@ protected:
   }
   // The store as it should read with answer `index` of exercise 1 rewritten.
   std::string StoreWith(size_t index, const std::string& text) {
-    auto users = Users();
+    auto users = EditSampleUsers();
     users[0].Blocks[0].Answers[index].AnswerText = text;
     users[0].Blocks[0].Answers[index].Correct = true;
     return BuildUsersDat(users);

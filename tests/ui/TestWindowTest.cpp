@@ -17,6 +17,7 @@
 #include <string>
 
 #include "fixtures/PipedFile.h"
+#include "fixtures/RunStage.h"
 #include "fixtures/SetFixture.h"
 #include "fixtures/TempFolder.h"
 #include "fixtures/Typing.h"
@@ -32,22 +33,10 @@ namespace {
 
 class RunWindow : public ::testing::Test {
 protected:
-  TTempFolder temp;
-  TUserFile store;
+  TRunStage stage;
+  TTempFolder& temp = stage.temp;
+  TUserFile& store = stage.store;
   TScopedRecordingSink messages;
-
-  void SetUp() override {
-    ResetSharedState();
-    ProgramFolder = temp.Path();
-    store.LoadFromBytes(BuildUsersDat({{MakeUser("Анна"), {}}, {MakeUser("Борис"), {}}}));
-    UserFile = &store;
-    CurrentUserName = "Анна";
-    store.ReadUser("Анна", CurrentUser);
-    CurrentExercise = 1;
-    SetsDone = 0;
-    SetFolderCount = 2;
-  }
-  void TearDown() override { ResetSharedState(); }
 };
 
 // Every notice, the wait for pictures at its longest included, keeps within the picture
