@@ -96,12 +96,19 @@ std::string SetFolderPath(bool warmUp, int32_t exercise, int32_t set) {
          std::to_string(set) + "/";
 }
 
-std::string SetSizeRefusal(int32_t exercise, int32_t set, int32_t items, int32_t picturesPerSet) {
-  return "Набор №" + std::to_string(set) + " упражнения №" + std::to_string(exercise) +
-         " не может быть показан:\rвсе наборы одного упражнения должны содержать "
-         "одинаковое количество картинок!\rКартинок в этом наборе: " +
-         std::to_string(items) + ", в первом наборе упражнения: " + std::to_string(picturesPerSet) +
-         ".\rПроверьте файл: \r" + SetFolderPath(false, exercise, set) + kAnswerFileName;
+// The store counts every set of a block with the block's pictures per set, the item count
+// of the exercise's first set: a set of another size would leave its answers misfiled among
+// the next set's. Such a set is not run.
+bool LoadedSetFitsBlock(int32_t picturesPerSet) {
+  if (ItemCount == picturesPerSet) return true;
+  const int32_t set = SetsDone + 1;
+  ShowMessage("Набор №" + std::to_string(set) + " упражнения №" + std::to_string(CurrentExercise) +
+              " не может быть показан:\rвсе наборы одного упражнения должны содержать "
+              "одинаковое количество картинок!\rКартинок в этом наборе: " +
+              std::to_string(ItemCount) + ", в первом наборе упражнения: " +
+              std::to_string(picturesPerSet) + ".\rПроверьте файл: \r" +
+              SetFolderPath(false, CurrentExercise, set) + kAnswerFileName);
+  return false;
 }
 
 TTestRun::TTestRun(IRunScreen& screen) : screen_(screen) {}
@@ -331,7 +338,7 @@ void TTestRun::NextStep() {
     return;
   }
   if (!Env.LoadSet(SetFolderPath(false, CurrentExercise, SetsDone + 1)) ||
-      !SetFitsBlock(CurrentHeader.PicturesPerSet)) {
+      !LoadedSetFitsBlock(CurrentHeader.PicturesPerSet)) {
     screen_.Close(TRunResult::Ok);
     return;
   }
@@ -349,15 +356,6 @@ void TTestRun::PauseSteps() {
 }
 
 void TTestRun::ShuffleOrder() { AskOrder = DrawOrder(ItemCount, Env.Seed()); }
-
-// The store counts every set of a block with the block's pictures per set, the item count
-// of the exercise's first set: a set of another size would leave its answers misfiled among
-// the next set's. Such a set is not run.
-bool TTestRun::SetFitsBlock(int32_t picturesPerSet) {
-  if (ItemCount == picturesPerSet) return true;
-  ShowMessage(SetSizeRefusal(CurrentExercise, SetsDone + 1, ItemCount, picturesPerSet));
-  return false;
-}
 
 // Until the display begins nothing of the set is recorded: a picture of it that cannot be
 // loaded ends the run there, as a set that fails to load does, as soon as it is known.
@@ -406,7 +404,7 @@ bool TTestRun::PrepareExerciseBlock() {
     return false;
   }
   // A later set started from the menu: its block was begun in an earlier run.
-  if (SetsDone > 0 && !SetFitsBlock(CurrentHeader.PicturesPerSet)) {
+  if (SetsDone > 0 && !LoadedSetFitsBlock(CurrentHeader.PicturesPerSet)) {
     screen_.Close(TRunResult::Ok);
     return false;
   }

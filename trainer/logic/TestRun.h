@@ -111,9 +111,9 @@ std::string TotalClockText(int32_t ticks);
 std::vector<int32_t> DrawOrder(int32_t n, uint32_t seed);
 // The folder of set `set` of exercise `exercise`, or of the warm-up, ending with "/".
 std::string SetFolderPath(bool warmUp, int32_t exercise, int32_t set);
-// Why set `set` of exercise `exercise`, holding `items` pictures, cannot go into the
-// exercise's block of `picturesPerSet`, and which file to mend.
-std::string SetSizeRefusal(int32_t exercise, int32_t set, int32_t items, int32_t picturesPerSet);
+// Whether the set just loaded (ItemCount items), the next of CurrentExercise after SetsDone,
+// may go into an exercise block of `picturesPerSet`; if not, says why and which file to mend.
+bool LoadedSetFitsBlock(int32_t picturesPerSet);
 
 class TTestRun {
 public:
@@ -178,7 +178,6 @@ private:
   void ResetLabelsForAnswers();
   void PauseSteps();
   bool PrepareExerciseBlock();
-  bool SetFitsBlock(int32_t picturesPerSet);
   bool EndedByBrokenPicture();
   void EndWithError(const std::string& message);
   void SetTimer(bool on);

@@ -256,10 +256,7 @@ void TFmMenu::OfferNothingThatNeedsResults() {
 // set with that set's size: a set of another size is refused here, before it runs.
 bool TFmMenu::SetFitsExercise() const {
   if (SetsDone == 0 || ExerciseHeaders.empty()) return true;
-  const int32_t picturesPerSet = ExerciseHeaders.back().PicturesPerSet;
-  if (ItemCount == picturesPerSet) return true;
-  ShowMessage(SetSizeRefusal(CurrentExercise, SetsDone + 1, ItemCount, picturesPerSet));
-  return false;
+  return LoadedSetFitsBlock(ExerciseHeaders.back().PicturesPerSet);
 }
 
 void TFmMenu::BTestClick() {
