@@ -165,6 +165,16 @@ std::optional<std::string> RunFileDialog(QFileDialog& dialog, TFileDialog& d,
   return chosen.first().toStdString();
 }
 
+// The least width of a window whose title bar shows `caption` whole. The window manager draws
+// the caption there in the title font, most often bold, beside the window's icon and its
+// buttons (about four squares of the bar's height).
+int CaptionWidth(const QString& caption) {
+  QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+  font.setBold(true);
+  const QFontMetrics metrics(font);
+  return metrics.horizontalAdvance(caption) + 4 * metrics.height();
+}
+
 class TCaptionFit : public QObject {
 public:
   using QObject::QObject;
@@ -213,13 +223,6 @@ private:
 };
 
 }  // namespace
-
-int CaptionWidth(const QString& caption) {
-  QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
-  font.setBold(true);
-  const QFontMetrics metrics(font);
-  return metrics.horizontalAdvance(caption) + 4 * metrics.height();
-}
 
 void FitDialogsToCaptions(QCoreApplication* app) { app->installEventFilter(new TCaptionFit(app)); }
 

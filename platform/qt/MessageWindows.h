@@ -20,11 +20,6 @@ public:
 // Installs one TQtMessageSink for the rest of the run.
 void InstallQtMessageSink();
 
-// The least width of a window whose title bar shows `caption` whole. The window manager draws
-// the caption there in the title font, most often bold, beside the window's icon and its
-// buttons (about four squares of the bar's height).
-int CaptionWidth(const QString& caption);
-
 // Widens every dialog window of the application that is narrower than its caption (as far as
 // the screen allows) before it reaches the screen: a message, question or prompt sizes itself
 // by its own text, and the title bar would cut a longer caption in the middle ("Пароль а…

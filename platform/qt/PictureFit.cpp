@@ -121,11 +121,12 @@ QImage Converted(const QImage& picture, QImage::Format format) {
   return out;
 }
 
-}  // namespace
-
+// The format a picture is shown in: the screen paints it without converting.
 QImage::Format ScreenFormat(const QImage& picture) {
   return picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
 }
+
+}  // namespace
 
 QImage FitPicture(const QImage& picture, QSize area) {
   if (picture.isNull()) return picture;

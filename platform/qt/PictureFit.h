@@ -7,10 +7,7 @@
 #include <QImage>
 #include <QSize>
 
-// The format a picture is shown in: the screen paints it without converting.
-QImage::Format ScreenFormat(const QImage& picture);
-
-// `picture` in its screen format, at most `area` in size with its proportions; never
-// enlarged. Each pixel of the result is the average of the source pixels it covers, in
+// `picture` in the format the screen paints without converting (32-bit, premultiplied where
+// it has alpha), at most `area` in size with its proportions; never enlarged. Each pixel of the result is the average of the source pixels it covers, in
 // proportion to how much of each it covers.
 QImage FitPicture(const QImage& picture, QSize area);
