@@ -17,6 +17,9 @@ install -m 755 build/trainer/Vidolik "$app/Vidolik"
 # The help's web view, loaded by the program from its own folder when the help is shown.
 install -m 644 build/trainer/libVidolikHelp.so "$app/libVidolikHelp.so"
 install -m 755 "build/editor/Редактор" "$app/Редактор"
+# The file every user's program locks besides the folder, so that the lock holds across the
+# machines of a network share: open for writing to every user, its content unused.
+[ -f "$app/Vidolik.lock" ] || install -m 666 /dev/null "$app/Vidolik.lock"
 for skin in skins/*/; do
   name=$(basename "$skin")
   [ -e "$app/Skins/$name" ] || cp -r "$skin" "$app/Skins/$name"

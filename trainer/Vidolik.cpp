@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
   TApplication::InstallQuitOnSignals();
 
   if (!claimed) {
-    ShowMessage("Программа уже запущена в этой папке.");
+    ShowMessage(lock.RefusalText());
     return 1;
   }
 

@@ -1,12 +1,15 @@
 // One running program per folder, whoever starts it.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 
@@ -17,10 +20,12 @@
 namespace {
 
 // A process that holds the lock on `folder` (as nobody when `unprivileged`, else as this
-// process's user) until it is ended; `Took` tells whether it got the lock.
+// process's user) until it is ended; `Took` tells whether it got the lock. With `fileOnly`
+// it locks only the lock file, as the program on another machine of a network share does:
+// its lock on the folder stays on its own machine, the file's reaches the file server.
 class THolder {
 public:
-  THolder(const std::string& folder, bool unprivileged) {
+  THolder(const std::string& folder, bool unprivileged, bool fileOnly = false) {
     int ready[2];
     if (::pipe(ready) != 0) return;
     pid_ = ::fork();
@@ -30,7 +35,13 @@ public:
       if (!unprivileged || ::geteuid() != 0 ||
           (::setgroups(0, nullptr) == 0 && ::setgid(kNoGroup) == 0 && ::setuid(kNobody) == 0)) {
         TInstanceLock lock(folder);
-        answer = lock.Acquire() ? 'y' : 'n';
+        if (fileOnly) {
+          const int fd =
+              ::open((folder + "/" + TInstanceLock::kLockFileName).c_str(), O_RDWR | O_CLOEXEC);
+          answer = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
+        } else {
+          answer = lock.Acquire() ? 'y' : 'n';
+        }
         [[maybe_unused]] ssize_t n = ::write(ready[1], &answer, 1);
         for (;;) ::pause();  // killed by the destructor, without any clean-up of its own
       }
@@ -80,6 +91,79 @@ TEST(InstanceLock, OneHolderPerFolderAndNothingMadeInIt) {
   EXPECT_FALSE(missing.Acquire());
 }
 
+// The lock file the install lays out in the folder "prog", open to every user.
+std::string WriteLockFile(const TTempFolder& temp) {
+  const std::string file = temp.WriteFile(std::string("prog/") + TInstanceLock::kLockFileName, "");
+  ::chmod(file.c_str(), 0666);
+  return file;
+}
+
+// Held by another program, or not to be locked by this user at all: the person is told which.
+TEST(InstanceLock, TheRefusalNamesItsCause) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to start one program as another user";
+  TTempFolder temp;
+  ::chmod(temp.Path().c_str(), 0755);
+  const std::string folder = temp.MakeDir("prog");
+  THolder holder(folder, true);
+  ASSERT_TRUE(holder.Took);
+  EXPECT_EQ(AsNobody([&]() -> std::string {
+              TInstanceLock second(folder);
+              if (second.Acquire()) return "took a held lock";
+              return second.RefusalText();
+            }),
+            "Программа уже запущена в этой папке.");
+  holder.End();
+
+  // Nothing running; the folder may be entered but not opened by the user (mode 711).
+  ASSERT_EQ(::chmod(folder.c_str(), 0711), 0);
+  EXPECT_EQ(AsNobody([&]() -> std::string {
+              TInstanceLock lock(folder);
+              if (lock.Acquire()) return "took the lock of a folder it cannot open";
+              if (lock.Failure() != EACCES) return "failure " + std::to_string(lock.Failure());
+              return lock.RefusalText();
+            }),
+            "Программа не может занять папку " + folder +
+                ": нет доступа.\nОбратитесь к администратору.");
+  TInstanceLock missing(temp / "нет такой папки");
+  EXPECT_FALSE(missing.Acquire());
+  EXPECT_EQ(missing.RefusalText(),
+            "Программа не может занять папку " + temp / "нет такой папки" +
+                ": файл или папка не найдены.\nОбратитесь к администратору.");
+}
+
+// A program on another machine of a network share holds only the lock file as far as this
+// machine can see: the program here is refused all the same, and its own lock is seen there.
+TEST(InstanceLock, TheLockFileHeldElsewhereRefusesTheProgram) {
+  TTempFolder temp;
+  ::chmod(temp.Path().c_str(), 0755);
+  const std::string folder = temp.MakeDir("prog");
+  const std::string file = WriteLockFile(temp);
+  {
+    THolder elsewhere(folder, true, true);
+    ASSERT_TRUE(elsewhere.Took);
+    TInstanceLock here(folder);
+    EXPECT_FALSE(here.Acquire());
+    EXPECT_EQ(here.Failure(), 0);
+    EXPECT_EQ(here.RefusalText(), "Программа уже запущена в этой папке.");
+    elsewhere.End();
+    EXPECT_TRUE(here.Acquire());
+    THolder later(folder, true, true);
+    EXPECT_FALSE(later.Took);  // the lock file is held by the program here
+  }
+  // A lock file this user cannot open for writing leaves the folder's lock alone at work.
+  ::chmod(file.c_str(), 0644);
+  EXPECT_EQ(AsNobody([&]() -> std::string {
+              TInstanceLock lock(folder);
+              return lock.Acquire() ? "" : "refused where only the folder can be locked";
+            }),
+            "");
+  // Something else in its place is never opened for writing or waited on.
+  std::filesystem::remove(file);
+  ASSERT_EQ(::mkfifo(file.c_str(), 0666), 0);
+  TInstanceLock lock(folder);
+  EXPECT_TRUE(lock.Acquire());
+}
+
 TEST(InstanceLock, EndsWithTheProcessThatHeldIt) {
   TTempFolder dir;
   THolder holder(dir.Path(), false);
@@ -102,6 +186,7 @@ TEST(InstanceLock, TheSecondProgramIsRefusedWhicheverUserStartedTheFirst) {
     const std::string file = temp.WriteFile(std::string("prog/") + name, "");
     ASSERT_EQ(::chown(file.c_str(), kNobody, kNoGroup), 0);
   }
+  WriteLockFile(temp);
   for (const bool nobodyFirst : {true, false}) {
     SCOPED_TRACE(nobodyFirst ? "nobody, then root" : "root, then nobody");
     THolder first(folder, nobodyFirst);
@@ -124,4 +209,39 @@ TEST(InstanceLock, TheSecondProgramIsRefusedWhicheverUserStartedTheFirst) {
               }),
               "");
   }
+}
+
+// A folder moved away while the program runs, another put in its place: the program knows
+// its own folder from the other, and where its own is now.
+TEST(InstanceLock, AFolderPutInPlaceOfTheOneLockedIsToldApart) {
+  TTempFolder temp;
+  const std::string folder = temp.MakeDir("app");
+  TInstanceLock lock(folder);
+  EXPECT_TRUE(lock.Names(folder));
+  EXPECT_EQ(lock.ReplacedText(folder), "");
+  ASSERT_TRUE(lock.Acquire());
+  EXPECT_TRUE(lock.Names(folder));
+  EXPECT_EQ(lock.WhereNow(), folder);
+  EXPECT_EQ(lock.ReplacedText(folder), "");
+
+  std::filesystem::rename(temp / "app", temp / "app.old");
+  EXPECT_FALSE(lock.Names(folder));
+  EXPECT_EQ(lock.WhereNow(), temp / "app.old/");
+  EXPECT_EQ(lock.ReplacedText(folder), "Папка программы " + folder +
+                                           " подменена: папку, в которой запущена программа, "
+                                           "переместили в " +
+                                           temp / "app.old/" + ".");
+  std::filesystem::create_directory(temp / "app");
+  EXPECT_FALSE(lock.Names(folder));
+  EXPECT_EQ(lock.ReplacedText(folder), "Папка программы " + folder +
+                                           " подменена: папку, в которой запущена программа, "
+                                           "переместили в " +
+                                           temp / "app.old/" +
+                                           ", а по прежнему пути теперь другая папка.");
+
+  std::filesystem::remove(temp / "app.old");
+  EXPECT_EQ(lock.WhereNow(), "");
+  EXPECT_EQ(lock.ReplacedText(folder), "Папка программы " + folder +
+                                           " подменена: папку, в которой запущена программа, "
+                                           "удалили, а по прежнему пути теперь другая папка.");
 }
