@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
   }
 
   // The folder claimed is the folder the window uses.
-  MainForm = new TMainForm(folder);
+  MainForm = new TMainForm(folder, lock);
   About = new TAbout(MainForm);
   FAnketa = new TFAnketa(MainForm);
   FTest = new TFTest(MainForm);

@@ -11,6 +11,7 @@
 #include "platform/core/Cp1251.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Files.h"
+#include "platform/core/InstanceLock.h"
 
 // The file is small and read at every call, so what another program (or a person with an
 // editor) changed in between is always seen; nothing is cached between calls.
@@ -232,6 +233,13 @@ void TIniFile::WriteString(const std::string& section, const std::string& key,
 
 void TIniFile::WriteValues(const std::vector<TIniValue>& values) {
   const std::string refused = "Unable to write to " + path_;
+  if (folderLock_) {
+    const std::size_t slash = path_.rfind('/');
+    const std::string replaced = folderLock_->ReplacedText(
+        slash == std::string::npos ? std::string("./") : path_.substr(0, slash + 1));
+    if (!replaced.empty())
+      throw EInOutError(replaced + "\nНастройки не записаны в файл " + path_ + ".");
+  }
   std::string bytes;
   struct stat st {};
   if (::stat(path_.c_str(), &st) == 0) {

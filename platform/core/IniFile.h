@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+class TInstanceLock;
+
 // The longest value a read gives back, in characters; the rest of a longer one is ignored.
 inline constexpr std::size_t kIniValueCapacity = 2047;
 
@@ -36,6 +38,11 @@ public:
   // own, made in this order, would put it, and either all of them reach the disk or none.
   void WriteValues(const std::vector<TIniValue>& values);
 
+  // Writes only while the file's folder is the folder `lock` holds (not owned; it must outlive
+  // this object): into a folder put in its place, a write throws EInOutError naming both.
+  void KeepToFolder(const TInstanceLock* lock) { folderLock_ = lock; }
+
 private:
   std::string path_;
+  const TInstanceLock* folderLock_ = nullptr;
 };

@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "fixtures/ErrorOf.h"
 #include "fixtures/MainWindow.h"
 #include "fixtures/SetFixture.h"
 #include "fixtures/TempFolder.h"
@@ -28,6 +29,7 @@
 #include "platform/core/Cp1251.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Files.h"
+#include "platform/core/InstanceLock.h"
 #include "platform/core/Messages.h"
 #include "platform/qt/Application.h"
 #include "trainer/data/FileVL.h"
@@ -221,6 +223,62 @@ TEST_F(StoreSafetyTest, GivingUpWritesTheWholeStoreToARescueCopyThatTheMessageNa
     person.Clear();
     person.questions = 0;
   }
+}
+
+// The program's folder moved away while it runs and a copy put in its place, where a second
+// program, not refused there, has saved its own work since. Nothing is written into the copy:
+// the settings are refused, and the exit save goes to a rescue copy in the program's own
+// folder, wherever it is now, with messages that name both folders.
+TEST_F(StoreSafetyTest, AFolderPutInPlaceOfTheProgramsOwnGetsNothingFromIt) {
+  const std::string app = temp.MakeDir("app");
+  const std::string moved = temp / "app.old/";
+  temp.WriteFile("app/Users.dat",
+                 BuildUsersDat({{MakeUser("Анна", "abc"), {}}, {MakeUser("Борис"), {}}}));
+  temp.WriteFile("app/Config.ini", "[Настройки]\r\nАнкета=1\r\n");
+  TInstanceLock lock(app);
+  ASSERT_TRUE(lock.Acquire());
+  ResetSharedState();
+  main = std::make_unique<TMainForm>(app, lock);
+  AddRecordsOfARun();
+
+  // mv app app.old; cp -a app.old app; the second program there adds Глеб and quits.
+  fs::rename(app, moved);
+  fs::copy(moved, app, fs::copy_options::recursive);
+  {
+    TInstanceLock second(app);
+    EXPECT_TRUE(second.Acquire());
+    TUserFile store;
+    store.LoadFromFile(app + "Users.dat");
+    store.AddUser(MakeUser("Глеб"));
+    store.SaveToFile(app + "Users.dat");
+  }
+  const std::string theirs = ReadWholeFile(app + "Users.dat");
+  const std::string theirSettings = ReadWholeFile(app + "Config.ini");
+  const std::string replaced = "Папка программы " + app +
+                               " подменена: папку, в которой запущена программа, переместили в " +
+                               moved + ", а по прежнему пути теперь другая папка.";
+
+  EXPECT_EQ(ErrorOf([] { FmAdmin->sBitBtn2Click(); }),
+            replaced + "\nНастройки не записаны в файл " + app + "Config.ini.");
+  EXPECT_EQ(ReadWholeFile(app + "Config.ini"), theirSettings);
+  EXPECT_EQ(ReadWholeFile(moved + "Config.ini"), "[Настройки]\r\nАнкета=1\r\n");
+
+  person.Answer = [](const std::string&) { return TMsgResult::Cancel; };
+  main.reset();
+  EXPECT_EQ(ReadWholeFile(app + "Users.dat"), theirs);
+  EXPECT_TRUE(RescueCopies(app).empty());
+  const auto copies = RescueCopies(moved);
+  ASSERT_EQ(copies.size(), 1u);
+  ExpectRecordsOfTheRun(copies[0], true);
+  ASSERT_EQ(person.Shown.size(), 2u);
+  EXPECT_EQ(person.Shown[0].Text,
+            replaced + "\nФайл " + app +
+                "Users.dat не записан, чтобы не стереть чужие данные.\n"
+                "Результаты этого сеанса ещё не сохранены. Повторить попытку?");
+  EXPECT_EQ(person.Shown[1].Text, "Файл " + app +
+                                      "Users.dat записать не удалось.\nВсе данные пользователей "
+                                      "сохранены в файл " +
+                                      copies[0] + "\nСообщите об этом администратору.");
 }
 
 // Neither the program folder nor the home folder takes a copy: the person is asked again,

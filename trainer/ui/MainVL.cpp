@@ -25,6 +25,7 @@
 #include "platform/core/Errors.h"
 #include "platform/core/Files.h"
 #include "platform/core/IniFile.h"
+#include "platform/core/InstanceLock.h"
 #include "platform/core/Messages.h"
 #include "platform/qt/Application.h"
 #include "platform/qt/Conversions.h"
@@ -68,6 +69,14 @@ TMainForm::TMainForm(QWidget* parent) : TMainForm(std::string(), parent) {}
 
 TMainForm::TMainForm(const std::string& programFolder, QWidget* parent)
     : QWidget(parent), folderOverride_(programFolder) {
+  if (!MainForm) MainForm = this;
+  BuildControls();
+  FormCreate();
+}
+
+TMainForm::TMainForm(const std::string& programFolder, const TInstanceLock& folderLock,
+                     QWidget* parent)
+    : QWidget(parent), folderOverride_(programFolder), folderLock_(&folderLock) {
   if (!MainForm) MainForm = this;
   BuildControls();
   FormCreate();
@@ -307,6 +316,7 @@ void TMainForm::FormCreate() {
 
   delete IniFile;
   IniFile = new TIniFile(ProgramFolder + "Config.ini");
+  IniFile->KeepToFolder(folderLock_);
   FmAdmin->LoadSettings();
 
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -348,12 +358,18 @@ void TMainForm::SaveStore() {
       // over. What this run added (the store started empty) goes to a copy of its own.
       if (UserFile->Size() == 0) return;
     } else {
-      std::string failure;
-      try {
-        UserFile->SaveToFile(usersPath);
-        return;
-      } catch (const EError& e) {
-        failure = e.what();
+      // Only into the folder this program holds: a folder put in its place is another
+      // program's, whose users this store would wipe out.
+      std::string failure = folderLock_ ? folderLock_->ReplacedText(ProgramFolder) : "";
+      if (!failure.empty()) {
+        failure += "\nФайл " + usersPath + " не записан, чтобы не стереть чужие данные.";
+      } else {
+        try {
+          UserFile->SaveToFile(usersPath);
+          return;
+        } catch (const EError& e) {
+          failure = e.what();
+        }
       }
       if (MessageBox(failure + "\nРезультаты этого сеанса ещё не сохранены. Повторить попытку?",
                      "Внимание!", TMsgIcon::Warning, TMsgButtons::RetryCancel) == TMsgResult::Retry)
@@ -362,8 +378,11 @@ void TMainForm::SaveStore() {
     // Given up: a copy in the program folder, else in the home folder, so nothing is lost.
     std::string failure;
     try {
+      // The folder held, wherever it is now; never a folder put in its place.
+      const bool replaced = folderLock_ && !folderLock_->Names(ProgramFolder);
       const std::string copy =
-          UserFile->SaveRescueCopy({ProgramFolder, QDir::homePath().toStdString()},
+          UserFile->SaveRescueCopy({replaced ? folderLock_->WhereNow() : ProgramFolder,
+                                    QDir::homePath().toStdString()},
                                    std::time(nullptr));
       const std::string text =
           storeUnread_

@@ -15,6 +15,7 @@ class QLineEdit;
 class QPushButton;
 class QMenu;
 class QAction;
+class TInstanceLock;
 
 // The main window: the user list, sign-in, the four frames.
 //
@@ -25,6 +26,10 @@ class TMainForm : public QWidget {
 public:
   explicit TMainForm(QWidget* parent = nullptr);
   explicit TMainForm(const std::string& programFolder, QWidget* parent = nullptr);
+  // The program as main() starts it: Users.dat and Config.ini are written only into the
+  // folder `folderLock` holds (not owned; it outlives the window).
+  TMainForm(const std::string& programFolder, const TInstanceLock& folderLock,
+            QWidget* parent = nullptr);
   ~TMainForm() override;
 
   // The typed password against a stored one, both as a field of `capacity` characters holds
@@ -96,6 +101,7 @@ private:
   void SaveStore();
 
   std::string folderOverride_;
+  const TInstanceLock* folderLock_ = nullptr;
   QImage picture_;
   bool destroyed_ = false;
   bool storeUnread_ = false;  // Users.dat exists but could not be read
