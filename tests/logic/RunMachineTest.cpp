@@ -431,6 +431,10 @@ TEST_F(RunMachine, EscMinimisesExceptInTheAnswerPhaseWhereItSkips) {
 
 // Each picture stays PicPeriod + 1 ticks; PicPeriod is what is stored as its show time.
 TEST_F(RunMachine, DisplayPeriodShrinksPerSetAndKeepsItsLastValue) {
+  // The later sets go on a block begun earlier (a set's display alone records no block).
+  store.LoadFromBytes(
+      BuildUsersDat({{MakeUser("Иван"), {{MakeHeader(3, kStarted), {}}}}, {MakeUser("Пётр"), {}}}));
+  store.ReadUser("Иван", CurrentUser);
   LoadItems(3);
   SetFolderCount = 12;
   for (int k = 1; k <= 11; ++k) {
@@ -767,7 +771,7 @@ TEST_F(RunMachine, PhaseBeginsOnlyOnceItsPicturesAreReady) {
   EXPECT_EQ(run.RunPhase, TRunPhase::Display);
   EXPECT_FALSE(screen.NoticeShown);
   EXPECT_FALSE(screen.BackEnabled);
-  EXPECT_EQ(StoredUser("Иван").ExerciseCount, 1);
+  EXPECT_EQ(StoredUser("Иван").ExerciseCount, 0);  // the block comes with the first answer
   const int begun = screen.Ticks;
   TickWhile(TRunPhase::Display);
   ASSERT_EQ(screen.Pictures.size(), 3u);
@@ -792,6 +796,7 @@ TEST_F(RunMachine, PhaseBeginsOnlyOnceItsPicturesAreReady) {
   const int item = Asked();
   Tick(4);
   run.Ok(Word(item));
+  EXPECT_EQ(StoredUser("Иван").ExerciseCount, 1);
   Tick();
   EXPECT_EQ(CurrentAnswer.AnswerTime, 4);  // from the question's own appearance
   EXPECT_EQ(CurrentAnswer.ShowTime, 10);
@@ -1089,11 +1094,10 @@ TEST_F(RunMachine, RunClosedMidQuestionLeavesNoQuestionPending) {
     run.Ok("кот");
     Tick();
     ASSERT_TRUE(run.ResultsPause);
-    // Two blocks, one per run; only the second run's own answer is in them.
+    // One block, of the second run's own answer: the first run ended without one.
     EXPECT_EQ(store.Bytes(),
               BuildUsersDat({{MakeUser("Иван"),
-                              {{MakeHeader(1, kStarted), {}},
-                               {MakeHeader(1, kStarted), {MakeAnswer(1, "кот", true, 0, 100)}}}}}));
+                              {{MakeHeader(1, kStarted), {MakeAnswer(1, "кот", true, 0, 100)}}}}}));
     run.Hide();
   }
 }
@@ -1200,3 +1204,73 @@ TEST_F(RunMachine, AnswerLabelsTakeTheirColourWhenTheNextQuestionComes) {
 }
 
 }  // namespace
+
+// A run of an exercise's first set that ends before its first answer, however it ends,
+// leaves the store as it was: no empty block for the menu to count as begun and unfinished.
+// The block comes with the first answer, dated when its display began.
+TEST_F(RunMachine, ARunEndedBeforeItsFirstAnswerLeavesNoBlock) {
+  const struct {
+    const char* name;
+    std::function<void(RunMachine&)> end;
+  } cases[] = {
+      {"the window closed during the display",
+       [](RunMachine& t) {
+         t.run.Continue();
+         t.Tick(3);
+         t.run.Hide();
+       }},
+      {"a question's picture broken after its check",
+       [](RunMachine& t) {
+         t.Display();
+         t.screen.Broken = {"/prog/Картинки/Упражнение1/Набор1/s1.jpg",
+                            "/prog/Картинки/Упражнение1/Набор1/s2.jpg"};
+         t.run.Continue();
+         t.Tick(3);
+         EXPECT_EQ(t.screen.Closed, TRunResult::Cancel);
+         EXPECT_EQ(t.messages.Texts().size(), 1u);
+         t.run.Hide();
+       }},
+      {"the window closed at the first question",
+       [](RunMachine& t) {
+         t.ToFirstQuestion();
+         t.Type("к");
+         t.run.Hide();
+         t.run.Ok("кот");  // too late: the question went with the window
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    store.LoadFromBytes(BuildUsersDat({{MakeUser("Иван"), {}}, {MakeUser("Пётр"), {}}}));
+    store.ReadUser("Иван", CurrentUser);
+    screen = TFakeScreen{};
+    messages.Clear();
+    SetsDone = 0;
+    LoadItems(2);
+    const std::string before = store.Bytes();
+    run.Start();
+    c.end(*this);
+    EXPECT_EQ(store.Bytes(), before);
+    EXPECT_EQ(CurrentUser.ExerciseCount, 0);
+
+    // The next run records its block as ever.
+    screen = TFakeScreen{};
+    int nowCalls = 0;
+    run.Env.Now = [&nowCalls] {
+      return std::string(kStarted).substr(0, 19) + std::to_string(nowCalls++);
+    };
+    run.Start();
+    ToFirstQuestion();
+    run.Skip();
+    EXPECT_EQ(nowCalls, 1);
+    TUserRecord user = StoredUser("Иван");
+    EXPECT_EQ(user.ExerciseCount, 1);
+    EXPECT_EQ(CurrentUser.ExerciseCount, 1);
+    TExerciseHeader header;
+    store.ReadExerciseHeader(header);
+    EXPECT_EQ(header.AnswerCount, 1);
+    EXPECT_EQ(header.PicturesPerSet, 2);
+    EXPECT_EQ(header.Started, std::string(kStarted).substr(0, 19) + "0");
+    run.Hide();
+    run.Env.Now = [] { return std::string(kStarted) + " и ещё"; };
+  }
+}

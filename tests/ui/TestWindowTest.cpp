@@ -299,6 +299,47 @@ TEST_F(RunWindow, BrokenPictureEndsTheRunWithNothingRecorded) {
   }
 }
 
+// The questions' pictures overwritten with random bytes while the display runs, after they
+// were checked: the run ends at the first question with the picture's message, and the user
+// has no block without answers (which the menu would count as an exercise begun).
+TEST_F(RunWindow, PicturesBrokenAfterTheirCheckLeaveNoEmptyBlock) {
+  const std::string folder =
+      WriteSetFolder(temp, "Картинки/Упражнение1/Набор1", 2, SimpleSetLines(2, {"кот"}));
+  for (int k = 1; k <= 4; ++k)
+    WriteJpeg(folder + std::to_string(k) + ".jpg", 640, 480, 40 * k, 200, 250 - 40 * k);
+  ASSERT_TRUE(LoadSet(folder));
+  const std::string before = store.Bytes();
+  std::string noise(5000, '\0');
+  for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = char((i * 7919 + 13) % 251);
+  TFTest window;
+  window.SetTickInterval(5);
+  bool broken = false;
+  QTimer driver;
+  driver.setInterval(1);
+  QObject::connect(&driver, &QTimer::timeout, [&] {
+    if (!window.isVisible()) return;
+    if (window.Run.RunPhase == TRunPhase::DisplayNotice && !broken) {
+      // Once every picture is checked, so that the display begins with the key.
+      if (window.PicturesReady(0, 2) < 2 || window.PicturesChecked(2, 2) < 2) return;
+      QTest::keyClick(&window, Qt::Key_Space);
+      ASSERT_EQ(window.Run.RunPhase, TRunPhase::Display);
+      for (const char* name : {"2.jpg", "4.jpg"}) WriteFileAtomic(folder + name, noise);
+      broken = true;
+    } else if (window.Run.RunPhase == TRunPhase::AnswersNotice && window.BNextPic->isVisible()) {
+      QTest::mouseClick(window.BNextPic, Qt::LeftButton);
+    }
+  });
+  driver.start();
+  QTimer::singleShot(30000, &window, [&] { window.done(99); });
+  EXPECT_EQ(window.exec(), int(TRunResult::Cancel));
+  driver.stop();
+  ASSERT_EQ(messages.Texts().size(), 1u);
+  EXPECT_EQ(messages.Texts()[0].rfind("Не удалось загрузить картинку " + folder, 0), 0u)
+      << messages.Texts()[0];
+  EXPECT_EQ(store.Bytes(), before);
+  EXPECT_EQ(CurrentUser.ExerciseCount, 0);
+}
+
 // A picture still being decoded when "Дальше" is pressed: the window says it is preparing
 // the pictures, and the display begins once they are all ready, never with a wait between
 // two pictures. The picture is a pipe here, whose decoding waits until the test writes it.

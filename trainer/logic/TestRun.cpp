@@ -7,6 +7,7 @@
 #include <random>
 
 #include "platform/core/Cp1251.h"
+#include "platform/core/Errors.h"
 #include "platform/core/Messages.h"
 #include "trainer/data/VarVL.h"
 #include "trainer/data/WordVL.h"
@@ -243,6 +244,7 @@ void TTestRun::Hide() {
   // A question left open by a window closed mid-answer is gone with it: OK or Esc in the
   // next run before its first question must not record an answer for it.
   AnswerPending = false;
+  BlockPending = false;
   // A run closed mid-set (by the system, or after a picture failed) left "back" disabled;
   // the next run's first notice offers it again.
   screen_.EnableBack(true);
@@ -382,16 +384,23 @@ void TTestRun::EndWithError(const std::string& message) {
 
 // --- the continue event ----------------------------------------------------------------
 
-// The exercise's first set opens a new block; a further set appends to the user's last
-// block. Either leaves the store's cursor on that block's header for the answers.
+// The exercise's first set opens a new block, which reaches the store with the set's first
+// answer (RecordAnswer): a run that ends without one, closed or stopped by a picture that
+// broke after its check, records no empty block. A further set appends to the user's last
+// block, and leaves the store's cursor on that block's header for the answers; the new
+// block leaves it there as it is added.
 bool TTestRun::PrepareExerciseBlock() {
+  BlockPending = false;
   try {
     if (SetsDone == 0) {
       CurrentHeader = TExerciseHeader{};
       CurrentHeader.AnswerCount = 0;
       CurrentHeader.PicturesPerSet = ItemCount;
       CurrentHeader.Started = Utf8Left(Env.Now(), kStartedChars);
-      UserFile->AddExercise(CurrentUser, CurrentHeader);
+      // A user the block could not be added to is told now, before the set, as the block's
+      // own addition would tell it.
+      if (!UserFile->FindUser(CurrentUser.Name)) throw EError("Пользователь в файле не найден!");
+      BlockPending = true;
     } else {
       UserFile->SeekLastExercise(CurrentUser.Name);
       UserFile->ReadExerciseHeader(CurrentHeader);
@@ -408,6 +417,22 @@ bool TTestRun::PrepareExerciseBlock() {
     screen_.Close(TRunResult::Ok);
     return false;
   }
+  return true;
+}
+
+// The answer into the user's block (none in a warm-up); false when the run had to end.
+bool TTestRun::RecordAnswer() {
+  if (WarmUp) return true;
+  if (BlockPending) {
+    try {
+      UserFile->AddExercise(CurrentUser, CurrentHeader);
+    } catch (const std::exception& e) {
+      EndWithError(e.what());
+      return false;
+    }
+    BlockPending = false;
+  }
+  UserFile->AddAnswer(CurrentAnswer);
   return true;
 }
 
@@ -505,7 +530,7 @@ void TTestRun::Ok(const std::string& text) {
   CurrentAnswer.ItemNo = item;
   if (FirstKeyTick == 0) FirstKeyTick = TickCount;
   CurrentAnswer.AnswerTime = FirstKeyTick;
-  if (!WarmUp) UserFile->AddAnswer(CurrentAnswer);
+  if (!RecordAnswer()) return;
   AnswerColor = CurrentAnswer.Correct ? kColorLime : kColorRed;
   AdvanceRequested = true;
   FirstKeyTick = 0;
@@ -519,7 +544,7 @@ void TTestRun::Skip() {
   CurrentAnswer.Correct = false;
   CurrentAnswer.AnswerTime = TickCount;
   CurrentAnswer.ItemNo = item;
-  if (!WarmUp) UserFile->AddAnswer(CurrentAnswer);
+  if (!RecordAnswer()) return;
   AdvanceRequested = true;
   AnswerColor = kColorRed;
   FirstKeyTick = 0;

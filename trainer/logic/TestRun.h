@@ -157,6 +157,9 @@ public:
   int32_t PreparingTicks = 0;  // ticks of that wait so far
   // A picture of the set could not be loaded before the set began: the run has ended.
   bool PictureFailed = false;
+  // The exercise's first set has begun, and its new block waits in CurrentHeader for the
+  // set's first answer: a run that ends before it leaves the store as it was.
+  bool BlockPending = false;
 
   // The control states the rules depend on.
   bool TimerOn = false;
@@ -178,6 +181,7 @@ private:
   void ResetLabelsForAnswers();
   void PauseSteps();
   bool PrepareExerciseBlock();
+  bool RecordAnswer();
   bool EndedByBrokenPicture();
   void EndWithError(const std::string& message);
   void SetTimer(bool on);
