@@ -370,6 +370,8 @@ TEST_F(RunWindow, DisplayWaitsUnderItsOwnNoticeForPicturesStillBeingDecoded) {
   qint64 shownKey = 0;
   QObject::connect(window.Timer1, &QTimer::timeout, &window, [&] {
     if (run.RunPhase != TRunPhase::Display) return;
+    // The tick that saw the last picture ready and began the display is not one of its own.
+    if (ticks == 0 && run.AdvanceRequested) return;
     ++ticks;
     const qint64 key = window.Image->pixmap().cacheKey();
     if (!window.Image->pixmap().isNull() && key != shownKey) {
