@@ -42,7 +42,15 @@ QMessageBox::Icon QtIcon(TMsgIcon icon) {
   return QMessageBox::NoIcon;
 }
 
-QWidget* DialogParent() { return QApplication::activeWindow(); }
+// Over the window that holds the program at the moment: a modal window (the full-screen run)
+// even before the system has made it the active one, else the active window. A message under
+// a full-screen window would hold the keyboard unseen. A modal window that was minimised
+// would hide its messages with it.
+QWidget* DialogParent() {
+  QWidget* modal = QApplication::activeModalWidget();
+  if (modal && modal->isVisible() && !modal->isMinimized()) return modal;
+  return QApplication::activeWindow();
+}
 
 QStringList QtStrings(const std::vector<std::string>& list) {
   QStringList out;
