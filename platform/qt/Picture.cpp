@@ -62,7 +62,8 @@ std::string ReadFileBytes(const QString& path) {
 struct TJpegErrors {
   jpeg_error_mgr Manager;
   std::jmp_buf Jump;
-  char Text[JMSG_LENGTH_MAX];
+  char Text[JMSG_LENGTH_MAX];  // the size of a picture too large
+  int Code;                    // libjpeg's message code of the error
   bool Truncated;
   bool TooLarge;
 };
@@ -76,7 +77,7 @@ void OnJpegError(j_common_ptr cinfo) {
     std::snprintf(errors->Text, sizeof errors->Text, "%ux%u", d->image_width, d->image_height);
     std::longjmp(errors->Jump, 1);
   }
-  (*cinfo->err->format_message)(cinfo, errors->Text);
+  errors->Code = cinfo->err->msg_code;
   std::longjmp(errors->Jump, 1);
 }
 
@@ -86,10 +87,7 @@ void OnJpegMessage(j_common_ptr cinfo, int level) {
   // A warning: the data is corrupt, but libjpeg goes on. A file that simply ends early is
   // filled with grey by libjpeg, which must not pass for a picture.
   ++cinfo->err->num_warnings;
-  if (cinfo->err->msg_code == JWRN_JPEG_EOF) {
-    errors->Truncated = true;
-    (*cinfo->err->format_message)(cinfo, errors->Text);
-  }
+  if (cinfo->err->msg_code == JWRN_JPEG_EOF) errors->Truncated = true;
 }
 
 // The DCT scale 1/denominator (8, 4, 2 or 1) giving the smallest picture that still covers
@@ -119,6 +117,7 @@ bool DecodeJpeg(const std::string& data, QSize bound, TJpegOutput output, QImage
   errors.Manager.error_exit = OnJpegError;
   errors.Manager.emit_message = OnJpegMessage;
   errors.Text[0] = '\0';
+  errors.Code = 0;
   errors.Truncated = false;
   errors.TooLarge = false;
   if (setjmp(errors.Jump)) {
@@ -210,6 +209,25 @@ bool DecodeJpeg(const std::string& data, QSize bound, TJpegOutput output, QImage
   return !errors.Truncated;
 }
 
+// Why libjpeg could not decode a file, in words a person reads (libjpeg's own are English).
+std::string JpegFailure(const TJpegErrors& errors) {
+  if (errors.TooLarge) return std::string("картинка слишком велика (") + errors.Text + ")";
+  // A file that ends early often fails on what its missing end should have held: the end
+  // is the cause.
+  if (errors.Truncated) return "файл обрезан, картинка в нём не полностью";
+  switch (errors.Code) {
+    case JERR_INPUT_EMPTY: return "файл пуст";
+    case JERR_INPUT_EOF: return "файл обрезан, картинка в нём не полностью";
+    case JERR_NO_SOI: return "это не картинка JPEG";
+    case JERR_NOT_COMPILED:
+    case JERR_NOTIMPL:
+    case JERR_ARITH_NOTIMPL:
+    case JERR_CONVERSION_NOTIMPL:
+    case JERR_BAD_PRECISION: return "такой вид JPEG не поддерживается";
+    default: return "файл повреждён";
+  }
+}
+
 bool IsJpegName(const QString& path) {
   const QString suffix = QFileInfo(path).suffix().toLower();
   return suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg");
@@ -219,10 +237,7 @@ QImage LoadJpeg(const QString& path, QSize bound, TJpegOutput output = TJpegOutp
   const std::string data = ReadFileBytes(path);
   QImage image;
   TJpegErrors errors;
-  if (!DecodeJpeg(data, bound, output, &image, errors)) {
-    if (errors.TooLarge) Fail(path, std::string("картинка слишком велика (") + errors.Text + ")");
-    Fail(path, std::string("файл повреждён (") + errors.Text + ")");
-  }
+  if (!DecodeJpeg(data, bound, output, &image, errors)) Fail(path, JpegFailure(errors));
   return image;
 }
 
@@ -241,7 +256,8 @@ QImage LoadOther(const QString& path) {
       case QImageReader::UnsupportedFormatError:
       case QImageReader::InvalidDataError:
       case QImageReader::UnknownError:
-      default: Fail(path, "файл повреждён (" + reader.errorString().toStdString() + ")");
+      // Qt's reason is English: the format is named instead.
+      default: Fail(path, "файл повреждён или это не картинка " + format.toUpper().toStdString());
     }
   }
   return image;

@@ -194,34 +194,40 @@ TEST(Picture, FailuresNameTheFileAndTheReason) {
   ASSERT_NE(sof, std::string::npos);
   giant.replace(sof + 5, 4, "\xEA\x60\xEA\x60");
   dir.WriteFile("giant.jpg", giant);
+  // The headers whole, then the end marker where the picture data should begin.
+  const std::size_t sos = good.find("\xFF\xDA");
+  ASSERT_NE(sos, std::string::npos);
+  dir.WriteFile("no-scan.jpg", good.substr(0, sos) + "\xFF\xD9");
   dir.WriteFile("text.jpg", "not a picture at all");
   dir.WriteFile("empty.jpg", "");
   dir.WriteFile("jpeg-named-png.png", good);  // the extension decides the format
   dir.WriteFile("notes.txt", "hello");
   dir.MakeDir("folder.jpg");
 
+  // The reason in Russian words, never libjpeg's or Qt's English.
   struct Case {
     std::string name;
-    std::string reason;  // the start of the reason after "<path>: "
+    std::string reason;  // after "<path>: "
   };
+  const std::string cut = "файл обрезан, картинка в нём не полностью";
   const Case cases[] = {
       {"missing.jpg", "файл или папка не найдены"},
       {"missing.png", "файл или папка не найдены"},
-      {"truncated.jpg", "файл повреждён"},
-      {"headers-only.jpg", "файл повреждён"},
+      {"truncated.jpg", cut},
+      {"headers-only.jpg", cut},
+      {"no-scan.jpg", "файл повреждён"},
       {"giant.jpg", "картинка слишком велика (60000x60000)"},
-      {"text.jpg", "файл повреждён"},
-      {"empty.jpg", "файл повреждён"},
-      {"jpeg-named-png.png", "файл повреждён"},
+      {"text.jpg", "это не картинка JPEG"},
+      {"empty.jpg", "файл пуст"},
+      {"jpeg-named-png.png", "файл повреждён или это не картинка PNG"},
       {"notes.txt", "неизвестный формат картинки"},
       {"folder.jpg", "это папка"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = dir / c.name;
-    const std::string prefix = "Не удалось загрузить картинку " + path + ": " + c.reason;
     const std::string message = ErrorOf([&] { LoadPicture(QString::fromStdString(path)); });
-    EXPECT_EQ(message.substr(0, prefix.size()), prefix) << message;
+    EXPECT_EQ(message, "Не удалось загрузить картинку " + path + ": " + c.reason);
     // Fitted for the screen, or only checked, the picture fails as it does at that size.
     const QString name = QString::fromStdString(path);
     const QSize area(1751, 966);

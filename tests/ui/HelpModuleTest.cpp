@@ -16,6 +16,7 @@
 #include "fixtures/HelpPage.h"
 #include "fixtures/MainWindow.h"
 #include "fixtures/UsersFixture.h"
+#include "platform/core/Files.h"
 #include "platform/core/Messages.h"
 #include "trainer/data/VarVL.h"
 #include "trainer/ui/HelpVL.h"
@@ -82,7 +83,7 @@ TEST_F(HelpModuleTest, StartsWithoutWebEngineAndLoadsItWithTheFirstHelpShown) {
 }
 
 // Whatever keeps the module from loading, the message names it and gives the loader's
-// reason, the help stays closed, and a later click tries again.
+// reason in Russian words, the help stays closed, and a later click tries again.
 TEST_F(HelpModuleTest, AViewModuleThatDoesNotLoadIsReportedWithTheLoadersReason) {
   Dl_info qtCore{};
   ASSERT_NE(dladdr(reinterpret_cast<void*>(&qVersion), &qtCore), 0);
@@ -90,10 +91,19 @@ TEST_F(HelpModuleTest, AViewModuleThatDoesNotLoadIsReportedWithTheLoadersReason)
     std::string module;
     std::string reason;
   };
+  // The module as built, but needing a library that is not installed.
+  std::string needing = ReadWholeFile(VL_HELP_MODULE);
+  const std::string library = "libQt6WebEngineWidgets.so.6";
+  ASSERT_NE(needing.find(library), std::string::npos);
+  for (std::size_t at; (at = needing.find(library)) != std::string::npos;)
+    needing.replace(at, library.size(), "libQt6WebEngineWidgetZ.so.6");
   const Case cases[] = {
-      {temp / "libVidolikHelp.so", "cannot open shared object file: No such file or directory"},
-      {temp.WriteFile("bad/libVidolikHelp.so", std::string(4096, 'x')), "invalid ELF header"},
-      {qtCore.dli_fname, "undefined symbol: VidolikHelpView"},  // a library, not the view's
+      {temp / "libVidolikHelp.so", "файл или папка не найдены"},
+      {temp.WriteFile("needing/libVidolikHelp.so", needing),
+       "не найдена нужная ему библиотека libQt6WebEngineWidgetZ.so.6"},
+      {temp.WriteFile("bad/libVidolikHelp.so", std::string(4096, 'x')),
+       "файл повреждён или это не модуль программы"},
+      {qtCore.dli_fname, "в файле нет справки программы"},  // a library, not the view's
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.module);

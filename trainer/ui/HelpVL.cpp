@@ -1,6 +1,9 @@
 #include "trainer/ui/HelpVL.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -58,10 +61,28 @@ bool ComposesThroughOpenGL() {
 
 // "Не удалось открыть файл <module>: <the loader's reason>", the module's own name left out
 // of the reason where the loader begins with it.
-std::string LoadFailure(const std::string& module) {
+// Why the module did not load, in words a person reads: the loader's own are English.
+// `opened`: the file loaded, but holds no help view.
+std::string LoadFailure(const std::string& module, bool opened) {
   const char* error = dlerror();
-  std::string reason = error ? error : "неизвестная ошибка";
-  if (reason.rfind(module + ": ", 0) == 0) reason.erase(0, module.size() + 2);
+  const std::string said = error ? error : "";
+  std::string reason;
+  const std::string missing = ": cannot open shared object file";
+  if (::access(module.c_str(), R_OK) != 0) {
+    reason = SystemErrorText(errno);
+  } else if (opened) {
+    reason = "в файле нет справки программы";
+  } else if (const std::size_t at = said.find(missing); at != std::string::npos) {
+    // A library the module needs, named before the loader's words.
+    std::string library = said.substr(0, at);
+    if (library.rfind(module + ": ", 0) == 0) library.erase(0, module.size() + 2);
+    reason = "не найдена нужная ему библиотека " + library;
+  } else if (said.find("undefined symbol") != std::string::npos ||
+             said.find("version `") != std::string::npos) {
+    reason = "модуль не подходит к установленным библиотекам";
+  } else {
+    reason = "файл повреждён или это не модуль программы";
+  }
   return "Не удалось открыть файл " + module + ": " + reason;
 }
 
@@ -110,10 +131,10 @@ void TFmHelp::MakeBrowser() {
   // Loaded for the rest of the run. Through the loader itself, whose reasons name what is
   // wrong ("undefined symbol: …"), where QLibrary has only "Unknown error" for some.
   void* library = dlopen(module.c_str(), RTLD_LAZY | RTLD_LOCAL);
-  if (!library) throw EInOutError(LoadFailure(module));
+  if (!library) throw EInOutError(LoadFailure(module, false));
   const auto make = reinterpret_cast<THelpViewFactory>(dlsym(library, "VidolikHelpView"));
   if (!make) {
-    const std::string failure = LoadFailure(module);
+    const std::string failure = LoadFailure(module, true);
     dlclose(library);
     throw EInOutError(failure);
   }
