@@ -245,6 +245,31 @@ std::string TMainForm::ResolveProgramFolder(const std::string& programFolder) {
 int TMainForm::Selected() const { return ListNames->currentRow(); }
 
 void TMainForm::FormCreate() {
+  CreateFrames();
+  ProgramFolder = ResolveProgramFolder(folderOverride_);
+
+  // The skin folder is always the program's "Skins"; BlueIce is chosen when it is there.
+  sSkinManager1.SkinDirectory = Q(ProgramFolder + "Skins");
+  if (DirectoryExists(ProgramFolder + "Skins/BlueIce")) sSkinManager1.SetSkinName("BlueIce");
+
+  RecoverInterruptedSaves();
+  LoadStore();
+
+  delete IniFile;
+  IniFile = new TIniFile(ProgramFolder + "Config.ini");
+  FmAdmin->LoadSettings();
+
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect s = screen->geometry();
+    const QSize outer = frameGeometry().size();
+    move((s.width() - outer.width()) / 2, (s.height() - outer.height()) / 2);
+  }
+
+  const QSignalBlocker quiet(ListNames);
+  ListNames->setCurrentRow(0);
+}
+
+void TMainForm::CreateFrames() {
   // The frames lie over the left panel; help and results cover the whole window.
   FmAdmin = new TFmAdmin(this);
   FmAdmin->setGeometry(Panel->geometry());
@@ -258,13 +283,9 @@ void TMainForm::FormCreate() {
   FmResult = new TFmResult(this);
   FmResult->setGeometry(0, 0, width(), height());
   FmResult->hide();
+}
 
-  ProgramFolder = ResolveProgramFolder(folderOverride_);
-
-  // The skin folder is always the program's "Skins"; BlueIce is chosen when it is there.
-  sSkinManager1.SkinDirectory = Q(ProgramFolder + "Skins");
-  if (DirectoryExists(ProgramFolder + "Skins/BlueIce")) sSkinManager1.SetSkinName("BlueIce");
-
+void TMainForm::RecoverInterruptedSaves() {
   // What saves interrupted in an earlier run left behind (up to the size of the store); a
   // save another program is making at this moment keeps its file.
   RemoveStaleTemporary(ProgramFolder + "Users.dat");
@@ -281,7 +302,9 @@ void TMainForm::FormCreate() {
                    "Внимание!", TMsgIcon::Information, TMsgButtons::Ok);
     });
   }
+}
 
+void TMainForm::LoadStore() {
   delete UserFile;
   UserFile = new TUserFile;
   const std::string usersPath = ProgramFolder + "Users.dat";
@@ -304,19 +327,6 @@ void TMainForm::FormCreate() {
   std::vector<std::string> names;
   Guarded([&] { UserFile->GetUserNames(names); });
   for (const std::string& name : names) ListNames->addItem(Q(name));
-
-  delete IniFile;
-  IniFile = new TIniFile(ProgramFolder + "Config.ini");
-  FmAdmin->LoadSettings();
-
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect s = screen->geometry();
-    const QSize outer = frameGeometry().size();
-    move((s.width() - outer.width()) / 2, (s.height() - outer.height()) / 2);
-  }
-
-  const QSignalBlocker quiet(ListNames);
-  ListNames->setCurrentRow(0);
 }
 
 void TMainForm::FormDestroy() {

@@ -87,6 +87,11 @@ private:
   void BuildListMenu();
   void ConnectHandlers();
   void ShowPicture();
+  // Start-up steps: the four frames, saves cut off in an earlier run put back, and the store
+  // loaded with its names in the list.
+  void CreateFrames();
+  void RecoverInterruptedSaves();
+  void LoadStore();
   // The selected entry; -1 when none.
   int Selected() const;
   // Start-up: a store that could not be saved in the program folder is reported at once.

@@ -166,7 +166,16 @@ void TFmMenu::BuildProgressBox() {
 
 void TFmMenu::RefreshMenu() {
   BHelp->setEnabled(FileExists(ProgramFolder + kHelpFile));
+  if (!ReadCurrentUser()) return;
 
+  const int32_t e = CurrentUser.ExerciseCount;
+  const TExerciseHeader* last = e > 0 && static_cast<int64_t>(ExerciseHeaders.size()) >= e
+                                    ? &ExerciseHeaders[e - 1]
+                                    : nullptr;
+  ComputeMenu(e, last, MenuSources());
+}
+
+bool TFmMenu::ReadCurrentUser() {
   // ReadUser leaves the cursor on the user's first block, where LoadUserResults reads.
   try {
     UserFile->ReadUser(CurrentUserName, CurrentUser);
@@ -187,13 +196,12 @@ void TFmMenu::RefreshMenu() {
     LoadUserResults();
   } catch (const EError& e) {
     ShowUnreadResults(e.what());
-    return;
+    return false;
   }
+  return true;
+}
 
-  const int32_t e = CurrentUser.ExerciseCount;
-  const TExerciseHeader* last = e > 0 && static_cast<int64_t>(ExerciseHeaders.size()) >= e
-                                    ? &ExerciseHeaders[e - 1]
-                                    : nullptr;
+TMenuSources TFmMenu::MenuSources() {
   TMenuSources sources;
   sources.SetCount = [](int32_t n) {
     return CountNumberedFolders(SetNumbers, 100, ExerciseSubfolder(n), kSetPrefix);
@@ -204,34 +212,36 @@ void TFmMenu::RefreshMenu() {
   };
   sources.Show = [](const std::string& text) { ShowMessage(text); };
   // Each step shows what it decided before the next message can come up over the menu.
-  sources.Progress = [this](TMenuStep step, const TMenuOutcome& out) {
-    switch (step) {
-      case TMenuStep::Results:
-        BResult->setEnabled(out.ResultEnabled);
-        CurrentExercise = out.CurrentExercise;
-        break;
-      case TMenuStep::Exercises:
-        SetsDone = out.SetsDone;
-        SetFolderCount = out.SetFolderCount;
-        ExerciseFolderCount = out.ExerciseFolderCount;
-        LFull->setText(QString::number(ExerciseFolderCount));
-        break;
-      case TMenuStep::Panel:
-        BTest->setEnabled(true);
-        sPanel1->setVisible(out.Panel == TPanelState::Shown);
-        break;
-      case TMenuStep::Labels:
-        CurrentExercise = out.CurrentExercise;
-        SetsDone = out.SetsDone;
-        SetFolderCount = out.SetFolderCount;
-        LP->setText(QString::number(SetsDone));
-        LNab->setText(QString::number(SetFolderCount));
-        LTab->setText(QString::number(CurrentExercise));
-        break;
-      case TMenuStep::NoMore: BTest->setEnabled(false); break;
-    }
-  };
-  ComputeMenu(e, last, sources);
+  sources.Progress = [this](TMenuStep step, const TMenuOutcome& out) { ShowMenuStep(step, out); };
+  return sources;
+}
+
+void TFmMenu::ShowMenuStep(TMenuStep step, const TMenuOutcome& out) {
+  switch (step) {
+    case TMenuStep::Results:
+      BResult->setEnabled(out.ResultEnabled);
+      CurrentExercise = out.CurrentExercise;
+      break;
+    case TMenuStep::Exercises:
+      SetsDone = out.SetsDone;
+      SetFolderCount = out.SetFolderCount;
+      ExerciseFolderCount = out.ExerciseFolderCount;
+      LFull->setText(QString::number(ExerciseFolderCount));
+      break;
+    case TMenuStep::Panel:
+      BTest->setEnabled(true);
+      sPanel1->setVisible(out.Panel == TPanelState::Shown);
+      break;
+    case TMenuStep::Labels:
+      CurrentExercise = out.CurrentExercise;
+      SetsDone = out.SetsDone;
+      SetFolderCount = out.SetFolderCount;
+      LP->setText(QString::number(SetsDone));
+      LNab->setText(QString::number(SetFolderCount));
+      LTab->setText(QString::number(CurrentExercise));
+      break;
+    case TMenuStep::NoMore: BTest->setEnabled(false); break;
+  }
 }
 
 void TFmMenu::ShowUnreadResults(const std::string& message) {

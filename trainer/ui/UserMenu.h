@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "trainer/logic/MenuLogic.h"
+
 class QLabel;
 class QPushButton;
 class QGroupBox;
@@ -43,6 +45,11 @@ public:
 
 private:
   void BuildProgressBox();
+  // The refresh's steps: the user and the results read (false when the results could not be
+  // read, which is then shown), where the counts come from, and each decision as it is made.
+  bool ReadCurrentUser();
+  TMenuSources MenuSources();
+  void ShowMenuStep(TMenuStep step, const TMenuOutcome& out);
   // The menu of a user whose results could not be read, then the store's message.
   void ShowUnreadResults(const std::string& message);
   // Only the warm-up is offered; the progress shows nothing done.
