@@ -7,6 +7,7 @@
 
 #include "platform/qt/Skins.h"
 #include "trainer/data/FileVL.h"
+#include "trainer/data/VarVL.h"
 
 class QLabel;
 class QListWidget;
@@ -23,8 +24,11 @@ class QAction;
 // same for a whole program run (the constructor's argument wins over it).
 class TMainForm : public QWidget {
 public:
-  explicit TMainForm(QWidget* parent = nullptr);
-  explicit TMainForm(const std::string& programFolder, QWidget* parent = nullptr);
+  explicit TMainForm(TSharedState& state, QWidget* parent = nullptr);
+  TMainForm(TSharedState& state, const std::string& programFolder, QWidget* parent = nullptr);
+
+  // The program's shared state; the application owns it.
+  TSharedState& State;
   ~TMainForm() override;
 
   // The typed password against a stored one, both as a field of `capacity` characters holds

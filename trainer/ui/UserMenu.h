@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "trainer/data/VarVL.h"
 #include "trainer/logic/MenuLogic.h"
 
 class QLabel;
@@ -13,7 +14,10 @@ class QFrame;
 // The user's menu over the main window's left panel.
 class TFmMenu : public QWidget {
 public:
-  explicit TFmMenu(QWidget* parent = nullptr);
+  explicit TFmMenu(TSharedState& state, QWidget* parent = nullptr);
+
+  // The program's shared state; the application owns it.
+  TSharedState& State;
   // Recomputes where the user named CurrentUserName stands and shows it.
   void RefreshMenu();
 
