@@ -13,8 +13,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "fixtures/PipedFile.h"
 #include "fixtures/RunStage.h"
@@ -30,6 +32,23 @@
 #include "trainer/ui/TestVL.h"
 
 namespace {
+
+// Calls `before` as each tick of a timer arrives, ahead of whatever its timeout is connected to.
+class TBeforeTick : public QObject {
+public:
+  TBeforeTick(QTimer* timer, std::function<void()> before) : before_(std::move(before)) {
+    timer->installEventFilter(this);
+  }
+
+protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Timer) before_();
+    return false;
+  }
+
+private:
+  std::function<void()> before_;
+};
 
 class RunWindow : public ::testing::Test {
 protected:
@@ -328,8 +347,13 @@ TEST_F(RunWindow, DisplayWaitsUnderItsOwnNoticeForPicturesStillBeingDecoded) {
   std::vector<int> shownAt;  // ticks of the display at which each picture appeared
   int ticks = 0;
   qint64 shownKey = 0;
+  // The tick that ends the wait, when it finds the pictures ready, begins the display itself:
+  // the display's ticks are those that come while it is on.
+  bool displayOn = false;
+  const TBeforeTick beforeTick(window.Timer1,
+                               [&] { displayOn = run.RunPhase == TRunPhase::Display; });
   QObject::connect(window.Timer1, &QTimer::timeout, &window, [&] {
-    if (run.RunPhase != TRunPhase::Display) return;
+    if (!displayOn) return;
     ++ticks;
     const qint64 key = window.Image->pixmap().cacheKey();
     if (!window.Image->pixmap().isNull() && key != shownKey) {
