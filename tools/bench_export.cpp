@@ -51,12 +51,13 @@ int Session(int argc, char** argv, const std::string& folder, int presses) {
   if (folderLock.Acquire()) TUserFile::PrefetchFile(folder + "Users.dat", folderLock);
   QApplication app(argc, argv);
   TScopedRecordingSink messages;
-  auto* main = new TMainForm(folder);
+  TSharedState state;
+  auto* main = new TMainForm(state, folder);
   std::vector<std::string> names;
-  UserFile->GetUserNames(names);
-  CurrentUserName = names.front();
-  UserFile->ReadUser(CurrentUserName, CurrentUser);
-  LoadUserResults();
+  state.UserFile->GetUserNames(names);
+  state.CurrentUserName = names.front();
+  state.UserFile->ReadUser(state.CurrentUserName, state.CurrentUser);
+  LoadUserResults(state);
   main->show();
   FmResult->FillTree();
   FmResult->show();
@@ -134,8 +135,9 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   TScopedRecordingSink messages;
   TUserFile store;
-  SignInFirstLabUser(store);
-  LoadUserResults();
+  TSharedState state;
+  SignInFirstLabUser(state, store);
+  LoadUserResults(state);
   WriteFileAtomic(folder + "Users.dat", store.Bytes());
   std::vector<std::string> names;
   store.GetUserNames(names);
@@ -153,17 +155,20 @@ int main(int argc, char** argv) {
   // The parts of the work, in this process.
   const int runs = 7;
   std::string bytes;
-  const double text = Median(runs, [&] { bytes = AllUsersResultsText(DecimalPoint()); });
+  const double text = Median(runs, [&] { bytes = AllUsersResultsText(store, DecimalPoint()); });
+  TUserRecord user;
   const double find = Median(runs, [&] {
-    for (const auto& name : names) store.ReadUser(name, CurrentUser);
+    for (const auto& name : names) store.ReadUser(name, user);
   });
+  TUserResults results;
   const double read = Median(runs, [&] {
     for (const auto& name : names) {
-      store.ReadUser(name, CurrentUser);
-      LoadUserResults();
+      store.ReadUser(name, user);
+      ReadUserResults(store, user.ExerciseCount, results);
     }
   });
-  const double lines = Median(runs, [&] { (void)TextFileBytes(AllUsersResults(DecimalPoint())); });
+  const double lines =
+      Median(runs, [&] { (void)TextFileBytes(AllUsersResults(store, DecimalPoint())); });
   const std::string floorPath = folder + "floor.xls";
   const double write = Median(runs, [&] { WriteFileAtomic(floorPath, bytes); });
   const std::string written = FileExists(exportPath) ? ReadWholeFile(exportPath) : std::string();
@@ -179,7 +184,7 @@ int main(int argc, char** argv) {
   std::printf("medians of %d runs in this process:\n", runs);
   std::printf("%-46s %10.1f\n", "  the file's bytes (AllUsersResultsText)", text);
   std::printf("%-46s %10.1f\n", "    find every user (ReadUser)", find);
-  std::printf("%-46s %10.1f\n", "    + read the results (LoadUserResults)", read);
+  std::printf("%-46s %10.1f\n", "    + read the results (ReadUserResults)", read);
   std::printf("%-46s %10.1f\n", "  the same as lines, then TextFileBytes", lines);
   std::printf("%-46s %10.1f   (floor: the write itself)\n", "  write atomically", write);
   std::printf("%-46s %10.2fx\n", "first press / write floor", first.median / write);
@@ -191,7 +196,7 @@ int main(int argc, char** argv) {
       Format("%.0f ms (max %.0f)", later.median, later.max), "< 1000 ms",
       !times.Later.empty() && later.median < 1000);
 
-  UserFile = nullptr;
+  state.UserFile = nullptr;
   int status = 0;
   for (const auto& shown : messages.Shown) {
     std::printf("unexpected %s: %s\n", shown.Kind.c_str(), shown.Text.c_str());

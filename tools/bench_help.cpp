@@ -138,10 +138,11 @@ int OneRun(int argc, char** argv, const std::string& module, const std::string& 
     store.SaveToFile(folder + "Users.dat");
   }
   TFmHelp::ViewModule = module;
-  TMainForm main(folder);
+  TSharedState state;
+  TMainForm main(state, folder);
   main.show();
   if (!QTest::qWaitForWindowExposed(&main)) return 1;
-  CurrentUserName = "Аня";
+  state.CurrentUserName = "Аня";
   FmMenu->show();
   FmMenu->RefreshMenu();
   QTest::qWait(1000);  // idle, as a person reads the menu

@@ -166,8 +166,9 @@ struct TBenchSet {
 
 // Writes set 1 of exercise `exercise`: item k shows d<k>.jpg, then asks with s<k>.jpg;
 // `source(k, stimulus)` names the picture each is a copy of.
-std::string WriteSet(int exercise, const std::function<QString(int, bool)>& source) {
-  const std::string folder = SetFolderPath(false, exercise, 1);
+std::string WriteSet(const std::string& programFolder, int exercise,
+                     const std::function<QString(int, bool)>& source) {
+  const std::string folder = SetFolderPath(programFolder, false, exercise, 1);
   QDir().mkpath(QString::fromStdString(folder));
   std::string text = "Картинок в наборе :" + std::to_string(kItems) + "\r\n";
   for (int k = 1; k <= kItems; ++k) {
@@ -284,11 +285,12 @@ public:
     display_ = TPhase{};
     answers_ = TPhase{};
     phase_ = nullptr;
-    CurrentExercise = set.Exercise;
-    SetsDone = 0;
-    SetFolderCount = 1;
-    WarmUp = false;
-    if (!LoadSet(set.Folder)) {
+    TSharedState& state = window_.State;
+    state.CurrentExercise = set.Exercise;
+    state.SetsDone = 0;
+    state.SetFolderCount = 1;
+    state.WarmUp = false;
+    if (!LoadSet(state, set.Folder)) {
       result_.Failure = "the set did not load";
       return result_;
     }
@@ -531,8 +533,8 @@ int main(int argc, char** argv) {
   if (argc > 4) kItems = std::clamp(std::atoi(argv[4]), 2, 30);
   const bool onX = QGuiApplication::platformName() == "xcb";
 
-  ResetSharedState();
-  ProgramFolder = temp.path().toStdString() + "/";
+  TSharedState state;
+  state.ProgramFolder = temp.path().toStdString() + "/";
   const QString sources = temp.path() + "/sources";
   QDir().mkpath(sources);
 
@@ -547,20 +549,22 @@ int main(int argc, char** argv) {
     return from[size_t(2 * k + (stimulus ? 1 : 0)) % from.size()];
   };
   if (wanted("hd")) {
-    const std::string folder = WriteSet(1, [&](int k, bool s) { return pick(hd, k, s); });
+    const std::string folder =
+        WriteSet(state.ProgramFolder, 1, [&](int k, bool s) { return pick(hd, k, s); });
     sets.push_back({"hd", std::to_string(kItems) + " x 1920x1080", 1, folder,
                     double(QFileInfo(hd[0]).size()) / 1024});
   }
   if (wanted("camera")) {
     const auto camera = WriteSources(sources, "camera", 6, kCameraPicture, 100);
-    const std::string folder = WriteSet(2, [&](int k, bool s) { return pick(camera, k, s); });
+    const std::string folder =
+        WriteSet(state.ProgramFolder, 2, [&](int k, bool s) { return pick(camera, k, s); });
     sets.push_back({"camera", std::to_string(kItems) + " x progressive 4000x3000", 2, folder,
                     double(QFileInfo(camera[0]).size()) / 1024});
   }
   if (wanted("huge")) {
     const auto huge = WriteSources(sources, "huge", 1, kHugePicture, 200);
     // A double and a stimulus a third and two thirds of the way: one in each phase.
-    const std::string folder = WriteSet(3, [&](int k, bool s) {
+    const std::string folder = WriteSet(state.ProgramFolder, 3, [&](int k, bool s) {
       return (k == kItems / 3 && !s) || (k == 2 * kItems / 3 && s) ? huge[0] : pick(hd, k, s);
     });
     sets.push_back({"huge", std::to_string(kItems) + " x 1920x1080 with a progressive 8000x8000", 3,
@@ -585,10 +589,10 @@ int main(int argc, char** argv) {
 
   TScopedRecordingSink noMessages;
   TUserFile store;
-  SignInFirstLabUser(store);
-  TFmAdmin admin;
+  SignInFirstLabUser(state, store);
+  TFmAdmin admin{state};
   admin.TMax->setValue(tMax);
-  TFTest window;
+  TFTest window{state};
   TDamageWatch watch;
   bool watching = false;
   if (onX) {
@@ -608,6 +612,6 @@ int main(int argc, char** argv) {
     ok = ok && r.Ok;
   }
   watch.Stop();
-  UserFile = nullptr;
+  state.UserFile = nullptr;
   return ok ? 0 : 1;
 }

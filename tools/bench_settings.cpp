@@ -34,7 +34,9 @@ int main(int argc, char** argv) {
 
   QApplication app(argc, argv);
   TScopedRecordingSink messages;
-  auto* main = new TMainForm(folder);  // never deleted: its end would save the store
+  // Never deleted, like the window: its end would save the store.
+  auto* state = new TSharedState;
+  auto* main = new TMainForm(*state, folder);
   main->show();
   FmAdmin->show();
   FmAdmin->sBitBtn2Click();  // the first OK creates Config.ini

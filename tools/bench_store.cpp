@@ -87,11 +87,12 @@ struct TUserTimes {
 
 // An exercise of 100 answers for the named user, as a run records it.
 void TimeOneExercise(TUserFile& store, const std::string& name, TUserTimes& times) {
-  store.ReadUser(name, CurrentUser);
+  TUserRecord user;
+  store.ReadUser(name, user);
   TExerciseHeader header;
   header.PicturesPerSet = 10;
   auto start = Clock::now();
-  store.AddExercise(CurrentUser, header);
+  store.AddExercise(user, header);
   times.AddExercise.push_back(Ms(Clock::now() - start));
   TAnswerRecord answer;
   answer.AnswerText = "кот";
@@ -156,10 +157,11 @@ int main(int argc, char** argv) {
     names.clear();
     store.GetUserNames(names);
   });
-  UserFile = &store;
+  TSharedState state;
+  state.UserFile = &store;
   const double results = Median(runs, [&] {
-    store.ReadUser(names.back(), CurrentUser);
-    LoadUserResults();
+    store.ReadUser(names.back(), state.CurrentUser);
+    LoadUserResults(state);
   });
 
   // Where a user stands decides how much of the store moves behind an insertion and how far
@@ -173,7 +175,7 @@ int main(int argc, char** argv) {
 
   // As at exit: the file is there and is replaced.
   const double save = Median(runs, [&] { store.SaveToFile(copyPath); });
-  UserFile = nullptr;
+  state.UserFile = nullptr;
   const bool sameBytes = readSize == bytes.size();
 
   std::printf("%-44s %10s %10s\n", "operation", "median", "ratio");

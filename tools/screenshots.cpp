@@ -95,7 +95,7 @@ void Choose(TMainForm& main, const QString& entry) {
 
 // Past the sign-in: the menu frame shown for the user.
 void ShowMenuFor(const std::string& name) {
-  CurrentUserName = name;
+  FmMenu->State.CurrentUserName = name;
   FmMenu->show();
   FmMenu->RefreshMenu();
 }
@@ -114,8 +114,8 @@ void MainWindowScene() {
   temp.WriteFile("Users.dat", BuildUsersDat({{MakeUser("Анна", "abc"), {}},
                                              {MakeUser("Борис", ""), {}},
                                              {MakeUser("Вера", "123456789012345678901234"), {}}}));
-  ResetSharedState();
-  TMainForm main(temp.Path());
+  TSharedState state;
+  TMainForm main(state, temp.Path());
   main.show();
   Choose(main, "Борис");
   QTest::qWait(100);
@@ -140,8 +140,8 @@ void AdminScene() {
   {
     TTempFolder temp;
     temp.WriteFile("Users.dat", BuildUsersDat(NumberedUsers(30)));
-    ResetSharedState();
-    TMainForm main(temp.Path());
+    TSharedState state;
+    TMainForm main(state, temp.Path());
     main.show();
     TFmAdmin& a = *FmAdmin;
     a.show();
@@ -158,8 +158,8 @@ void AdminScene() {
   temp.WriteFile("Ёлки.jpg", "x");
   for (const char* look : kLooks) {
     if (!ApplyLook(look)) throw EError(std::string("Нет скина ") + look);
-    ResetSharedState();
-    TMainForm main(temp.Path());
+    TSharedState state;
+    TMainForm main(state, temp.Path());
     main.show();
     TFmAdmin& a = *FmAdmin;
     a.show();
@@ -193,9 +193,9 @@ void MenuScene() {
   };
   temp.WriteFile("Users.dat", BuildUsersDat({user("Новичок", {}), user("Аня", {30, 25}),
                                              user("Вова", {30, 30, 30})}));
-  ResetSharedState();
-  TMainForm main(temp.Path());
-  TFTest run;
+  TSharedState state;
+  TMainForm main(state, temp.Path());
+  TFTest run{state};
   ShowMenuFor("Новичок");
   main.show();
   for (const char* name : {"Аня", "Вова"}) {
@@ -210,6 +210,7 @@ void MenuScene() {
 // The main window over a user with a whole questionnaire, and the questionnaire form.
 struct TAnketaStage {
   TTempFolder temp;
+  TSharedState state;
   std::unique_ptr<TMainForm> main;
   std::unique_ptr<TFAnketa> form;
 
@@ -218,9 +219,8 @@ struct TAnketaStage {
     temp.WriteFile("Users.dat",
                    BuildUsersDat({{QuestionedUser("Анна", "пароль", 30), {block, block}},
                                   {MakeUser("Борис", "1"), {}}}));
-    ResetSharedState();
-    main = std::make_unique<TMainForm>(temp.Path());
-    form = std::make_unique<TFAnketa>();
+    main = std::make_unique<TMainForm>(state, temp.Path());
+    form = std::make_unique<TFAnketa>(state);
     FAnketa = form.get();
     TFAnketa::EditMode = false;
     FmAdmin->CAnketa->setChecked(questionnaire);
@@ -240,7 +240,7 @@ struct TAnketaStage {
 void AnketaScene() {
   {
     TAnketaStage stage(false);
-    UserFile->ReadUser("Анна", CurrentUser);
+    stage.state.UserFile->ReadUser("Анна", stage.state.CurrentUser);
     stage.form->show();
     stage.form->EditName->setText("Вера");
     stage.Shot("anketa-short");
@@ -269,7 +269,7 @@ void AnketaScene() {
     // Анна's entry chosen as the main window does before "Изменить".
     for (int i = 2; i < MainForm->ListNames->count(); ++i)
       if (MainForm->ListNames->item(i)->text() == "Анна") MainForm->ListNames->setCurrentRow(i);
-    UserFile->ReadUser("Анна", CurrentUser);
+    stage.state.UserFile->ReadUser("Анна", stage.state.CurrentUser);
     TFAnketa::EditMode = true;
     stage.form->show();
     stage.Shot("anketa-caption-full");
@@ -290,8 +290,8 @@ void HelpPicture(bool fromScreen) {
                                        "назовите их. Запомните картинки."
                                      : "Запомните картинки и назовите их."));
   TFmHelp::ViewModule = VL_HELP_MODULE;
-  ResetSharedState();
-  TMainForm main(temp.Path());
+  TSharedState state;
+  TMainForm main(state, temp.Path());
   main.show();
   if (!QTest::qWaitForWindowExposed(&main)) throw EError("Главное окно не показано");
   ShowMenuFor("Аня");
@@ -328,6 +328,7 @@ void HelpOnScreenScene() {
 // question with its answer typed, the results.
 void RunScene() {
   TRunStage stage;
+  TSharedState& state = stage.state;
   const std::string set1 = WriteSetFolder(stage.temp, "Картинки/Упражнение1/Набор1", 2,
                                           SimpleSetLines(2, {"кот", "дом"}));
   WriteSetFolder(stage.temp, "Картинки/Упражнение1/Набор2", 2, SimpleSetLines(2, {"лес"}));
@@ -335,12 +336,12 @@ void RunScene() {
   WriteJpeg(set1 + "2.jpg", 320, 240, 40, 90, 200);
   WriteJpeg(set1 + "3.jpg", 640, 480, 230, 200, 40);
   WriteJpeg(set1 + "4.jpg", 400, 300, 60, 170, 80);
-  if (!LoadSet(set1)) throw EError("Набор не загрузился");
+  if (!LoadSet(state, set1)) throw EError("Набор не загрузился");
 
-  TFmAdmin admin;
+  TFmAdmin admin{state};
   admin.TMax->setValue(1);  // 10 ticks for set 1
   admin.TMin->setValue(5);  // 5 ticks for set 2
-  TFTest window;
+  TFTest window{state};
   window.SetTickInterval(5);
   TTestRun& run = window.Run;
   std::set<std::string> taken;
@@ -392,12 +393,13 @@ void RunScene() {
 // prepares the pictures. The picture is a pipe, whose decoding waits until it is written.
 void RunPreparingScene() {
   TRunStage stage;
+  TSharedState& state = stage.state;
   const std::string folder = WriteSetFolder(stage.temp, "Картинки/Упражнение1/Набор1", 2,
                                             SimpleSetLines(2, {"кот", "дом"}));
-  if (!LoadSet(folder)) throw EError("Набор не загрузился");
+  if (!LoadSet(state, folder)) throw EError("Набор не загрузился");
   const TPipedFile pipe(folder + "3.jpg");
 
-  TFTest window;
+  TFTest window{state};
   window.SetTickInterval(5);
   TTestRun& run = window.Run;
   QTimer::singleShot(0, &window, [&] {
@@ -425,7 +427,8 @@ void RunPreparingScene() {
 // set of twelve; the answers editor on set 2 of exercise 1 with an answer chosen, then on set 1.
 void EditScene() {
   TEditStage stage;
-  auto edit = std::make_unique<TFEdit>();
+  TSharedState& state = stage.state;
+  auto edit = std::make_unique<TFEdit>(state);
   FEdit = edit.get();
   SelExercise = 1;
   SelSet = 2;
@@ -444,15 +447,16 @@ void EditScene() {
 // and long answers and picture names under the skin the program starts with.
 void ResultsScene() {
   TUserFile store;
-  TFmAdmin admin;
-  TFmResult frame;
+  TSharedState state;
+  TFmAdmin admin{state};
+  TFmResult frame{state};
   SetDecimalPoint(",");
   FmResult = &frame;
-  UserFile = &store;
+  state.UserFile = &store;
   auto load = [&](const std::vector<TFixtureUser>& users, const std::string& name) {
     store.LoadFromBytes(BuildUsersDat(users));
-    store.ReadUser(name, CurrentUser);
-    LoadUserResults();
+    store.ReadUser(name, state.CurrentUser);
+    LoadUserResults(state);
   };
   auto node = [&](int exercise, int set = 0) {
     QTreeWidgetItem* item = frame.TreeU->topLevelItem(0);
@@ -516,7 +520,6 @@ void ResultsScene() {
   shoot(node(2, 1), "result_long_names_set");
   ApplyLook(QString());
   FmResult = nullptr;
-  ResetSharedState();
   SetDecimalPoint("");
   SelExercise = SelSet = 0;
 }

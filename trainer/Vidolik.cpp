@@ -9,6 +9,7 @@
 #include "platform/qt/Application.h"
 #include "platform/qt/MessageWindows.h"
 #include "trainer/data/FileVL.h"
+#include "trainer/data/VarVL.h"
 #include "trainer/ui/AboutVL.h"
 #include "trainer/ui/AnketaVL.h"
 #include "trainer/ui/EditVL.h"
@@ -50,12 +51,14 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // The state the windows share, for as long as any of them lives.
+  TSharedState state;
   // The folder claimed is the folder the window uses.
-  MainForm = new TMainForm(folder, lock);
+  MainForm = new TMainForm(state, folder, lock);
   About = new TAbout(MainForm);
-  FAnketa = new TFAnketa(MainForm);
-  FTest = new TFTest(MainForm);
-  FEdit = new TFEdit(MainForm);
+  FAnketa = new TFAnketa(state, MainForm);
+  FTest = new TFTest(state, MainForm);
+  FEdit = new TFEdit(state, MainForm);
 
   About->exec();
   // A splash still on screen means its loop was ended from outside (a quit signal): the

@@ -137,13 +137,13 @@ TEST(CountNumberedFolders, CountsTheRunWithoutGapsAndReportsWhatBreaksIt) {
   for (const TCountCase& c : cases) {
     SCOPED_TRACE(c.Name);
     TTempFolder temp;
-    ProgramFolder = temp.Path();
     for (const std::string& f : c.Folders) temp.MakeDir(f);
     for (const std::string& f : c.Files) temp.WriteFile(f, "x");
     std::vector<int32_t> numbers = {7, 7, 7};  // a previous listing's numbers must not count
     TScopedRecordingSink sink;
 
-    EXPECT_EQ(CountNumberedFolders(numbers, c.MaxCount, c.Subfolder, c.Prefix), c.Count);
+    EXPECT_EQ(CountNumberedFolders(temp.Path(), numbers, c.MaxCount, c.Subfolder, c.Prefix),
+              c.Count);
     EXPECT_EQ(numbers, c.Numbers);
     std::vector<std::string> expected;
     for (const std::string& m : c.Messages) expected.push_back(Replace(m, "{PF}", temp.Path()));
@@ -153,21 +153,22 @@ TEST(CountNumberedFolders, CountsTheRunWithoutGapsAndReportsWhatBreaksIt) {
 
 TEST(ListNumberedFolders, ReturnsTheEntriesLookedAtIncludingTheBadOne) {
   TTempFolder temp;
-  ProgramFolder = temp.Path();
   for (const char* name : {"Набор1", "Набор2", "НаборX", "Набор3"})
     temp.MakeDir(std::string("s/") + name);
   TScopedRecordingSink sink;
   std::vector<int32_t> numbers;
 
   // "НаборX" sorts last: 3 is taken before it stops the listing.
-  EXPECT_EQ(ListNumberedFolders(numbers, 100, "s/", "Набор", TSearchAttr::Directory), 4);
+  EXPECT_EQ(ListNumberedFolders(temp.Path(), numbers, 100, "s/", "Набор", TSearchAttr::Directory),
+            4);
   EXPECT_EQ(numbers, (std::vector<int32_t>{1, 2, 3}));
   EXPECT_EQ(sink.Texts(),
             (std::vector<std::string>{"Неправильное название!\r" + temp.Path() + "s/X"}));
 
   sink.Clear();
   temp.MakeDir("s/Набор2a");
-  EXPECT_EQ(ListNumberedFolders(numbers, 100, "s/", "Набор", TSearchAttr::Directory), 3);
+  EXPECT_EQ(ListNumberedFolders(temp.Path(), numbers, 100, "s/", "Набор", TSearchAttr::Directory),
+            3);
   EXPECT_EQ(numbers, (std::vector<int32_t>{1, 2}));
   EXPECT_EQ(sink.Texts(),
             (std::vector<std::string>{"Неправильное название!\r" + temp.Path() + "s/2a"}));

@@ -198,7 +198,10 @@ TEST_P(InterruptedSave, KilledWhileWritingASetFileLeavesASetThatLoads) {
   KillWhileSaving(
       folder, set + "Набор.txt",
       [&](int i) { WriteFileAtomic(set + "Набор.txt", i % 2 ? shorter : longer); },
-      [&] { EXPECT_TRUE(LoadSet(set)); });
+      [&] {
+        TSharedState state;
+        EXPECT_TRUE(LoadSet(state, set));
+      });
   EXPECT_TRUE(messages.Shown.empty());
 }
 

@@ -87,23 +87,24 @@ TEST(ParseSetLine, SplitsAtEverySeparatorAndDropsBlanksAfterIt) {
 }
 
 TEST(LoadSet, LoadsAWholeSetFromItsFolder) {
+  TSharedState state;
   TTempFolder temp;
   const std::string folder =
       WriteSetFolder(temp, "Картинки/Упражнение1/Набор1", 10,
                      Plus(SimpleSetLines(9, {"кот, кошка"}), {"19.jpg, 20.jpg: Ёлка; ель:сосна"}));
-  Items = {Marker("a"), Marker("b"), Marker("c"), Marker("d"), Marker("e"), Marker("f"),
-           Marker("g"), Marker("h"), Marker("i"), Marker("j"), Marker("k"), Marker("l")};
+  state.Items = {Marker("a"), Marker("b"), Marker("c"), Marker("d"), Marker("e"), Marker("f"),
+                 Marker("g"), Marker("h"), Marker("i"), Marker("j"), Marker("k"), Marker("l")};
   TScopedRecordingSink sink;
 
-  ASSERT_TRUE(LoadSet(folder));
+  ASSERT_TRUE(LoadSet(state, folder));
   EXPECT_TRUE(sink.Texts().empty());
-  EXPECT_EQ(ItemCount, 10);
-  ASSERT_EQ(Items.size(), 10u);
-  EXPECT_EQ(Items[0].DoublePicture, "1.jpg");
-  EXPECT_EQ(Items[0].StimulusPicture, "2.jpg");
-  EXPECT_EQ(Variants(Items[0]), (std::vector<std::string>{"кот", "кошка"}));
-  EXPECT_EQ(Items[9].DoublePicture, "19.jpg");
-  EXPECT_EQ(Variants(Items[9]), (std::vector<std::string>{"Ёлка", "ель", "сосна"}));
+  EXPECT_EQ(state.ItemCount, 10);
+  ASSERT_EQ(state.Items.size(), 10u);
+  EXPECT_EQ(state.Items[0].DoublePicture, "1.jpg");
+  EXPECT_EQ(state.Items[0].StimulusPicture, "2.jpg");
+  EXPECT_EQ(Variants(state.Items[0]), (std::vector<std::string>{"кот", "кошка"}));
+  EXPECT_EQ(state.Items[9].DoublePicture, "19.jpg");
+  EXPECT_EQ(Variants(state.Items[9]), (std::vector<std::string>{"Ёлка", "ель", "сосна"}));
 }
 
 // One Набор.txt, the files beside it, and what loading it gives.
@@ -118,6 +119,7 @@ struct TLoadCase {
 };
 
 TEST(LoadSet, AcceptsValidFilesAndRefusesFaultyOnesWithTheirMessage) {
+  TSharedState state;
   const auto two = SimpleSetLines(2, {"кот"});
   const TLoadCase cases[] = {
       {"line feeds alone, no end on the last line",
@@ -254,20 +256,21 @@ TEST(LoadSet, AcceptsValidFilesAndRefusesFaultyOnesWithTheirMessage) {
     const std::string folder = temp.MakeDir("set");
     temp.WriteFile("set/Набор.txt", c.Bytes);
     for (const std::string& f : c.Files) WriteJpeg(folder + f, 4, 4, 10, 20, 30);
-    Items.clear();
+    state.Items.clear();
     TScopedRecordingSink sink;
 
-    EXPECT_EQ(LoadSet(folder), c.Result);
+    EXPECT_EQ(LoadSet(state, folder), c.Result);
     std::vector<std::string> expected;
     for (const std::string& m : c.Messages)
       expected.push_back(Replace(m, "{path}", folder + "Набор.txt"));
     EXPECT_EQ(sink.Texts(), expected);
-    EXPECT_EQ(ItemCount, c.ItemCount);
-    EXPECT_EQ(Items.size(), c.Cells);
+    EXPECT_EQ(state.ItemCount, c.ItemCount);
+    EXPECT_EQ(state.Items.size(), c.Cells);
   }
 }
 
 TEST(LoadSet, PassesInputOutputFailuresOnAfterItsMessageAndKeepsTheOldSet) {
+  TSharedState state;
   struct Case {
     const char* Name;
     std::string Bytes;  // empty: no Набор.txt at all
@@ -289,54 +292,55 @@ TEST(LoadSet, PassesInputOutputFailuresOnAfterItsMessageAndKeepsTheOldSet) {
     if (c.AsFolder) temp.MakeDir("set/Набор.txt");
     WriteJpeg(folder + "1.jpg", 4, 4, 0, 0, 0);
     WriteJpeg(folder + "2.jpg", 4, 4, 0, 0, 0);
-    Items = {Marker("a"), Marker("b")};
-    ItemCount = 2;
+    state.Items = {Marker("a"), Marker("b")};
+    state.ItemCount = 2;
     TScopedRecordingSink sink;
 
-    EXPECT_THROW(LoadSet(folder), EInOutError);
+    EXPECT_THROW(LoadSet(state, folder), EInOutError);
     EXPECT_EQ(sink.Texts(),
               (std::vector<std::string>{Replace(kBadFile, "{path}", folder + "Набор.txt")}));
-    EXPECT_EQ(ItemCount, 2);
-    ASSERT_EQ(Items.size(), 2u);
-    EXPECT_EQ(Items[1].DoublePicture, "b");
+    EXPECT_EQ(state.ItemCount, 2);
+    ASSERT_EQ(state.Items.size(), 2u);
+    EXPECT_EQ(state.Items[1].DoublePicture, "b");
   }
 }
 
 TEST(LoadSet, AFailedLoadKeepsTheLinesReadUpToTheBadOneAndOldCellsAfterIt) {
+  TSharedState state;
   TTempFolder temp;
   const auto lines = SimpleSetLines(4, {"кот"});
   const std::string folder = WriteSetFolder(temp, "set", 4, {lines[0], lines[1], "x", lines[3]});
-  Items = {Marker("a"), Marker("b"), Marker("c"), Marker("d"), Marker("e")};
+  state.Items = {Marker("a"), Marker("b"), Marker("c"), Marker("d"), Marker("e")};
   TScopedRecordingSink sink;
 
-  EXPECT_FALSE(LoadSet(folder));
-  EXPECT_EQ(ItemCount, 4);
-  ASSERT_EQ(Items.size(), 4u);
-  EXPECT_EQ(Items[0].DoublePicture, "1.jpg");
-  EXPECT_EQ(Items[1].DoublePicture, "3.jpg");
-  EXPECT_EQ(Items[2].DoublePicture, "x");  // the line that failed
-  EXPECT_EQ(Items[2].VariantCount, 0);
-  EXPECT_EQ(Items[3].DoublePicture, "d");  // never reached
+  EXPECT_FALSE(LoadSet(state, folder));
+  EXPECT_EQ(state.ItemCount, 4);
+  ASSERT_EQ(state.Items.size(), 4u);
+  EXPECT_EQ(state.Items[0].DoublePicture, "1.jpg");
+  EXPECT_EQ(state.Items[1].DoublePicture, "3.jpg");
+  EXPECT_EQ(state.Items[2].DoublePicture, "x");  // the line that failed
+  EXPECT_EQ(state.Items[2].VariantCount, 0);
+  EXPECT_EQ(state.Items[3].DoublePicture, "d");  // never reached
 
   // Fewer item lines than the count: still N cells, the old one behind the lines kept and
   // the one the resize adds empty.
   const std::string shortSet = WriteSetFolder(temp, "short", 4, {lines[0], lines[1]});
-  Items = {Marker("a"), Marker("b"), Marker("c")};
-  EXPECT_FALSE(LoadSet(shortSet));
-  EXPECT_EQ(ItemCount, 4);
-  ASSERT_EQ(Items.size(), 4u);
-  EXPECT_EQ(Items[1].DoublePicture, "3.jpg");
-  EXPECT_EQ(Items[2].DoublePicture, "c");
-  EXPECT_EQ(Items[3].DoublePicture, "");
-  EXPECT_EQ(Items[3].VariantCount, 0);
+  state.Items = {Marker("a"), Marker("b"), Marker("c")};
+  EXPECT_FALSE(LoadSet(state, shortSet));
+  EXPECT_EQ(state.ItemCount, 4);
+  ASSERT_EQ(state.Items.size(), 4u);
+  EXPECT_EQ(state.Items[1].DoublePicture, "3.jpg");
+  EXPECT_EQ(state.Items[2].DoublePicture, "c");
+  EXPECT_EQ(state.Items[3].DoublePicture, "");
+  EXPECT_EQ(state.Items[3].VariantCount, 0);
 
   // Cells the resize adds are empty.
   const std::string other =
       WriteSetFolder(temp, "other", 3, {"1.jpg, 2.jp: кот", lines[1], lines[2]});
-  Items = {Marker("a")};
-  EXPECT_FALSE(LoadSet(other));
-  ASSERT_EQ(Items.size(), 3u);
-  EXPECT_EQ(Items[0].StimulusPicture, "2.jp");
-  EXPECT_EQ(Items[1].DoublePicture, "");
-  EXPECT_EQ(Items[2].VariantCount, 0);
+  state.Items = {Marker("a")};
+  EXPECT_FALSE(LoadSet(state, other));
+  ASSERT_EQ(state.Items.size(), 3u);
+  EXPECT_EQ(state.Items[0].StimulusPicture, "2.jp");
+  EXPECT_EQ(state.Items[1].DoublePicture, "");
+  EXPECT_EQ(state.Items[2].VariantCount, 0);
 }

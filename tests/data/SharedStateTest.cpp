@@ -26,40 +26,39 @@ TEST(LoadUserResults, CopiesEveryBlockInStoredOrderAndLeavesTheListsForAUserWith
   TFixtureUser vera{MakeUser("Вера"), {Block(5, 3, "c")}};
   TUserFile store;
   store.LoadFromBytes(BuildUsersDat({anna, boris, vera}));
-  ResetSharedState();
-  UserFile = &store;
+  TSharedState state;
+  state.UserFile = &store;
 
-  store.ReadUser("Анна", CurrentUser);
-  LoadUserResults();
-  ASSERT_EQ(ExerciseHeaders.size(), 2u);
-  ASSERT_EQ(ExerciseAnswers.size(), 2u);
-  EXPECT_EQ(ExerciseHeaders[0].AnswerCount, 20);
-  EXPECT_EQ(ExerciseHeaders[0].PicturesPerSet, 10);
-  EXPECT_EQ(ExerciseHeaders[1].Started, "14.12.2026 b");
-  ASSERT_EQ(ExerciseAnswers[0].size(), 20u);
-  ASSERT_EQ(ExerciseAnswers[1].size(), 7u);
+  store.ReadUser("Анна", state.CurrentUser);
+  LoadUserResults(state);
+  ASSERT_EQ(state.ExerciseHeaders.size(), 2u);
+  ASSERT_EQ(state.ExerciseAnswers.size(), 2u);
+  EXPECT_EQ(state.ExerciseHeaders[0].AnswerCount, 20);
+  EXPECT_EQ(state.ExerciseHeaders[0].PicturesPerSet, 10);
+  EXPECT_EQ(state.ExerciseHeaders[1].Started, "14.12.2026 b");
+  ASSERT_EQ(state.ExerciseAnswers[0].size(), 20u);
+  ASSERT_EQ(state.ExerciseAnswers[1].size(), 7u);
   for (int32_t j = 0; j < 20; ++j) {
-    EXPECT_EQ(ExerciseAnswers[0][j].AnswerText, "a" + std::to_string(j + 1));
-    EXPECT_EQ(ExerciseAnswers[0][j].ItemNo, j % 10 + 1);
+    EXPECT_EQ(state.ExerciseAnswers[0][j].AnswerText, "a" + std::to_string(j + 1));
+    EXPECT_EQ(state.ExerciseAnswers[0][j].ItemNo, j % 10 + 1);
   }
-  EXPECT_EQ(ExerciseAnswers[1][6].AnswerText, "b7");
-  EXPECT_TRUE(ExerciseAnswers[1][1].Correct);
+  EXPECT_EQ(state.ExerciseAnswers[1][6].AnswerText, "b7");
+  EXPECT_TRUE(state.ExerciseAnswers[1][1].Correct);
   // The cursor is behind Анна's last block: on Борис's record.
   const int64_t behind = TUserRecord::Size + 2 * TExerciseHeader::Size + 27 * TAnswerRecord::Size;
   EXPECT_EQ(store.Position(), behind);
 
-  store.ReadUser("Борис", CurrentUser);
-  LoadUserResults();
-  ASSERT_EQ(ExerciseHeaders.size(), 2u);  // Анна's, as they were
-  EXPECT_EQ(ExerciseAnswers[1].size(), 7u);
+  store.ReadUser("Борис", state.CurrentUser);
+  LoadUserResults(state);
+  ASSERT_EQ(state.ExerciseHeaders.size(), 2u);  // Анна's, as they were
+  EXPECT_EQ(state.ExerciseAnswers[1].size(), 7u);
 
-  store.ReadUser("Вера", CurrentUser);
-  LoadUserResults();
-  ASSERT_EQ(ExerciseHeaders.size(), 1u);
-  ASSERT_EQ(ExerciseAnswers.size(), 1u);
-  EXPECT_EQ(ExerciseAnswers[0].size(), 3u);
-  EXPECT_EQ(ExerciseAnswers[0][2].AnswerText, "c3");
-  ResetSharedState();
+  store.ReadUser("Вера", state.CurrentUser);
+  LoadUserResults(state);
+  ASSERT_EQ(state.ExerciseHeaders.size(), 1u);
+  ASSERT_EQ(state.ExerciseAnswers.size(), 1u);
+  EXPECT_EQ(state.ExerciseAnswers[0].size(), 3u);
+  EXPECT_EQ(state.ExerciseAnswers[0][2].AnswerText, "c3");
 }
 
 // The menu and the export read user after user; a failed read must leave no results at all,
@@ -84,28 +83,27 @@ TEST(LoadUserResults, AFailedReadLeavesTheListsEmpty) {
     SCOPED_TRACE(c.What);
     TUserFile store;
     store.LoadFromBytes(c.Bytes);
-    ResetSharedState();
-    UserFile = &store;
+    TSharedState state;
+    state.UserFile = &store;
     TScopedRecordingSink messages;
 
-    auto expectVera = [] {
-      ASSERT_EQ(ExerciseHeaders.size(), 1u);
-      ASSERT_EQ(ExerciseAnswers.size(), 1u);
-      ASSERT_EQ(ExerciseAnswers[0].size(), 3u);
+    auto expectVera = [&] {
+      ASSERT_EQ(state.ExerciseHeaders.size(), 1u);
+      ASSERT_EQ(state.ExerciseAnswers.size(), 1u);
+      ASSERT_EQ(state.ExerciseAnswers[0].size(), 3u);
       for (int32_t j = 0; j < 3; ++j)
-        EXPECT_EQ(ExerciseAnswers[0][j].AnswerText, "c" + std::to_string(j + 1));
+        EXPECT_EQ(state.ExerciseAnswers[0][j].AnswerText, "c" + std::to_string(j + 1));
     };
-    store.ReadUser("Вера", CurrentUser);
-    LoadUserResults();
+    store.ReadUser("Вера", state.CurrentUser);
+    LoadUserResults(state);
     expectVera();
-    store.ReadUser("Анна", CurrentUser);
-    EXPECT_THROW(LoadUserResults(), EError);
-    EXPECT_TRUE(ExerciseHeaders.empty());
-    EXPECT_TRUE(ExerciseAnswers.empty());
+    store.ReadUser("Анна", state.CurrentUser);
+    EXPECT_THROW(LoadUserResults(state), EError);
+    EXPECT_TRUE(state.ExerciseHeaders.empty());
+    EXPECT_TRUE(state.ExerciseAnswers.empty());
     // Read again after the failure: nothing of Анна's partial read comes along.
-    store.ReadUser("Вера", CurrentUser);
-    LoadUserResults();
+    store.ReadUser("Вера", state.CurrentUser);
+    LoadUserResults(state);
     expectVera();
   }
-  ResetSharedState();
 }

@@ -104,9 +104,9 @@ TEST(NormalizeAnswer, PartsWorkOnCharactersAsTheirTablesSay) {
 }
 
 TEST(IsAnswerCorrectEx, AcceptsOnlyAnExactMatchOfNormalForms) {
-  Items = {Item({"кошка", "кот"}), Item({""}),      Item({"_"}),
-           Item({"cat"}),          Item({"ведро"}), Item({})};
-  Items[5].Variants[1] = "кот";  // beyond VariantCount: never read
+  std::vector<TRecordN> items = {Item({"кошка", "кот"}), Item({""}),      Item({"_"}),
+                                 Item({"cat"}),          Item({"ведро"}), Item({})};
+  items[5].Variants[1] = "кот";  // beyond VariantCount: never read
   struct Case {
     std::string Answer;
     int32_t ItemNo;
@@ -138,23 +138,23 @@ TEST(IsAnswerCorrectEx, AcceptsOnlyAnExactMatchOfNormalForms) {
       {"кот", 7, None, false},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(IsAnswerCorrectEx(c.Answer, c.ItemNo, c.Rules & End, c.Rules & Suffix,
+    EXPECT_EQ(IsAnswerCorrectEx(items, c.Answer, c.ItemNo, c.Rules & End, c.Rules & Suffix,
                                 c.Rules & Noun),
               c.Accepted)
         << "\"" << c.Answer << "\" item " << c.ItemNo << " rules " << c.Rules;
 
-  Items[0].VariantCount = 1000;  // a damaged count reads no further than the 30 cells
-  EXPECT_TRUE(IsAnswerCorrectEx("кот", 1, false, false, false));
-  EXPECT_FALSE(IsAnswerCorrectEx("пёс", 1, false, false, false));
+  items[0].VariantCount = 1000;  // a damaged count reads no further than the 30 cells
+  EXPECT_TRUE(IsAnswerCorrectEx(items, "кот", 1, false, false, false));
+  EXPECT_FALSE(IsAnswerCorrectEx(items, "пёс", 1, false, false, false));
 }
 
 TEST(IsAnswerCorrect, ReadsTheSettingsAtEveryCall) {
-  Items = {Item({"Большая синяя машина"})};
+  std::vector<TRecordN> items = {Item({"Большая синяя машина"})};
   SetCompareSettingsSource({});
   // Defaults: lenient, only the last-word rule.
-  EXPECT_TRUE(IsAnswerCorrect("машина", 1));
-  EXPECT_FALSE(IsAnswerCorrect("машины", 1));
-  EXPECT_FALSE(IsAnswerCorrect("", 1));
+  EXPECT_TRUE(IsAnswerCorrect(items, "машина", 1));
+  EXPECT_FALSE(IsAnswerCorrect(items, "машины", 1));
+  EXPECT_FALSE(IsAnswerCorrect(items, "", 1));
 
   TCompareSettings settings;
   int reads = 0;
@@ -163,22 +163,22 @@ TEST(IsAnswerCorrect, ReadsTheSettingsAtEveryCall) {
     return settings;
   });
   settings.ChEnd = true;
-  EXPECT_TRUE(IsAnswerCorrect("машины", 1));
+  EXPECT_TRUE(IsAnswerCorrect(items, "машины", 1));
   settings.ChPril = false;
-  EXPECT_FALSE(IsAnswerCorrect("машины", 1));
-  EXPECT_TRUE(IsAnswerCorrect("синие машины", 1));
+  EXPECT_FALSE(IsAnswerCorrect(items, "машины", 1));
+  EXPECT_TRUE(IsAnswerCorrect(items, "синие машины", 1));
   // Strict comparison turns the ticked rules off.
   settings.RFul = true;
   settings.ROrfo = false;
   settings.ChPril = true;
-  EXPECT_FALSE(IsAnswerCorrect("машины", 1));
-  EXPECT_FALSE(IsAnswerCorrect("машина", 1));
-  EXPECT_TRUE(IsAnswerCorrect("Синяя  МАШИНА", 1));  // the folding still applies
+  EXPECT_FALSE(IsAnswerCorrect(items, "машины", 1));
+  EXPECT_FALSE(IsAnswerCorrect(items, "машина", 1));
+  EXPECT_TRUE(IsAnswerCorrect(items, "Синяя  МАШИНА", 1));  // the folding still applies
   // Neither radio button: lenient.
   settings.RFul = false;
-  EXPECT_TRUE(IsAnswerCorrect("машины", 1));
+  EXPECT_TRUE(IsAnswerCorrect(items, "машины", 1));
   EXPECT_EQ(reads, 7);
 
   SetCompareSettingsSource({});
-  EXPECT_FALSE(IsAnswerCorrect("машины", 1));
+  EXPECT_FALSE(IsAnswerCorrect(items, "машины", 1));
 }

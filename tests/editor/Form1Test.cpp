@@ -842,17 +842,18 @@ TEST_F(EditorTest, ASetSavedByTheEditorLoadsInTheTrainingProgram) {
   form->N4->trigger();
   ASSERT_EQ(sink.Shown.size(), 1u);
 
-  ASSERT_TRUE(LoadSet(folder));
+  TSharedState state;  // the training program's, which reads the file
+  ASSERT_TRUE(LoadSet(state, folder));
   EXPECT_TRUE(sink.Shown.size() == 1u) << sink.Texts().back();
-  ASSERT_EQ(ItemCount, 5);
-  EXPECT_EQ(Items[0].DoublePicture, "кадр1.jpg");
-  EXPECT_EQ(Items[0].StimulusPicture, "кадр10.jpg");
-  EXPECT_EQ(Items[0].VariantCount, 2);
-  EXPECT_EQ(Items[0].Variants[1], "кот");
-  EXPECT_EQ(Items[0].Variants[2], "кошка");
-  EXPECT_EQ(Items[2].VariantCount, 2);
-  EXPECT_EQ(Items[2].Variants[2], "ёж");
-  EXPECT_EQ(Items[4].Variants[2], "огород");
+  ASSERT_EQ(state.ItemCount, 5);
+  EXPECT_EQ(state.Items[0].DoublePicture, "кадр1.jpg");
+  EXPECT_EQ(state.Items[0].StimulusPicture, "кадр10.jpg");
+  EXPECT_EQ(state.Items[0].VariantCount, 2);
+  EXPECT_EQ(state.Items[0].Variants[1], "кот");
+  EXPECT_EQ(state.Items[0].Variants[2], "кошка");
+  EXPECT_EQ(state.Items[2].VariantCount, 2);
+  EXPECT_EQ(state.Items[2].Variants[2], "ёж");
+  EXPECT_EQ(state.Items[4].Variants[2], "огород");
 
   // And it opens in the editor again as it was saved.
   auto reopened = std::make_unique<TForm1>();

@@ -14,29 +14,29 @@ namespace {
 
 class EditLogicTest : public ::testing::Test {
 protected:
-  void TearDown() override { ResetSharedState(); }
   void Load(const std::vector<std::pair<int32_t, int32_t>>& blocks) {  // (P, answers)
-    CurrentUser = MakeUser("Оля");
-    CurrentUser.ExerciseCount = static_cast<int32_t>(blocks.size());
+    state.CurrentUser = MakeUser("Оля");
+    state.CurrentUser.ExerciseCount = static_cast<int32_t>(blocks.size());
     for (auto [p, n] : blocks) {
       TExerciseHeader h = MakeHeader(p);
       h.AnswerCount = n;
-      ExerciseHeaders.push_back(h);
+      state.ExerciseHeaders.push_back(h);
       std::vector<TAnswerRecord> answers;
       for (int32_t i = 0; i < n; ++i)
         answers.push_back(MakeAnswer(i + 1, "a" + std::to_string(i), false));
-      ExerciseAnswers.push_back(answers);
+      state.ExerciseAnswers.push_back(answers);
     }
   }
+  TSharedState state;
 };
 
 TEST_F(EditLogicTest, SetsAndRowsWithoutAnAnswerGiveNothing) {
   Load({{3, 7}, {0, 4}, {5, 3}});
-  EXPECT_EQ(EditSetCountOf(1), 2);  // the broken-off third set is not offered
-  EXPECT_EQ(EditSetCountOf(2), 0);  // no set size: a damaged header
-  EXPECT_EQ(EditSetCountOf(3), 0);  // fewer answers than one set
-  EXPECT_EQ(EditSetCountOf(4), 0);  // no header at all
-  EXPECT_EQ(EditSetCountOf(0), 0);
+  EXPECT_EQ(EditSetCountOf(state, 1), 2);  // the broken-off third set is not offered
+  EXPECT_EQ(EditSetCountOf(state, 2), 0);  // no set size: a damaged header
+  EXPECT_EQ(EditSetCountOf(state, 3), 0);  // fewer answers than one set
+  EXPECT_EQ(EditSetCountOf(state, 4), 0);  // no header at all
+  EXPECT_EQ(EditSetCountOf(state, 0), 0);
 
   struct {
     int32_t exercise, set, row;
@@ -48,7 +48,7 @@ TEST_F(EditLogicTest, SetsAndRowsWithoutAnAnswerGiveNothing) {
       {2, 1, 0, nullptr}, {4, 1, 0, nullptr},
   };
   for (const auto& c : cases) {
-    const TAnswerRecord* a = AnswerAt(c.exercise, c.set, c.row);
+    const TAnswerRecord* a = AnswerAt(state, c.exercise, c.set, c.row);
     if (c.text) {
       ASSERT_NE(a, nullptr) << c.exercise << "/" << c.set << "/" << c.row;
       EXPECT_EQ(a->AnswerText, c.text);
@@ -59,16 +59,16 @@ TEST_F(EditLogicTest, SetsAndRowsWithoutAnAnswerGiveNothing) {
 }
 
 TEST_F(EditLogicTest, ItemsCountOnlyAfterASuccessfulLoad) {
-  Items.resize(2);
-  ItemCount = 2;
-  Items[0].Variants[1] = "кот";
-  EXPECT_EQ(LoadedItem(1, false), nullptr);
-  EXPECT_EQ(LoadedItem(0, true), nullptr);
-  EXPECT_EQ(LoadedItem(3, true), nullptr);
-  ASSERT_NE(LoadedItem(1, true), nullptr);
+  state.Items.resize(2);
+  state.ItemCount = 2;
+  state.Items[0].Variants[1] = "кот";
+  EXPECT_EQ(LoadedItem(state, 1, false), nullptr);
+  EXPECT_EQ(LoadedItem(state, 0, true), nullptr);
+  EXPECT_EQ(LoadedItem(state, 3, true), nullptr);
+  ASSERT_NE(LoadedItem(state, 1, true), nullptr);
 
   const TAnswerRecord a = MakeAnswer(1, "кит", false, 53);
-  EXPECT_EQ(AnswerRowCells(4, a, LoadedItem(1, true), ","),
+  EXPECT_EQ(AnswerRowCells(4, a, LoadedItem(state, 1, true), ","),
             (std::vector<std::string>{"4", "d1.jpg", "5,30", "кит", "Неверно", "кот"}));
   EXPECT_EQ(AnswerRowCells(4, a, nullptr, ",")[5], "");
 }

@@ -15,16 +15,17 @@ namespace {
 using TRows = std::vector<std::vector<std::string>>;
 
 // Loads a user's blocks into the shared results as LoadUserResults leaves them.
-void LoadBlocks(const std::string& name, const std::vector<TFixtureBlock>& blocks) {
-  CurrentUser = MakeUser(name);
-  CurrentUser.ExerciseCount = static_cast<int32_t>(blocks.size());
-  ExerciseHeaders.clear();
-  ExerciseAnswers.clear();
+void LoadBlocks(TSharedState& state, const std::string& name,
+                const std::vector<TFixtureBlock>& blocks) {
+  state.CurrentUser = MakeUser(name);
+  state.CurrentUser.ExerciseCount = static_cast<int32_t>(blocks.size());
+  state.ExerciseHeaders.clear();
+  state.ExerciseAnswers.clear();
   for (const auto& b : blocks) {
     TExerciseHeader h = b.Header;
     h.AnswerCount = static_cast<int32_t>(b.Answers.size());
-    ExerciseHeaders.push_back(h);
-    ExerciseAnswers.push_back(b.Answers);
+    state.ExerciseHeaders.push_back(h);
+    state.ExerciseAnswers.push_back(b.Answers);
   }
 }
 
@@ -40,7 +41,7 @@ std::vector<TFixtureBlock> TwoBlocks() {
 
 class ResultTablesTest : public ::testing::Test {
 protected:
-  void TearDown() override { ResetSharedState(); }
+  TSharedState state;
 };
 
 TEST(SecondsTextTest, RoundsToThreeDigitsAndTwoDecimals) {
@@ -77,8 +78,8 @@ TEST(BarColourTest, CorrectAnswersMoveRedToGreenThenOverflowIntoBlue) {
 }
 
 TEST_F(ResultTablesTest, UserNodeCountsEveryRecordOfABlock) {
-  LoadBlocks("Иванов", TwoBlocks());
-  TResultView v = UserView(false, ",");
+  LoadBlocks(state, "Иванов", TwoBlocks());
+  TResultView v = UserView(state, false, ",");
   EXPECT_EQ(v.Headings,
             (std::vector<std::string>{" №", " Упражнение", "Кол-во наборов", "  Дата и время",
                                       "Ср. время на ответ", " Правильно"}));
@@ -94,19 +95,19 @@ TEST_F(ResultTablesTest, UserNodeCountsEveryRecordOfABlock) {
   EXPECT_EQ(v.SelSet, 1);
 
   // Counting the skipped answer too; the correct answers stay.
-  EXPECT_EQ(UserView(true, ",").Rows[0][4], "251,00");
-  EXPECT_EQ(UserView(true, ",").Rows[0][5], "3 (из 5)");
+  EXPECT_EQ(UserView(state, true, ",").Rows[0][4], "251,00");
+  EXPECT_EQ(UserView(state, true, ",").Rows[0][5], "3 (из 5)");
 }
 
 TEST_F(ResultTablesTest, ExerciseNodeListsCompleteSetsOnly) {
-  LoadBlocks("Иванов", TwoBlocks());
-  TResultView v = ExerciseView(1, false, ",");
+  LoadBlocks(state, "Иванов", TwoBlocks());
+  TResultView v = ExerciseView(state, 1, false, ",");
   EXPECT_EQ(v.Headings[4], "Cр. время ответа");
   EXPECT_EQ(v.Headings[4].substr(0, 1), "C");  // Latin
   EXPECT_EQ(v.Headings[1], " Набор");
   EXPECT_EQ(v.Rows, (TRows{{"1", "Набор 1", "2", "6,00", "2,00", "1"},
                            {"2", "Набор 2", "2", "8,00", "3,80", "1"}}));
-  EXPECT_EQ(ExerciseView(1, true, ",").Rows[0][4], "5,50");
+  EXPECT_EQ(ExerciseView(state, 1, true, ",").Rows[0][4], "5,50");
   ASSERT_EQ(v.Bars.size(), 2u);
   EXPECT_DOUBLE_EQ(v.Bars[1].Value, 1);
   EXPECT_EQ(v.Bars[1].Colour, 4335u);
@@ -114,7 +115,7 @@ TEST_F(ResultTablesTest, ExerciseNodeListsCompleteSetsOnly) {
   EXPECT_EQ(v.SelExercise, 1);
   EXPECT_EQ(v.SelSet, 1);
 
-  TResultView broken = ExerciseView(2, false, ",");
+  TResultView broken = ExerciseView(state, 2, false, ",");
   EXPECT_TRUE(broken.Rows.empty());
   EXPECT_TRUE(broken.Bars.empty());
   EXPECT_EQ(broken.Title, "Время затраченное на ответ");
@@ -123,8 +124,8 @@ TEST_F(ResultTablesTest, ExerciseNodeListsCompleteSetsOnly) {
 }
 
 TEST_F(ResultTablesTest, SetNodeShowsEachAnswerAndSkippedOnesAsZero) {
-  LoadBlocks("Иванов", TwoBlocks());
-  TResultView off = SetView(1, 1, false, ",");
+  LoadBlocks(state, "Иванов", TwoBlocks());
+  TResultView off = SetView(state, 1, 1, false, ",");
   EXPECT_EQ(off.Headings, (std::vector<std::string>{" №", "Картинка", "Стимул", "Время показа",
                                                     "Время ответа", " Ответ", "Результат"}));
   EXPECT_EQ(off.Rows, (TRows{{"1", "d1.jpg", "s1.jpg", "3,00", "2,00", "кот", "Верно"},
@@ -137,27 +138,27 @@ TEST_F(ResultTablesTest, SetNodeShowsEachAnswerAndSkippedOnesAsZero) {
   EXPECT_EQ(off.SelExercise, 1);
   EXPECT_EQ(off.SelSet, 1);
 
-  TResultView on = SetView(1, 1, true, ",");
+  TResultView on = SetView(state, 1, 1, true, ",");
   EXPECT_EQ(on.Rows[1][4], "9,00");
   EXPECT_DOUBLE_EQ(on.Bars[1].Value, 9);
 
-  TResultView second = SetView(1, 2, false, ",");
+  TResultView second = SetView(state, 1, 2, false, ",");
   EXPECT_EQ(second.SelSet, 2);
   EXPECT_EQ(second.Rows[0][5], "дом");
 }
 
 TEST_F(ResultTablesTest, BlockWithoutSetSizeIsShownWithoutSets) {
   // Only a damaged store holds such a header: no division by it anywhere.
-  LoadBlocks("Иванов",
+  LoadBlocks(state, "Иванов",
              {{MakeHeader(0), {MakeAnswer(1, "кот", true, 20), MakeAnswer(2, "", false)}}});
-  EXPECT_EQ(CompleteSets(1), 0);
-  EXPECT_EQ(UserView(false, ",").Rows[0][2], "0");
-  EXPECT_EQ(UserView(false, ",").Rows[0][5], "1 (из 2)");
-  EXPECT_TRUE(ExerciseView(1, false, ",").Rows.empty());
-  EXPECT_TRUE(SetView(1, 1, false, ",").Rows.empty());
+  EXPECT_EQ(CompleteSets(state, 1), 0);
+  EXPECT_EQ(UserView(state, false, ",").Rows[0][2], "0");
+  EXPECT_EQ(UserView(state, false, ",").Rows[0][5], "1 (из 2)");
+  EXPECT_TRUE(ExerciseView(state, 1, false, ",").Rows.empty());
+  EXPECT_TRUE(SetView(state, 1, 1, false, ",").Rows.empty());
 
   std::vector<std::string> lines;
-  AppendUserResults(lines, "Иванов", ",");
+  AppendUserResults(state, lines, "Иванов", ",");
   EXPECT_EQ(lines, (std::vector<std::string>{
                        "   Пользователь Иванов", "Упражнение №1\t      Дата:14.12.2026 10:00:00",
                        "   Набор №1", "Картинка: \tСтимул: \tВремя показа\tВремя ответа\tОтвет",
@@ -169,16 +170,16 @@ TEST_F(ResultTablesTest, TableLinesStopAtTheFirstEmptyRow) {
   std::vector<TAnswerRecord> five, twelve;
   for (int i = 1; i <= 5; ++i) five.push_back(MakeAnswer(i, "x", true));
   for (int i = 1; i <= 12; ++i) twelve.push_back(MakeAnswer(i, "x", true));
-  LoadBlocks("Петров", {{MakeHeader(5), five}, {MakeHeader(12), twelve}});
+  LoadBlocks(state, "Петров", {{MakeHeader(5), five}, {MakeHeader(12), twelve}});
 
-  auto cells5 = GridCells(SetView(1, 1, false, ","));
+  auto cells5 = GridCells(SetView(state, 1, 1, false, ","));
   EXPECT_EQ(cells5.size(), 9u);
   auto lines5 = TableLines(cells5);
   ASSERT_EQ(lines5.size(), 6u);  // headings and 5 answers
   EXPECT_EQ(lines5[0], " №\tКартинка\tСтимул\tВремя показа\tВремя ответа\t Ответ\tРезультат\t");
   EXPECT_EQ(lines5[5], "5\td5.jpg\ts5.jpg\t3,00\t2,50\tx\tВерно\t");
 
-  auto cells12 = GridCells(SetView(2, 1, false, ","));
+  auto cells12 = GridCells(SetView(state, 2, 1, false, ","));
   EXPECT_EQ(cells12.size(), 13u);
   EXPECT_EQ(TableLines(cells12).size(), 13u);
 
@@ -201,18 +202,18 @@ TEST(ResultFileNameTest, ExportAddsXlsOnlyWithoutExtensionSavedTableAlwaysTxt) {
   EXPECT_EQ(SavedTableFileName("/tmp/Итог.txt"), "/tmp/Итог.txt.txt");
 }
 
-TEST_F(ResultTablesTest, ExportWritesEveryUserAndRestoresTheCurrentOne) {
+TEST_F(ResultTablesTest, ExportWritesEveryUserAndLeavesTheCurrentOneAlone) {
   TUserFile store;
   store.LoadFromBytes(BuildUsersDat(
       {{MakeUser("Иванов"), TwoBlocks()},
        {MakeUser("Пустой"), {}},
        {MakeUser("Петров"),
         {{MakeHeader(1, "03.12.2026 8:00:00"), {MakeAnswer(4, "ёж", false, 5, 6)}}}}}));
-  UserFile = &store;
-  store.ReadUser("Петров", CurrentUser);
-  LoadUserResults();
+  state.UserFile = &store;
+  store.ReadUser("Петров", state.CurrentUser);
+  LoadUserResults(state);
 
-  const auto lines = AllUsersResults(",");
+  const auto lines = AllUsersResults(store, ",");
   const std::string text = TextFileBytes(lines);
   const std::string expected =
       "   Пользователь Иванов\r\n"
@@ -246,13 +247,13 @@ TEST_F(ResultTablesTest, ExportWritesEveryUserAndRestoresTheCurrentOne) {
       "\r\n";
   EXPECT_EQ(text, Utf8ToCp1251(expected));
   // The export button's way, straight to the file's bytes.
-  EXPECT_EQ(AllUsersResultsText(","), text);
+  EXPECT_EQ(AllUsersResultsText(store, ","), text);
 
-  EXPECT_EQ(CurrentUser.Name, "Петров");
-  EXPECT_EQ(CurrentUser.ExerciseCount, 1);
-  ASSERT_EQ(ExerciseAnswers.size(), 1u);
-  EXPECT_EQ(ExerciseAnswers[0][0].AnswerText, "ёж");
-  EXPECT_EQ(ExerciseHeaders[0].Started, "03.12.2026 8:00:00");
+  EXPECT_EQ(state.CurrentUser.Name, "Петров");
+  EXPECT_EQ(state.CurrentUser.ExerciseCount, 1);
+  ASSERT_EQ(state.ExerciseAnswers.size(), 1u);
+  EXPECT_EQ(state.ExerciseAnswers[0][0].AnswerText, "ёж");
+  EXPECT_EQ(state.ExerciseHeaders[0].Started, "03.12.2026 8:00:00");
 }
 
 TEST_F(ResultTablesTest, ExportWritesEveryUserThatCanBeReadAndMarksTheOneThatCannot) {
@@ -266,12 +267,12 @@ TEST_F(ResultTablesTest, ExportWritesEveryUserThatCanBeReadAndMarksTheOneThatCan
   bytes.resize(bytes.size() - TAnswerRecord::Size / 2);
   TUserFile store;
   store.LoadFromBytes(bytes);
-  UserFile = &store;
-  store.ReadUser("Иванов", CurrentUser);
-  LoadUserResults();
+  state.UserFile = &store;
+  store.ReadUser("Иванов", state.CurrentUser);
+  LoadUserResults(state);
 
   std::vector<std::string> unread;
-  const std::string text = AllUsersResultsText(",", &unread);
+  const std::string text = AllUsersResultsText(store, ",", &unread);
   const std::string expected =
       "   Пользователь Иванов\r\n"
       "Упражнение №1\t      Дата:01.12.2026 9:00:00\r\n"
@@ -290,13 +291,13 @@ TEST_F(ResultTablesTest, ExportWritesEveryUserThatCanBeReadAndMarksTheOneThatCan
   EXPECT_EQ(Cp1251ToUtf8(text), expected);
   EXPECT_EQ(unread, std::vector<std::string>{"Петров"});
   std::vector<std::string> unreadToo;
-  EXPECT_EQ(TextFileBytes(AllUsersResults(",", &unreadToo)), text);
+  EXPECT_EQ(TextFileBytes(AllUsersResults(store, ",", &unreadToo)), text);
   EXPECT_EQ(unreadToo, unread);
 
-  // The current user's results are read back, whole.
-  EXPECT_EQ(CurrentUser.Name, "Иванов");
-  ASSERT_EQ(ExerciseAnswers.size(), 1u);
-  EXPECT_EQ(ExerciseAnswers[0][0].AnswerText, "кот");
+  // The current user's results are left as they were.
+  EXPECT_EQ(state.CurrentUser.Name, "Иванов");
+  ASSERT_EQ(state.ExerciseAnswers.size(), 1u);
+  EXPECT_EQ(state.ExerciseAnswers[0][0].AnswerText, "кот");
 }
 
 TEST_F(ResultTablesTest, ExportWritesEveryStoredTimeAsItsSecondsText) {
@@ -312,18 +313,18 @@ TEST_F(ResultTablesTest, ExportWritesEveryStoredTimeAsItsSecondsText) {
     for (int32_t t : times) answers.push_back(MakeAnswer(1, "кот", true, t, t));
     TUserFile store;
     store.LoadFromBytes(BuildUsersDat({{MakeUser("Иванов"), {{MakeHeader(100), answers}}}}));
-    UserFile = &store;
-    store.ReadUser("Иванов", CurrentUser);
-    LoadUserResults();
+    state.UserFile = &store;
+    store.ReadUser("Иванов", state.CurrentUser);
+    LoadUserResults(state);
 
     std::vector<std::string> lines;
-    AppendUserResults(lines, "Иванов", separator);
+    AppendUserResults(state, lines, "Иванов", separator);
     ASSERT_EQ(lines.size(), std::size(times) + 6);
     for (size_t i = 0; i < std::size(times); ++i) {
       const std::string seconds = SecondsText(times[i], separator);
       EXPECT_EQ(lines[4 + i], "d1.jpg\ts1.jpg\t" + seconds + "\t" + seconds + "\tкот\tВерно");
     }
-    EXPECT_EQ(AllUsersResultsText(separator), TextFileBytes(lines));
+    EXPECT_EQ(AllUsersResultsText(store, separator), TextFileBytes(lines));
   }
 }
 
@@ -332,10 +333,10 @@ TEST_F(ResultTablesTest, ExportOfTwoUsersSharingANameRepeatsTheFirstOnesResults)
   store.LoadFromBytes(
       BuildUsersDat({{MakeUser("Оля"), {{MakeHeader(1), {MakeAnswer(1, "кот", true)}}}},
                      {MakeUser("Оля"), {{MakeHeader(1), {MakeAnswer(2, "пёс", true)}}}}}));
-  UserFile = &store;
-  store.ReadUser("Оля", CurrentUser);
-  LoadUserResults();
-  const auto lines = AllUsersResults(",");
+  state.UserFile = &store;
+  store.ReadUser("Оля", state.CurrentUser);
+  LoadUserResults(state);
+  const auto lines = AllUsersResults(store, ",");
   ASSERT_EQ(lines.size(), 14u);
   EXPECT_EQ(lines[4], lines[11]);
   EXPECT_EQ(lines[11].substr(0, 6), "d1.jpg");

@@ -132,7 +132,8 @@ const char* const kStarted = "14.12.2026 10:00:00 ";
 class RunMachine : public ::testing::Test {
 public:  // the scripts of table rows drive the fixture from outside
   TFakeScreen screen;
-  TTestRun run{screen};
+  TSharedState state;
+  TTestRun run{screen, state};
   TUserFile store;
   TScopedRecordingSink messages;
   int tMax = 10, tMin = 10;
@@ -141,15 +142,14 @@ public:  // the scripts of table rows drive the fixture from outside
   std::map<int, int> setSizes;  // set number -> item count that LoadSet gives
 
   void SetUp() override {
-    ResetSharedState();
-    ProgramFolder = "/prog/";
+    state.ProgramFolder = "/prog/";
     store.LoadFromBytes(BuildUsersDat({{MakeUser("Иван"), {}}, {MakeUser("Пётр"), {}}}));
-    UserFile = &store;
-    CurrentUserName = "Иван";
-    store.ReadUser("Иван", CurrentUser);
-    CurrentExercise = 1;
-    SetsDone = 0;
-    SetFolderCount = 1;
+    state.UserFile = &store;
+    state.CurrentUserName = "Иван";
+    store.ReadUser("Иван", state.CurrentUser);
+    state.CurrentExercise = 1;
+    state.SetsDone = 0;
+    state.SetFolderCount = 1;
     run.Env.TMax = [this] { return tMax; };
     run.Env.TMin = [this] { return tMin; };
     run.Env.Now = [] { return std::string(kStarted) + " и ещё"; };
@@ -163,18 +163,16 @@ public:  // the scripts of table rows drive the fixture from outside
     };
     LoadItems(1);
   }
-  void TearDown() override { ResetSharedState(); }
-
-  static void LoadItems(int n) {
-    Items.assign(n, TRecordN{});
+  void LoadItems(int n) {
+    state.Items.assign(n, TRecordN{});
     for (int k = 1; k <= n; ++k) {
-      TRecordN& item = Items[k - 1];
+      TRecordN& item = state.Items[k - 1];
       item.DoublePicture = "d" + std::to_string(k) + ".jpg";
       item.StimulusPicture = "s" + std::to_string(k) + ".jpg";
       item.VariantCount = 1;
       item.Variants[1] = kWords[(k - 1) % kWords.size()];
     }
-    ItemCount = n;
+    state.ItemCount = n;
   }
 
   void Tick(int n = 1) {
@@ -327,7 +325,7 @@ TEST_F(RunMachine, OneItemSetFromNoticeToClose) {
 
   run.Continue();
   EXPECT_EQ(screen.Closed, TRunResult::Abort);
-  EXPECT_EQ(SetsDone, 1);
+  EXPECT_EQ(state.SetsDone, 1);
   EXPECT_EQ(store.Bytes(),
             BuildUsersDat({{MakeUser("Иван"),
                             {{MakeHeader(1, kStarted), {MakeAnswer(1, "Кот", true, 4, 10)}}}},
@@ -434,11 +432,11 @@ TEST_F(RunMachine, DisplayPeriodShrinksPerSetAndKeepsItsLastValue) {
   // The later sets go on a block begun earlier (a set's display alone records no block).
   store.LoadFromBytes(
       BuildUsersDat({{MakeUser("Иван"), {{MakeHeader(3, kStarted), {}}}}, {MakeUser("Пётр"), {}}}));
-  store.ReadUser("Иван", CurrentUser);
+  store.ReadUser("Иван", state.CurrentUser);
   LoadItems(3);
-  SetFolderCount = 12;
+  state.SetFolderCount = 12;
   for (int k = 1; k <= 11; ++k) {
-    SetsDone = k - 1;
+    state.SetsDone = k - 1;
     screen.Pictures.clear();
     run.Start();
     const int expected = k <= 10 ? 110 - 10 * k : 10;
@@ -459,12 +457,12 @@ TEST_F(RunMachine, PeriodBelowTheStepWithNoEarlierSetIsZero) {
   } cases[] = {{10, 10, 10}, {0, 0, 0}, {0, 0, 5}, {1, 20, 1}};
   for (const auto& c : cases) {
     TFakeScreen fresh;
-    TTestRun machine(fresh);
+    TTestRun machine(fresh, state);
     machine.Env.TMax = [&] { return c.tMax; };
     machine.Env.TMin = [&] { return c.tMin; };
     machine.Env.Seed = [] { return 1u; };
-    WarmUp = true;  // no store needed here
-    SetsDone = c.setsDone;
+    state.WarmUp = true;  // no store needed here
+    state.SetsDone = c.setsDone;
     machine.Start();
     EXPECT_EQ(machine.PicPeriod, 0) << c.tMax << " " << c.tMin << " " << c.setsDone;
     machine.Continue();
@@ -553,9 +551,9 @@ TEST_F(RunMachine, AnswerTimeCountsToTheLastFirstCharacterOrToOk) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     store.LoadFromBytes(BuildUsersDat({{MakeUser("Иван"), {}}}));
-    store.ReadUser("Иван", CurrentUser);
+    store.ReadUser("Иван", state.CurrentUser);
     screen = TFakeScreen{};
-    SetsDone = 0;
+    state.SetsDone = 0;
     run.Start();
     ToFirstQuestion();
     c.script(*this);
@@ -597,7 +595,7 @@ TEST_F(RunMachine, SkipThenOkWithoutTyping) {
 }
 
 TEST_F(RunMachine, LongAnswerIsJudgedWholeAndStoredCut) {
-  Items[0].Variants[1] = "автомобиль";
+  state.Items[0].Variants[1] = "автомобиль";
   run.Start();
   ToFirstQuestion();
   const std::string whole = "очень большой красный пожарный автомобиль";
@@ -610,7 +608,7 @@ TEST_F(RunMachine, LongAnswerIsJudgedWholeAndStoredCut) {
   store.ReadExerciseHeader(header);
   store.ReadAnswer(answer);
   EXPECT_EQ(answer.AnswerText, "очень большой красный пожарный");  // 30 characters
-  EXPECT_EQ(CurrentAnswer.AnswerText, answer.AnswerText);
+  EXPECT_EQ(state.CurrentAnswer.AnswerText, answer.AnswerText);
   EXPECT_TRUE(answer.Correct);
   EXPECT_EQ(screen.Labels[0].Color, kColorLime);
 }
@@ -618,13 +616,13 @@ TEST_F(RunMachine, LongAnswerIsJudgedWholeAndStoredCut) {
 // --- sets, blocks and the end of a run -----------------------------------------------------
 
 TEST_F(RunMachine, WarmUpRecordsNothingAndClosesAfterItsSet) {
-  WarmUp = true;
-  SetsDone = 2;
-  SetFolderCount = 5;
+  state.WarmUp = true;
+  state.SetsDone = 2;
+  state.SetFolderCount = 5;
   LoadItems(2);
   const std::string before = store.Bytes();
   for (const int exercise : {0, 3}) {  // 0: a user whose place could not be read
-    CurrentExercise = exercise;
+    state.CurrentExercise = exercise;
     run.Start();
     EXPECT_EQ(screen.Exercise, "Разминка") << exercise;  // the same for every user
     EXPECT_EQ(screen.Set, "") << exercise;
@@ -634,14 +632,14 @@ TEST_F(RunMachine, WarmUpRecordsNothingAndClosesAfterItsSet) {
   AnswerAll();
   run.Continue();
   EXPECT_EQ(screen.Closed, TRunResult::Abort);
-  EXPECT_EQ(SetsDone, 2);
+  EXPECT_EQ(state.SetsDone, 2);
   EXPECT_EQ(store.Bytes(), before);
   EXPECT_TRUE(loadedFolders.empty());
 }
 
 TEST_F(RunMachine, ExerciseOfTwoSetsFillsOneBlockAndEndsWithAllSetsDone) {
-  SetFolderCount = 2;
-  CurrentExercise = 3;
+  state.SetFolderCount = 2;
+  state.CurrentExercise = 3;
   LoadItems(3);
   setSizes[2] = 3;
   run.Start();
@@ -655,7 +653,7 @@ TEST_F(RunMachine, ExerciseOfTwoSetsFillsOneBlockAndEndsWithAllSetsDone) {
     Tick();
   }
   run.Continue();
-  EXPECT_EQ(SetsDone, 1);
+  EXPECT_EQ(state.SetsDone, 1);
   EXPECT_EQ(loadedFolders, std::vector<std::string>{"/prog/Картинки/Упражнение3/Набор2/"});
   EXPECT_EQ(run.RunPhase, TRunPhase::DisplayNotice);
   EXPECT_EQ(screen.Notice, kNextSetNoticeText);
@@ -678,7 +676,7 @@ TEST_F(RunMachine, ExerciseOfTwoSetsFillsOneBlockAndEndsWithAllSetsDone) {
   }
   run.Continue();
   EXPECT_EQ(screen.Closed, TRunResult::Abort);
-  EXPECT_EQ(SetsDone, SetFolderCount);
+  EXPECT_EQ(state.SetsDone, state.SetFolderCount);
   EXPECT_EQ(loadedFolders.size(), 1u);
   EXPECT_EQ(store.Bytes(), BuildUsersDat({{MakeUser("Иван"), {{MakeHeader(3, kStarted), expected}}},
                                           {MakeUser("Пётр"), {}}}));
@@ -686,7 +684,7 @@ TEST_F(RunMachine, ExerciseOfTwoSetsFillsOneBlockAndEndsWithAllSetsDone) {
 
 // The window loads the named picture ahead; a wrong name would cost a decode on the tick.
 TEST_F(RunMachine, EveryPictureIsNamedAheadOfTheStepThatShowsIt) {
-  SetFolderCount = 2;
+  state.SetFolderCount = 2;
   LoadItems(3);
   setSizes[2] = 3;
   run.Start();
@@ -704,7 +702,7 @@ TEST_F(RunMachine, EveryPictureIsNamedAheadOfTheStepThatShowsIt) {
 // The whole set is named as it starts, while its notice waits for the user: the display's
 // pictures in file order, then the stimuli; one phase's worth may be held at a time.
 TEST_F(RunMachine, TheSetsPicturesAreNamedAsItStarts) {
-  SetFolderCount = 2;
+  state.SetFolderCount = 2;
   LoadItems(3);
   setSizes[2] = 3;
   const auto paths = [](const std::string& folder) {
@@ -798,8 +796,8 @@ TEST_F(RunMachine, PhaseBeginsOnlyOnceItsPicturesAreReady) {
   run.Ok(Word(item));
   EXPECT_EQ(StoredUser("Иван").ExerciseCount, 1);
   Tick();
-  EXPECT_EQ(CurrentAnswer.AnswerTime, 4);  // from the question's own appearance
-  EXPECT_EQ(CurrentAnswer.ShowTime, 10);
+  EXPECT_EQ(state.CurrentAnswer.AnswerTime, 4);  // from the question's own appearance
+  EXPECT_EQ(state.CurrentAnswer.ShowTime, 10);
   EXPECT_TRUE(screen.ShownUnannounced.empty()) << screen.ShownUnannounced.front();
 }
 
@@ -846,13 +844,13 @@ TEST_F(RunMachine, FurtherSetAppendsToTheUsersLastBlock) {
   const TAnswerRecord earlier = MakeAnswer(1, "дом", false, 9, 100);
   store.LoadFromBytes(BuildUsersDat(
       {{MakeUser("Иван"), {{MakeHeader(1), {}}, {old, {earlier}}}}, {MakeUser("Пётр"), {}}}));
-  store.ReadUser("Иван", CurrentUser);
-  SetsDone = 1;
-  SetFolderCount = 3;
+  store.ReadUser("Иван", state.CurrentUser);
+  state.SetsDone = 1;
+  state.SetFolderCount = 3;
   run.Start();
   ToFirstQuestion();
   AnswerAll();
-  EXPECT_EQ(CurrentHeader.Started, "01.01.2026 09:00:00");
+  EXPECT_EQ(state.CurrentHeader.Started, "01.01.2026 09:00:00");
   EXPECT_EQ(store.Bytes(), BuildUsersDat({{MakeUser("Иван"),
                                            {{MakeHeader(1), {}},
                                             {old, {earlier, MakeAnswer(1, "кот", true, 0, 90)}}}},
@@ -860,23 +858,23 @@ TEST_F(RunMachine, FurtherSetAppendsToTheUsersLastBlock) {
 }
 
 TEST_F(RunMachine, NextSetThatFailsToLoad) {
-  SetFolderCount = 3;
+  state.SetFolderCount = 3;
   run.Start();
   ToFirstQuestion();
   AnswerAll();
   run.Continue();  // LoadSet gives false: its message was its own
   EXPECT_EQ(screen.Closed, TRunResult::Ok);
-  EXPECT_EQ(SetsDone, 1);
+  EXPECT_EQ(state.SetsDone, 1);
 
   // An unreadable answer file passes its error on; the window stays, dead but for "back".
   screen.Closed.reset();
-  SetsDone = 0;
+  state.SetsDone = 0;
   run.Env.LoadSet = [](const std::string&) -> bool { throw EInOutError("нет файла"); };
   run.Start();
   ToFirstQuestion();
   AnswerAll();
   EXPECT_THROW(run.Continue(), EInOutError);
-  EXPECT_EQ(SetsDone, 1);
+  EXPECT_EQ(state.SetsDone, 1);
   EXPECT_FALSE(screen.TimerOn);
   run.Continue();
   run.CharKey();
@@ -900,7 +898,7 @@ TEST_F(RunMachine, LaterSetOfAnotherSizeIsNotRun) {
   };
 
   // In one run: set 2 holds two items where set 1 held three.
-  SetFolderCount = 3;
+  state.SetFolderCount = 3;
   LoadItems(3);
   setSizes[2] = 2;
   run.Start();
@@ -909,7 +907,7 @@ TEST_F(RunMachine, LaterSetOfAnotherSizeIsNotRun) {
   const std::string afterSet1 = store.Bytes();
   run.Continue();
   expectRefusal("/prog/Картинки/Упражнение1/Набор2/");
-  EXPECT_EQ(SetsDone, 1);
+  EXPECT_EQ(state.SetsDone, 1);
   EXPECT_EQ(screen.Set, "Набор №1");  // set 2 never started
   EXPECT_EQ(store.Bytes(), afterSet1);
 
@@ -923,7 +921,7 @@ TEST_F(RunMachine, LaterSetOfAnotherSizeIsNotRun) {
         {{MakeHeader(3),
           {MakeAnswer(1, "кот", true), MakeAnswer(2, "дом", true), MakeAnswer(3, "лес", true)}}}},
        {MakeUser("Пётр"), {}}}));
-  store.ReadUser("Иван", CurrentUser);
+  store.ReadUser("Иван", state.CurrentUser);
   const std::string before = store.Bytes();
   LoadItems(2);
   run.Start();
@@ -931,7 +929,7 @@ TEST_F(RunMachine, LaterSetOfAnotherSizeIsNotRun) {
   Tick(5);
   expectRefusal("/prog/Картинки/Упражнение1/Набор2/");
   EXPECT_TRUE(screen.Pictures.empty());
-  EXPECT_EQ(SetsDone, 1);
+  EXPECT_EQ(state.SetsDone, 1);
   EXPECT_EQ(store.Bytes(), before);
 }
 
@@ -940,9 +938,9 @@ TEST_F(RunMachine, UserMissingFromTheStoreEndsTheRunWithNothingRecorded) {
     SCOPED_TRACE(setsDone);
     screen.Closed.reset();
     messages.Clear();
-    CurrentUser = MakeUser("Никто");
-    SetsDone = setsDone;
-    SetFolderCount = 3;
+    state.CurrentUser = MakeUser("Никто");
+    state.SetsDone = setsDone;
+    state.SetFolderCount = 3;
     const std::string before = store.Bytes();
     run.Start();
     run.Continue();
@@ -958,7 +956,7 @@ TEST_F(RunMachine, UserMissingFromTheStoreEndsTheRunWithNothingRecorded) {
 
 TEST_F(RunMachine, BrokenPictureIsReportedOnceAndEndsTheRun) {
   LoadItems(2);
-  SetFolderCount = 2;
+  state.SetFolderCount = 2;
   setSizes[2] = 2;
   // Set 1 whole, then in set 2 the second question's picture is broken.
   run.Start();
@@ -977,7 +975,7 @@ TEST_F(RunMachine, BrokenPictureIsReportedOnceAndEndsTheRun) {
   TExerciseHeader header;
   store.ReadExerciseHeader(header);
   EXPECT_EQ(header.AnswerCount, 3);  // set 1 and the answer before the broken picture
-  EXPECT_EQ(SetsDone, 1);
+  EXPECT_EQ(state.SetsDone, 1);
 }
 
 // A picture of the set that cannot be loaded is known before the set begins, and ends the
@@ -999,12 +997,12 @@ TEST_F(RunMachine, BrokenPictureEndsTheRunBeforeTheSetRecordsAnything) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     store.LoadFromBytes(BuildUsersDat({{MakeUser("Иван"), {}}, {MakeUser("Пётр"), {}}}));
-    store.ReadUser("Иван", CurrentUser);
+    store.ReadUser("Иван", state.CurrentUser);
     screen = TFakeScreen{};
     messages.Clear();
     loadedFolders.clear();
-    SetsDone = 0;
-    SetFolderCount = 3;
+    state.SetsDone = 0;
+    state.SetFolderCount = 3;
     LoadItems(3);
     setSizes[2] = 3;
     run.Start();
@@ -1038,7 +1036,7 @@ TEST_F(RunMachine, BrokenPictureEndsTheRunBeforeTheSetRecordsAnything) {
     EXPECT_FALSE(screen.TimerOn);
     EXPECT_EQ(screen.Pictures.size(), shown);
     EXPECT_EQ(store.Bytes(), before);
-    EXPECT_EQ(SetsDone, c.set - 1);
+    EXPECT_EQ(state.SetsDone, c.set - 1);
     // Nothing after it acts again: no second message, nothing recorded.
     run.Continue();
     run.PicturesPrepared();
@@ -1066,7 +1064,7 @@ TEST_F(RunMachine, RunClosedMidQuestionLeavesNoStaleCounts) {
   Tick();
   Tick(2);
   run.Ok("");
-  EXPECT_EQ(CurrentAnswer.AnswerTime, 2);
+  EXPECT_EQ(state.CurrentAnswer.AnswerTime, 2);
 }
 
 // Closed mid-question, the question is gone: OK or Esc in the next run's answer phase before
@@ -1075,8 +1073,8 @@ TEST_F(RunMachine, RunClosedMidQuestionLeavesNoQuestionPending) {
   for (const bool escape : {false, true}) {
     SCOPED_TRACE(escape ? "Esc" : "OK");
     store.LoadFromBytes(BuildUsersDat({{MakeUser("Иван"), {}}}));
-    store.ReadUser("Иван", CurrentUser);
-    SetsDone = 0;
+    store.ReadUser("Иван", state.CurrentUser);
+    state.SetsDone = 0;
     run.Start();
     ToFirstQuestion();
     Tick(2);
@@ -1124,7 +1122,7 @@ TEST_F(RunMachine, BackIsOfferedInTheFirstNoticeAfterARunClosedMidSet) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     screen = TFakeScreen{};
-    SetsDone = 0;
+    state.SetsDone = 0;
     run.Start();
     c.toClose(*this);
     EXPECT_FALSE(screen.BackEnabled);
@@ -1241,16 +1239,16 @@ TEST_F(RunMachine, ARunEndedBeforeItsFirstAnswerLeavesNoBlock) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     store.LoadFromBytes(BuildUsersDat({{MakeUser("Иван"), {}}, {MakeUser("Пётр"), {}}}));
-    store.ReadUser("Иван", CurrentUser);
+    store.ReadUser("Иван", state.CurrentUser);
     screen = TFakeScreen{};
     messages.Clear();
-    SetsDone = 0;
+    state.SetsDone = 0;
     LoadItems(2);
     const std::string before = store.Bytes();
     run.Start();
     c.end(*this);
     EXPECT_EQ(store.Bytes(), before);
-    EXPECT_EQ(CurrentUser.ExerciseCount, 0);
+    EXPECT_EQ(state.CurrentUser.ExerciseCount, 0);
 
     // The next run records its block as ever.
     screen = TFakeScreen{};
@@ -1264,7 +1262,7 @@ TEST_F(RunMachine, ARunEndedBeforeItsFirstAnswerLeavesNoBlock) {
     EXPECT_EQ(nowCalls, 1);
     TUserRecord user = StoredUser("Иван");
     EXPECT_EQ(user.ExerciseCount, 1);
-    EXPECT_EQ(CurrentUser.ExerciseCount, 1);
+    EXPECT_EQ(state.CurrentUser.ExerciseCount, 1);
     TExerciseHeader header;
     store.ReadExerciseHeader(header);
     EXPECT_EQ(header.AnswerCount, 1);

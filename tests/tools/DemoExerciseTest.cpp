@@ -63,18 +63,18 @@ protected:
   TTempFolder folder;
   TUserFile store;
   TScopedRecordingSink messages;
-  TFmAdmin admin;
-  TFmMenu menu;
-  TFmResult results;
+  TSharedState state;
+  TFmAdmin admin{state};
+  TFmMenu menu{state};
+  TFmResult results{state};
 
   void SetUp() override {
-    ResetSharedState();
     SetDecimalPoint(",");
-    ProgramFolder = folder.Path();
+    state.ProgramFolder = folder.Path();
     WriteDemoMaterial(folder.Path(), 64, 48);
     store.LoadFromBytes(BuildUsersDat({{MakeUser("Ученик"), {}}}));
-    UserFile = &store;
-    CurrentUserName = "Ученик";
+    state.UserFile = &store;
+    state.CurrentUserName = "Ученик";
     FmMenu = &menu;
     FmResult = &results;
     menu.RefreshMenu();
@@ -84,16 +84,17 @@ protected:
   // "Тест на память" as the menu does it, with every question answered right.
   TRunResult RunNextSet() {
     TQuietScreen screen;
-    TTestRun run(screen);
-    WarmUp = false;
-    EXPECT_TRUE(LoadSet(SetFolderPath(false, CurrentExercise, SetsDone + 1)));
+    TTestRun run(screen, state);
+    state.WarmUp = false;
+    EXPECT_TRUE(LoadSet(state, SetFolderPath(state.ProgramFolder, false, state.CurrentExercise,
+                                             state.SetsDone + 1)));
     run.Start();
     for (int steps = 0; !screen.Closed && steps < 10000; ++steps) {
       if (run.RunPhase == TRunPhase::DisplayNotice || run.RunPhase == TRunPhase::AnswersNotice ||
           run.ResultsPause)
         run.Continue();
       else if (run.AnswerPending)
-        run.Ok(Items[run.AskOrder[run.PicPos - 2] - 1].Variants[1]);
+        run.Ok(state.Items[run.AskOrder[run.PicPos - 2] - 1].Variants[1]);
       else
         run.Tick();
     }
@@ -104,35 +105,36 @@ protected:
 
   // The items of a set folder, loaded as the run and the editor load them.
   std::vector<TRecordN> FolderItems(int32_t exercise, int32_t set) {
-    EXPECT_TRUE(LoadSet(SetFolderPath(false, exercise, set)));
-    return Items;
+    EXPECT_TRUE(LoadSet(state, SetFolderPath(state.ProgramFolder, false, exercise, set)));
+    return state.Items;
   }
 };
 
 TEST_F(DemoExercise, EverySetStaysWithItsFolder) {
-  ASSERT_EQ(CurrentExercise, 1);
-  ASSERT_EQ(SetFolderCount, 3);
+  ASSERT_EQ(state.CurrentExercise, 1);
+  ASSERT_EQ(state.SetFolderCount, 3);
   EXPECT_EQ(RunNextSet(), TRunResult::Abort);  // the run goes on through all three sets
   for (const std::string& text : messages.Texts())
     EXPECT_EQ(text.find("некоректно"), std::string::npos) << text;
   EXPECT_TRUE(messages.Texts().empty());
 
   // The menu moves on to exercise 2.
-  EXPECT_EQ(CurrentExercise, 2);
-  EXPECT_EQ(SetsDone, 0);
+  EXPECT_EQ(state.CurrentExercise, 2);
+  EXPECT_EQ(state.SetsDone, 0);
   EXPECT_FALSE(menu.sPanel1->isVisible());
 
   // Three whole sets in one block, each asking every item of its own folder once.
-  ASSERT_EQ(ExerciseHeaders.size(), 1u);
-  const int32_t perSet = ExerciseHeaders[0].PicturesPerSet;
-  EXPECT_EQ(ExerciseHeaders[0].AnswerCount, 3 * perSet);
+  ASSERT_EQ(state.ExerciseHeaders.size(), 1u);
+  const int32_t perSet = state.ExerciseHeaders[0].PicturesPerSet;
+  EXPECT_EQ(state.ExerciseHeaders[0].AnswerCount, 3 * perSet);
   for (int32_t set = 1; set <= 3; ++set) {
     SCOPED_TRACE(set);
     const std::vector<TRecordN> items = FolderItems(1, set);
     ASSERT_EQ(static_cast<int32_t>(items.size()), perSet);
     std::set<int32_t> asked;
     for (int32_t k = 0; k < perSet; ++k) {
-      const TAnswerRecord& a = ExerciseAnswers[0][static_cast<size_t>((set - 1) * perSet + k)];
+      const TAnswerRecord& a =
+          state.ExerciseAnswers[0][static_cast<size_t>((set - 1) * perSet + k)];
       asked.insert(a.ItemNo);
       ASSERT_GE(a.ItemNo, 1);
       ASSERT_LE(a.ItemNo, perSet);
@@ -158,12 +160,12 @@ TEST_F(DemoExercise, EverySetStaysWithItsFolder) {
 
   // The export: three sets and no more.
   std::vector<std::string> setLines;
-  for (const std::string& line : AllUsersResults(","))
+  for (const std::string& line : AllUsersResults(*state.UserFile, ","))
     if (line.rfind("   Набор №", 0) == 0) setLines.push_back(line);
   EXPECT_EQ(setLines, (std::vector<std::string>{"   Набор №1", "   Набор №2", "   Набор №3"}));
 
   // The answers editor: each set's answers beside their own folder's pictures and words.
-  TFEdit edit;
+  TFEdit edit{state};
   for (int32_t set = 1; set <= 3; ++set) {
     SCOPED_TRACE(set);
     SelExercise = 1;
@@ -171,8 +173,9 @@ TEST_F(DemoExercise, EverySetStaysWithItsFolder) {
     edit.show();
     ASSERT_TRUE(EditSetLoaded);
     for (int r = 0; r < perSet; ++r) {
-      const TAnswerRecord& a = ExerciseAnswers[0][static_cast<size_t>((set - 1) * perSet + r)];
-      const TRecordN& item = Items[static_cast<size_t>(a.ItemNo - 1)];
+      const TAnswerRecord& a =
+          state.ExerciseAnswers[0][static_cast<size_t>((set - 1) * perSet + r)];
+      const TRecordN& item = state.Items[static_cast<size_t>(a.ItemNo - 1)];
       EXPECT_EQ(edit.GTabl->item(r, 1)->text().toStdString(), item.DoublePicture);
       EXPECT_EQ(edit.GTabl->item(r, 3)->text(), edit.GTabl->item(r, 5)->text()) << r;
     }

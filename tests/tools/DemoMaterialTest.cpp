@@ -40,20 +40,21 @@ std::vector<std::string> Words(const std::string& variants) {
 class DemoMaterial : public ::testing::Test {
 protected:
   void SetUp() override {
-    ResetSharedState();
-    ProgramFolder = folder.Path();
+    state.ProgramFolder = folder.Path();
     WriteDemoMaterial(folder.Path(), 320, 240);
   }
-  void TearDown() override { ResetSharedState(); }
   TTempFolder folder;
+  TSharedState state;
   TScopedRecordingSink messages;
 };
 
 TEST_F(DemoMaterial, HasAWarmUpAndTwoExercisesOfThreeSets) {
-  EXPECT_EQ(CountNumberedFolders(ExerciseNumbers, 100, "Картинки/", "Упражнение"), 2);
+  EXPECT_EQ(CountNumberedFolders(state.ProgramFolder, state.ExerciseNumbers, 100, "Картинки/",
+                                 "Упражнение"),
+            2);
   for (int e = 1; e <= 2; ++e)
-    EXPECT_EQ(CountNumberedFolders(SetNumbers, 100, "Картинки/Упражнение" + std::to_string(e) + "/",
-                                   "Набор"),
+    EXPECT_EQ(CountNumberedFolders(state.ProgramFolder, state.SetNumbers, 100,
+                                   "Картинки/Упражнение" + std::to_string(e) + "/", "Набор"),
               3);
   EXPECT_TRUE(FileExists(folder / "Картинки/Разминка/Набор.txt"));
   EXPECT_TRUE(messages.Shown.empty());
@@ -62,16 +63,16 @@ TEST_F(DemoMaterial, HasAWarmUpAndTwoExercisesOfThreeSets) {
 TEST_F(DemoMaterial, EverySetLoadsAndItsWordsAreAccepted) {
   for (const TDemoSet& set : DemoSets()) {
     SCOPED_TRACE(set.Folder);
-    ASSERT_TRUE(LoadSet(folder / set.Folder));
-    ASSERT_EQ(ItemCount, static_cast<int32_t>(set.Items.size()));
-    ASSERT_GE(ItemCount, 5);
-    ASSERT_LE(ItemCount, 10);
-    for (int k = 1; k <= ItemCount; ++k) {
-      const TRecordN& item = Items[k - 1];
+    ASSERT_TRUE(LoadSet(state, folder / set.Folder));
+    ASSERT_EQ(state.ItemCount, static_cast<int32_t>(set.Items.size()));
+    ASSERT_GE(state.ItemCount, 5);
+    ASSERT_LE(state.ItemCount, 10);
+    for (int k = 1; k <= state.ItemCount; ++k) {
+      const TRecordN& item = state.Items[k - 1];
       for (const std::string& word : Words(set.Items[k - 1].Missing.Variants))
-        EXPECT_TRUE(IsAnswerCorrect(word, k)) << word;
+        EXPECT_TRUE(IsAnswerCorrect(state.Items, word, k)) << word;
       // The object still on the stimulus picture is not the answer.
-      EXPECT_FALSE(IsAnswerCorrect(Words(set.Items[k - 1].Shown.Variants)[0], k));
+      EXPECT_FALSE(IsAnswerCorrect(state.Items, Words(set.Items[k - 1].Shown.Variants)[0], k));
       for (const std::string& name : {item.DoublePicture, item.StimulusPicture}) {
         const QImage img = LoadPicture(QString::fromStdString(folder / (set.Folder + name)));
         EXPECT_EQ(img.width(), 320);
@@ -131,7 +132,7 @@ TEST_F(DemoMaterial, MenuBackgroundsAreOfferedToTheAdministratorAndShowWhenChose
 
   // First start: no Config.ini yet. The list offers the pictures; choosing one and OK puts
   // it behind the menu.
-  auto main = std::make_unique<TMainForm>(folder.Path());
+  auto main = std::make_unique<TMainForm>(state, folder.Path());
   QStringList offered;
   for (int i = 0; i < FmAdmin->CBFon->count(); ++i) offered << FmAdmin->CBFon->itemText(i);
   for (const std::string& name : MenuBackgroundNames())

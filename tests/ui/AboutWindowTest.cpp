@@ -52,7 +52,8 @@ protected:
   }
 
   TScopedRecordingSink sink;
-  TFmAdmin admin;
+  TSharedState state;
+  TFmAdmin admin{state};
   TAbout about;
 };
 

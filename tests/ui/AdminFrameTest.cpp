@@ -379,7 +379,7 @@ TEST_F(AdminFrameTest, UsersGridHeadingsAndCells) {
   EXPECT_EQ(grid->selectionBehavior(), QAbstractItemView::SelectRows);
 
   // A user deleted in the main window is gone at the next sign-in, with no row left over.
-  UserFile->DeleteUser("Анна");
+  state.UserFile->DeleteUser("Анна");
   FmAdmin->LoadSettings();
   EXPECT_EQ(grid->item(0, 1)->text(), "Борис");
   EXPECT_TRUE(!grid->item(1, 1) || grid->item(1, 1)->text().isEmpty());
@@ -607,8 +607,7 @@ TEST_F(AdminFrameTest, EditorButtonNeedsTheEditorInTheProgramFolder) {
 
 TEST_F(AdminFrameTest, FrameWorksWithoutTheMainWindow) {
   // Other windows' tests build the frame alone: defaults, no settings file, no store.
-  ResetSharedState();
-  TFmAdmin alone;
+  TFmAdmin alone{state};
   // Every setting's control, as other windows read it.
   const auto shown = [&alone] {
     QStringList states{alone.EAPas->text(), alone.CBFon->currentText(),

@@ -51,7 +51,7 @@ protected:
                    BuildUsersDat({{QuestionedUser("Анна", "пароль", 30), {block, block}},
                                   {MakeUser("Борис", "1"), {}}}));
     Start();
-    form = std::make_unique<TFAnketa>();
+    form = std::make_unique<TFAnketa>(state);
     FAnketa = form.get();
     TFAnketa::EditMode = false;
   }
@@ -71,19 +71,19 @@ protected:
   }
   std::vector<std::string> StoredNames() {
     std::vector<std::string> names;
-    UserFile->GetUserNames(names);
+    state.UserFile->GetUserNames(names);
     return names;
   }
   TUserRecord Stored(const std::string& name) {
     TUserRecord u;
-    UserFile->ReadUser(name, u);
+    state.UserFile->ReadUser(name, u);
     return u;
   }
   // Selects a user's entry as the main window does before "Изменить".
   void SelectForEdit(const std::string& name) {
     for (int i = 2; i < List()->count(); ++i)
       if (List()->item(i)->text().toStdString() == name) List()->setCurrentRow(i);
-    UserFile->ReadUser(name, CurrentUser);
+    state.UserFile->ReadUser(name, state.CurrentUser);
     TFAnketa::EditMode = true;
   }
   void FillAll() {
@@ -100,7 +100,7 @@ protected:
 TEST_F(AnketaTest, NewUserWithoutQuestionnaireStartsFromAnEmptyRecord) {
   Questionnaire(false);
   // The user read last carries answers; the new user must not inherit them.
-  UserFile->ReadUser("Анна", CurrentUser);
+  state.UserFile->ReadUser("Анна", state.CurrentUser);
   form->show();
   EXPECT_EQ(form->height(), 168);
   EXPECT_FALSE(form->PanelAnketa->isVisible());
@@ -122,8 +122,8 @@ TEST_F(AnketaTest, NewUserWithoutQuestionnaireStartsFromAnEmptyRecord) {
   EXPECT_EQ(vera.ExerciseCount, 0);
   EXPECT_EQ(vera.Education, "");
   EXPECT_EQ(vera.BrainDisease, "");
-  EXPECT_EQ(CurrentUserName, "Вера");
-  EXPECT_EQ(CurrentUser.Name, "Вера");
+  EXPECT_EQ(state.CurrentUserName, "Вера");
+  EXPECT_EQ(state.CurrentUser.Name, "Вера");
   // Anna's blocks are untouched behind her record.
   EXPECT_EQ(Stored("Анна").ExerciseCount, 2);
 }
@@ -144,7 +144,7 @@ TEST_F(AnketaTest, NewUserWithQuestionnaireStoresTheAnswersCut) {
 
   ASSERT_EQ(form->result(), QDialog::Accepted) << (sink.Shown.empty() ? "" : sink.Texts()[0]);
   const std::string name(QString(30, QChar(u'Ж')).toStdString());
-  EXPECT_EQ(CurrentUserName, name);
+  EXPECT_EQ(state.CurrentUserName, name);
   const TUserRecord u = Stored(name);
   EXPECT_EQ(u.Password, "12345678901234567890");
   EXPECT_EQ(u.Age, 30);
@@ -224,7 +224,7 @@ TEST_F(AnketaTest, RefusalsComeInOrderAndChangeNothing) {
     sink.Clear();
     Questionnaire(c.Questionnaire);
     form->show();
-    const std::string before = UserFile->Bytes();
+    const std::string before = state.UserFile->Bytes();
     const auto listBefore = ListTexts();
     form->EditName->setText(c.Name);
     form->EAge->setText("40");
@@ -246,7 +246,7 @@ TEST_F(AnketaTest, RefusalsComeInOrderAndChangeNothing) {
     EXPECT_EQ(sink.Shown[0].Caption, kAttention);
     EXPECT_EQ(sink.Shown[0].Icon, TMsgIcon::Warning);
     EXPECT_TRUE(form->isVisible());
-    EXPECT_EQ(UserFile->Bytes(), before);
+    EXPECT_EQ(state.UserFile->Bytes(), before);
     EXPECT_EQ(ListTexts(), listBefore);
     form->hide();
   }
@@ -261,7 +261,7 @@ TEST_F(AnketaTest, NameComparisonUsesTheStoredThirtyCharactersExactly) {
   // A stored name of exactly 30 characters to compare cut names against.
   const QString thirty = QString(30, QChar(u'Щ'));
   List()->addItem(thirty);
-  UserFile->AddUser(MakeUser(thirty.toStdString()));
+  state.UserFile->AddUser(MakeUser(thirty.toStdString()));
   const TCase cases[] = {
       {thirty + "лишнее", true},  // cut to 30, equals a stored name
       {"анна", false},            // letter case counts
@@ -298,8 +298,8 @@ TEST_F(AnketaTest, ListEntryIsTheNameAsStoredForCharactersOutsideTheCodePage) {
   // The entry must find the record, now and after the store is written and read again.
   const std::string entry = List()->item(List()->count() - 1)->text().toStdString();
   EXPECT_EQ(entry, "Кот ?");
-  EXPECT_EQ(CurrentUserName, entry);
-  UserFile->LoadFromBytes(UserFile->Bytes());
+  EXPECT_EQ(state.CurrentUserName, entry);
+  state.UserFile->LoadFromBytes(state.UserFile->Bytes());
   EXPECT_EQ(Stored(entry).Name, entry);
 }
 
@@ -422,9 +422,9 @@ TEST_F(AnketaTest, AgeThatIsNotANumberReachesTheDefaultHandler) {
 
   // In the save: nothing is stored, the current user and the list keep their state.
   sink.Clear();
-  UserFile->ReadUser("Борис", CurrentUser);
-  CurrentUserName = "Борис";
-  const std::string before = UserFile->Bytes();
+  state.UserFile->ReadUser("Борис", state.CurrentUser);
+  state.CurrentUserName = "Борис";
+  const std::string before = state.UserFile->Bytes();
   const auto listBefore = ListTexts();
   form->EditName->setText("Дима");
   form->EditPasword->setText("секрет");
@@ -433,11 +433,11 @@ TEST_F(AnketaTest, AgeThatIsNotANumberReachesTheDefaultHandler) {
   ClickNext();
   EXPECT_EQ(sink.Texts(), std::vector<std::string>{"'' is not a valid integer value"});
   EXPECT_TRUE(form->isVisible());
-  EXPECT_EQ(UserFile->Bytes(), before);
+  EXPECT_EQ(state.UserFile->Bytes(), before);
   EXPECT_EQ(ListTexts(), listBefore);
-  EXPECT_EQ(CurrentUserName, "Борис");
-  EXPECT_EQ(CurrentUser.Name, "Борис");
-  EXPECT_EQ(CurrentUser.Password, "1");
+  EXPECT_EQ(state.CurrentUserName, "Борис");
+  EXPECT_EQ(state.CurrentUser.Name, "Борис");
+  EXPECT_EQ(state.CurrentUser.Password, "1");
 }
 
 TEST_F(AnketaTest, EditShowsTheStoredAnswersUnpickedAndRenamesInPlace) {
@@ -481,10 +481,10 @@ TEST_F(AnketaTest, EditShowsTheStoredAnswersUnpickedAndRenamesInPlace) {
   const TUserRecord alla = Stored("Алла");
   EXPECT_EQ(alla.ExerciseCount, 2);
   EXPECT_EQ(alla.Age, 31);
-  LoadUserResults();
-  ASSERT_EQ(ExerciseHeaders.size(), 2u);
-  EXPECT_EQ(ExerciseHeaders[1].AnswerCount, 2);
-  EXPECT_EQ(CurrentUserName, "Алла");
+  LoadUserResults(state);
+  ASSERT_EQ(state.ExerciseHeaders.size(), 2u);
+  EXPECT_EQ(state.ExerciseHeaders[1].AnswerCount, 2);
+  EXPECT_EQ(state.CurrentUserName, "Алла");
 }
 
 TEST_F(AnketaTest, EditKeepingTheNameWithoutQuestionnaireKeepsTheAnswers) {
@@ -507,16 +507,16 @@ TEST_F(AnketaTest, EditKeepingTheNameWithoutQuestionnaireKeepsTheAnswers) {
 TEST_F(AnketaTest, EditOfAUserMissingFromTheStoreChangesNothing) {
   Questionnaire(false);
   SelectForEdit("Борис");
-  CurrentUser.Name = "Призрак";  // the record is gone from the store
+  state.CurrentUser.Name = "Призрак";  // the record is gone from the store
   form->show();
-  const std::string before = UserFile->Bytes();
+  const std::string before = state.UserFile->Bytes();
   form->EditName->setText("Новое имя");
   ClickNext();
   EXPECT_EQ(sink.Texts(), std::vector<std::string>{"Пользователь в файле не найден!"});
   EXPECT_TRUE(form->isVisible());
-  EXPECT_EQ(UserFile->Bytes(), before);
+  EXPECT_EQ(state.UserFile->Bytes(), before);
   EXPECT_EQ(List()->currentItem()->text(), "Борис");
-  EXPECT_EQ(CurrentUser.Name, "Призрак");
+  EXPECT_EQ(state.CurrentUser.Name, "Призрак");
 }
 
 TEST_F(AnketaTest, ModalResultOkAfterSaveAndCancelOnEsc) {
@@ -527,14 +527,14 @@ TEST_F(AnketaTest, ModalResultOkAfterSaveAndCancelOnEsc) {
   });
   EXPECT_EQ(form->exec(), QDialog::Accepted);
 
-  const std::string before = UserFile->Bytes();
+  const std::string before = state.UserFile->Bytes();
   QTimer::singleShot(0, form.get(), [this] {
     form->EditName->setText("Зоя");
     QTest::keyClick(form.get(), Qt::Key_Escape);
   });
   EXPECT_EQ(form->exec(), QDialog::Rejected);
-  EXPECT_EQ(UserFile->Bytes(), before);
-  EXPECT_EQ(CurrentUserName, "Жанна");
+  EXPECT_EQ(state.UserFile->Bytes(), before);
+  EXPECT_EQ(state.CurrentUserName, "Жанна");
 
   // Enter in the name box is "Дальше".
   QTimer::singleShot(0, form.get(), [this] {
@@ -542,7 +542,7 @@ TEST_F(AnketaTest, ModalResultOkAfterSaveAndCancelOnEsc) {
     QTest::keyClick(form->EditName, Qt::Key_Return);
   });
   EXPECT_EQ(form->exec(), QDialog::Accepted);
-  EXPECT_EQ(CurrentUserName, "Зоя");
+  EXPECT_EQ(state.CurrentUserName, "Зоя");
 }
 
 TEST_F(AnketaTest, NewUserFromTheListReachesTheMenuAtOnce) {
@@ -555,7 +555,7 @@ TEST_F(AnketaTest, NewUserFromTheListReachesTheMenuAtOnce) {
   main->ListNamesDblClick();
   EXPECT_TRUE(FmMenu->isVisibleTo(main.get()));
   EXPECT_EQ(FmMenu->LName->text(), "Юля");
-  EXPECT_EQ(CurrentUser.Name, "Юля");
+  EXPECT_EQ(state.CurrentUser.Name, "Юля");
   EXPECT_EQ(ListTexts().back(), "Юля");
 }
 

@@ -41,6 +41,7 @@ class EditWindowTest : public ::testing::Test {
 protected:
   TScopedRecordingSink sink;
   TEditStage stage;
+  TSharedState& state = stage.state;
   TTempFolder& folder = stage.folder;
   TUserFile& store = stage.store;
   TFmAdmin& admin = stage.admin;
@@ -51,7 +52,7 @@ protected:
   TFEdit* edit = nullptr;
 
   void SetUp() override {
-    edit = new TFEdit();
+    edit = new TFEdit(state);
     FEdit = edit;
   }
   void TearDown() override { delete edit; }
@@ -416,9 +417,9 @@ TEST_F(EditWindowTest, MissingAnswerFileEndsTheClickWithAnEmptyTable) {
 }
 
 TEST_F(EditWindowTest, NoCompleteSetAndNoEntrySelSetShowNothing) {
-  CurrentUser.ExerciseCount = 3;
-  ExerciseHeaders.push_back(MakeHeader(0));  // a damaged header
-  ExerciseAnswers.push_back({MakeAnswer(1, "кот", false)});
+  state.CurrentUser.ExerciseCount = 3;
+  state.ExerciseHeaders.push_back(MakeHeader(0));  // a damaged header
+  state.ExerciseAnswers.push_back({MakeAnswer(1, "кот", false)});
   Open(3, 1);
   EXPECT_EQ(edit->sListBox1->count(), 0);
   EXPECT_EQ(Cell(0, 0), "");

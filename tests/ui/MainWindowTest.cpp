@@ -61,7 +61,7 @@ protected:
 
 TEST_F(MainWindowTest, FirstStartInAnEmptyFolderAndExitWritesAnEmptyStore) {
   Start(false);
-  EXPECT_EQ(ProgramFolder, temp.Path());
+  EXPECT_EQ(state.ProgramFolder, temp.Path());
   EXPECT_EQ(ListEntries(), (std::vector<QString>{"<Новый пользователь>", "Администратор"}));
   EXPECT_EQ(List()->currentRow(), 0);
   EXPECT_TRUE(main->BoxPersona->isHidden());
@@ -82,8 +82,8 @@ TEST_F(MainWindowTest, FirstStartInAnEmptyFolderAndExitWritesAnEmptyStore) {
   ASSERT_TRUE(FileExists(temp / "Users.dat"));
   EXPECT_EQ(ReadWholeFile(temp / "Users.dat"), "");
   EXPECT_FALSE(FileExists(temp / "Config.ini"));  // only OK in the frame writes it
-  EXPECT_EQ(UserFile, nullptr);
-  EXPECT_EQ(IniFile, nullptr);
+  EXPECT_EQ(state.UserFile, nullptr);
+  EXPECT_EQ(state.IniFile, nullptr);
 }
 
 TEST_F(MainWindowTest, StoredUsersFollowTheFixedEntriesAndAreWrittenBackUnchanged) {
@@ -98,8 +98,8 @@ TEST_F(MainWindowTest, StoredUsersFollowTheFixedEntriesAndAreWrittenBackUnchange
 TEST_F(MainWindowTest, SelectingEntriesReadsTheUserAndTogglesThePopupItems) {
   Start();
   List()->setCurrentRow(Row("Анна"));
-  EXPECT_EQ(CurrentUser.Name, "Анна");
-  EXPECT_EQ(CurrentUser.Password, "abc");
+  EXPECT_EQ(state.CurrentUser.Name, "Анна");
+  EXPECT_EQ(state.CurrentUser.Password, "abc");
   EXPECT_TRUE(main->N3->isVisible());
   EXPECT_TRUE(main->N4->isVisible());
 
@@ -113,7 +113,7 @@ TEST_F(MainWindowTest, SelectingEntriesReadsTheUserAndTogglesThePopupItems) {
   List()->setCurrentRow(Row("Анна"));
   EXPECT_FALSE(main->N3->isVisible());
   List()->setCurrentRow(Row("Борис"));
-  EXPECT_EQ(CurrentUser.Name, "Борис");
+  EXPECT_EQ(state.CurrentUser.Name, "Борис");
   EXPECT_TRUE(main->N3->isVisible());
 }
 
@@ -156,7 +156,7 @@ TEST_F(MainWindowTest, ChoosingOpensTheBoxForTheEntry) {
   Choose("Администратор");
   EXPECT_FALSE(main->BoxPersona->isHidden());
   EXPECT_EQ(main->BoxPersona->title(), "Администратор");
-  EXPECT_EQ(CurrentUserName, "Администратор");
+  EXPECT_EQ(state.CurrentUserName, "Администратор");
   EXPECT_TRUE(main->BDel->isHidden());
   EXPECT_TRUE(main->Label2->isEnabled());
   EXPECT_FALSE(main->EPasword->isHidden());
@@ -164,7 +164,7 @@ TEST_F(MainWindowTest, ChoosingOpensTheBoxForTheEntry) {
   main->EPasword->setText("typed");
   Choose("Анна");
   EXPECT_EQ(main->BoxPersona->title(), "Анна");
-  EXPECT_EQ(CurrentUserName, "Анна");
+  EXPECT_EQ(state.CurrentUserName, "Анна");
   EXPECT_FALSE(main->BDel->isHidden());
   EXPECT_TRUE(main->EPasword->text().isEmpty());
 
@@ -321,7 +321,7 @@ TEST_F(MainWindowTest, DeletingAUserAsksAndWithProtectionWantsTheUsersPassword) 
     if (c.Deleted) {
       EXPECT_EQ(List()->currentRow(), -1);
     }
-    EXPECT_EQ(UserFile->FindUser("Анна"), !c.Deleted);
+    EXPECT_EQ(state.UserFile->FindUser("Анна"), !c.Deleted);
 
     main.reset();
     const auto names = StoredNames();
@@ -368,14 +368,14 @@ TEST_F(MainWindowTest, NewUserEntryOpensTheQuestionnaireAndOnlyItsOkLeadsToTheMe
   for (const bool created : {false, true}) {
     SCOPED_TRACE(created);
     Start();
-    TFAnketa anketa;
+    TFAnketa anketa{state};
     FAnketa = &anketa;
     bool opened = false;
     QTimer::singleShot(0, [&] {
       opened = anketa.isVisible();
       if (created) {
         // As the questionnaire does: the new user becomes current, then OK.
-        CurrentUserName = "Борис";
+        state.CurrentUserName = "Борис";
         anketa.accept();
       } else {
         anketa.reject();
@@ -398,7 +398,7 @@ TEST_F(MainWindowTest, AnUnreadableStoreIsReportedAndNeverOverwritten) {
   EXPECT_EQ(sink.Shown.size(), 1u);
   EXPECT_EQ(List()->count(), 2);
   EXPECT_EQ(List()->currentRow(), 0);
-  ASSERT_TRUE(IniFile);
+  ASSERT_TRUE(state.IniFile);
   main.reset();
   std::error_code ec;
   EXPECT_TRUE(std::filesystem::is_symlink(temp / "Users.dat", ec));

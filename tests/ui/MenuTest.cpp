@@ -65,7 +65,7 @@ protected:
                                   UserWith("Лена", {6, 2}, 2)}));
     Start();
     if (!FTest) {
-      FTest = new TFTest;
+      FTest = new TFTest(state);
       ownTest = true;
     }
   }
@@ -83,8 +83,8 @@ protected:
     QTimer::singleShot(0, FTest, [this] {
       if (!FTest->isVisible()) return;
       runShown = true;
-      runVariant = ItemCount > 0 ? Items[0].Variants[1] : "";
-      runWarmUp = WarmUp;
+      runVariant = state.ItemCount > 0 ? state.Items[0].Variants[1] : "";
+      runWarmUp = state.WarmUp;
       runCaptions = (FTest->LEx->text() + "|" + FTest->LNab->text()).toStdString();
       FTest->done(QDialog::Rejected);
     });
@@ -132,8 +132,8 @@ TEST_F(MenuTest, RefreshShowsWhereEachUserStands) {
     EXPECT_EQ(FmMenu->BTest->isEnabled(), c.Test);
     EXPECT_EQ(FmMenu->BResult->isEnabled(), c.Results);
     EXPECT_TRUE(FmMenu->BHelp->isEnabled());
-    EXPECT_EQ(std::to_string(CurrentExercise), c.Tab);
-    EXPECT_EQ(ExerciseFolderCount, 2);
+    EXPECT_EQ(std::to_string(state.CurrentExercise), c.Tab);
+    EXPECT_EQ(state.ExerciseFolderCount, 2);
   }
 }
 
@@ -179,16 +179,16 @@ TEST_F(MenuTest, MessagesComeUpOverTheMenuAsItStandsAtThatStep) {
 
 TEST_F(MenuTest, DamagedHeaderIsReportedAndTheExerciseCountsAsFinished) {
   // Гена's only block: 5 answers, pictures per set overwritten with 0.
-  ASSERT_TRUE(UserFile->FindUser("Гена"));
-  const int64_t at = UserFile->Position() + TUserRecord::Size + 4;
-  std::string bytes = UserFile->Bytes();
+  ASSERT_TRUE(state.UserFile->FindUser("Гена"));
+  const int64_t at = state.UserFile->Position() + TUserRecord::Size + 4;
+  std::string bytes = state.UserFile->Bytes();
   PutInt32At(bytes, static_cast<std::size_t>(at), 0);
-  UserFile->LoadFromBytes(bytes);
+  state.UserFile->LoadFromBytes(bytes);
 
   ShowMenuFor("Гена");
   EXPECT_EQ(sink.Texts(), std::vector<std::string>{kDamagedStoreMessage});
   EXPECT_EQ(FmMenu->LTab->text(), "2");
-  EXPECT_EQ(SetsDone, 0);
+  EXPECT_EQ(state.SetsDone, 0);
   EXPECT_FALSE(Shown(FmMenu->sPanel1));
   EXPECT_TRUE(FmMenu->BTest->isEnabled());
 }
@@ -197,7 +197,7 @@ TEST_F(MenuTest, AUserWhoseResultsCannotBeReadIsOfferedNothingThatNeedsThem) {
   // The lab-scale store cut inside user 100's records, with exercise folders up to 31, so
   // that the whole users before it may go on to a 31st exercise.
   for (int e = 3; e <= 31; ++e) temp.MakeDir("Картинки/Упражнение" + std::to_string(e));
-  UserFile->LoadFromBytes(CutLabScaleUsersDat(100));
+  state.UserFile->LoadFromBytes(CutLabScaleUsersDat(100));
   // Signed in as the main window does it: a failure goes to the default handler.
   auto signIn = [this](const std::string& name) {
     sink.Clear();
@@ -208,14 +208,14 @@ TEST_F(MenuTest, AUserWhoseResultsCannotBeReadIsOfferedNothingThatNeedsThem) {
   ASSERT_TRUE(FmMenu->BResult->isEnabled());
   ASSERT_TRUE(FmMenu->BTest->isEnabled());
   ASSERT_EQ(FmMenu->LTab->text(), "31");
-  ASSERT_EQ(ExerciseHeaders.size(), 30u);
+  ASSERT_EQ(state.ExerciseHeaders.size(), 30u);
 
   signIn("Пользователь 100");
   EXPECT_EQ(sink.Texts(), std::vector<std::string>{kDamagedStoreMessage});
-  EXPECT_EQ(CurrentUser.Name, "Пользователь 100");
+  EXPECT_EQ(state.CurrentUser.Name, "Пользователь 100");
   EXPECT_EQ(FmMenu->LName->text(), "Пользователь 100");
-  EXPECT_TRUE(ExerciseHeaders.empty());
-  EXPECT_TRUE(ExerciseAnswers.empty());
+  EXPECT_TRUE(state.ExerciseHeaders.empty());
+  EXPECT_TRUE(state.ExerciseAnswers.empty());
   EXPECT_FALSE(FmMenu->BResult->isEnabled());
   EXPECT_FALSE(FmMenu->BTest->isEnabled());
   EXPECT_FALSE(Shown(FmMenu->sPanel1));
@@ -236,15 +236,15 @@ TEST_F(MenuTest, AUserWhoseResultsCannotBeReadIsOfferedNothingThatNeedsThem) {
   EXPECT_TRUE(sink.Texts().empty());
   EXPECT_TRUE(FmMenu->BResult->isEnabled());
   EXPECT_TRUE(FmMenu->BTest->isEnabled());
-  EXPECT_EQ(ExerciseHeaders.size(), 30u);
+  EXPECT_EQ(state.ExerciseHeaders.size(), 30u);
 }
 
 TEST_F(MenuTest, HelpButtonFollowsTheHelpFileAndAnUnknownUserLeavesNothingOfTheOneBefore) {
   ShowMenuFor("Аня");
   ASSERT_TRUE(FmMenu->BHelp->isEnabled());
-  ASSERT_FALSE(ExerciseHeaders.empty());
+  ASSERT_FALSE(state.ExerciseHeaders.empty());
   std::filesystem::remove(temp / "Описание.mht");
-  CurrentUserName = "Никто";
+  state.CurrentUserName = "Никто";
   sink.Clear();
   EXPECT_THROW(FmMenu->RefreshMenu(), EError);
   EXPECT_FALSE(FmMenu->BHelp->isEnabled());
@@ -255,9 +255,9 @@ TEST_F(MenuTest, HelpButtonFollowsTheHelpFileAndAnUnknownUserLeavesNothingOfTheO
   EXPECT_FALSE(Shown(FmMenu->sPanel1));
   EXPECT_FALSE(FmMenu->BTest->isEnabled());
   EXPECT_FALSE(FmMenu->BResult->isEnabled());
-  EXPECT_TRUE(CurrentUser.Name.empty());
-  EXPECT_TRUE(ExerciseHeaders.empty());
-  EXPECT_TRUE(ExerciseAnswers.empty());
+  EXPECT_TRUE(state.CurrentUser.Name.empty());
+  EXPECT_TRUE(state.ExerciseHeaders.empty());
+  EXPECT_TRUE(state.ExerciseAnswers.empty());
 }
 
 TEST_F(MenuTest, TestRunsTheNextSetThenRefreshesAndShowsResults) {
@@ -282,7 +282,7 @@ TEST_F(MenuTest, WarmUpRunsTheWarmUpSetAndKeepsTheCounters) {
   EXPECT_TRUE(runWarmUp);
   EXPECT_EQ(runVariant, "разминка");
   EXPECT_EQ(runCaptions, "Разминка|");
-  EXPECT_TRUE(WarmUp);
+  EXPECT_TRUE(state.WarmUp);
   EXPECT_FALSE(Shown(FmResult));
   EXPECT_EQ(FmMenu->LTab->text(), "2");
   EXPECT_EQ(FmMenu->LP->text(), "2");
@@ -295,8 +295,8 @@ TEST_F(MenuTest, LaterSetOfAnotherSizeIsRefusedAtTheMenu) {
   // Лена has done set 1 of exercise 2, of two pictures; set 2 holds three.
   WriteSetFolder(temp, "Картинки/Упражнение2/Набор2", 3, SimpleSetLines(3, {"кот"}));
   ShowMenuFor("Лена");
-  ASSERT_EQ(SetsDone, 1);
-  const std::string before = UserFile->Bytes();
+  ASSERT_EQ(state.SetsDone, 1);
+  const std::string before = state.UserFile->Bytes();
   sink.Clear();
   CloseRunWhenShown();
   QTest::mouseClick(FmMenu->BTest, Qt::LeftButton);
@@ -307,7 +307,7 @@ TEST_F(MenuTest, LaterSetOfAnotherSizeIsRefusedAtTheMenu) {
                 "должны содержать одинаковое количество картинок!\rКартинок в этом наборе: 3, "
                 "в первом наборе упражнения: 2.\rПроверьте файл: \r" +
                 temp / "Картинки/Упражнение2/Набор2/Набор.txt"});
-  EXPECT_EQ(UserFile->Bytes(), before);
+  EXPECT_EQ(state.UserFile->Bytes(), before);
   EXPECT_EQ(FmMenu->LP->text(), "1");
   EXPECT_TRUE(Shown(FmResult));  // as after any set that cannot run
 }
@@ -340,7 +340,7 @@ TEST_F(MenuTest, LongNameSqueezesNoLabel) {
                                "Константин Константинопольский"};
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
-    UserFile->AddUser(MakeUser(name));
+    state.UserFile->AddUser(MakeUser(name));
     ShowMenuFor(name);
     main->show();
     QTest::qWait(50);
@@ -357,8 +357,8 @@ TEST_F(MenuTest, BackHidesTheMenuOnly) {
   ShowMenuFor("Аня");
   QTest::mouseClick(FmMenu->Bback, Qt::LeftButton);
   EXPECT_FALSE(Shown(FmMenu));
-  EXPECT_EQ(CurrentUserName, "Аня");
-  EXPECT_EQ(CurrentExercise, 2);
+  EXPECT_EQ(state.CurrentUserName, "Аня");
+  EXPECT_EQ(state.CurrentExercise, 2);
 }
 
 }  // namespace

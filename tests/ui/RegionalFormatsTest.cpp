@@ -63,7 +63,8 @@ TEST(RegionalFormats, SecondsTextAndStoredStartFollowTheSystemOrElseAreRussian) 
 TEST(RegionalFormats, TheRunRecordsTheStartInTheStoredForm) {
   TLocaleVariables variables;
   variables.Use(nullptr, nullptr, nullptr, "C.UTF-8");
-  TFTest window;
+  TSharedState state;
+  TFTest window{state};
   const QString started = QString::fromStdString(window.Run.Env.Now());
   EXPECT_TRUE(QRegularExpression("^\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d$")
                   .match(started)

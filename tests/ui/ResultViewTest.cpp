@@ -58,22 +58,22 @@ protected:
   TTempFolder folder;
   TUserFile store;
   TScopedRecordingSink sink;
-  TFmAdmin admin;
-  TFmResult frame;
+  TSharedState state;
+  TFmAdmin admin{state};
+  TFmResult frame{state};
 
   void SetUp() override {
     SetDecimalPoint(",");
     FmResult = &frame;
     store.LoadFromBytes(BuildUsersDat(ResultsSampleUsers()));
-    UserFile = &store;
-    store.ReadUser("Иванов", CurrentUser);
-    LoadUserResults();
+    state.UserFile = &store;
+    store.ReadUser("Иванов", state.CurrentUser);
+    LoadUserResults(state);
     frame.resize(1000, 700);
   }
   void TearDown() override {
     FmResult = nullptr;
     SetDecimalPoint("");
-    ResetSharedState();
     SelExercise = SelSet = 0;
   }
 
@@ -254,8 +254,8 @@ TEST_F(ResultViewTest, FitsTheMainWindowOnEveryNode) {
   for (int k = 1; k <= 20; ++k)
     blocks.push_back({MakeHeader(1, "14.12.2026 10:00:00"), {MakeAnswer(1, "x", true, 10)}});
   store.LoadFromBytes(BuildUsersDat({{MakeUser("Гость"), blocks}}));
-  store.ReadUser("Гость", CurrentUser);
-  LoadUserResults();
+  store.ReadUser("Гость", state.CurrentUser);
+  LoadUserResults(state);
   frame.FillTree();
   for (QTreeWidgetItem* node : {Node(0), Node(1), Node(1, 1)}) {
     SCOPED_TRACE(node->text(0).toStdString());
@@ -267,7 +267,7 @@ TEST_F(ResultViewTest, FitsTheMainWindowOnEveryNode) {
 
 // Blocks for the table at its tightest: a set of thirty pictures with long answers, the same
 // with long picture names, an exercise of ten sets, and twelve blocks for the user node.
-void LoadLongResults(TUserFile& store, const std::string& longAnswer) {
+void LoadLongResults(TSharedState& state, TUserFile& store, const std::string& longAnswer) {
   std::vector<TAnswerRecord> thirty;  // one set of thirty pictures with long answers
   for (int i = 1; i <= 30; ++i) thirty.push_back(MakeAnswer(i, longAnswer, i % 3 == 0, 12345));
   std::vector<TAnswerRecord> named = thirty;  // and with picture names of 30 characters
@@ -282,8 +282,8 @@ void LoadLongResults(TUserFile& store, const std::string& longAnswer) {
                                        {MakeHeader(12), tenSets}};
   for (int k = 4; k <= 12; ++k) blocks.push_back({MakeHeader(1), {MakeAnswer(1, "x", true)}});
   store.LoadFromBytes(BuildUsersDat({{MakeUser("Иванов"), blocks}}));
-  store.ReadUser("Иванов", CurrentUser);
-  LoadUserResults();
+  store.ReadUser("Иванов", state.CurrentUser);
+  LoadUserResults(state);
 }
 
 const std::string kLongAnswer = "длинный ответ из тридцати букв";  // 30 characters
@@ -294,7 +294,7 @@ const std::string kLongAnswer = "длинный ответ из тридцати
 // cut, and a text cut short (an answer, a picture name) shows whole in its tooltip.
 TEST_F(ResultViewTest, TableFitsItsFrameWithAVerticalScrollBarOnly) {
   ASSERT_EQ(QString::fromStdString(kLongAnswer).size(), 30);
-  LoadLongResults(store, kLongAnswer);
+  LoadLongResults(state, store, kLongAnswer);
   frame.resize(716, 552);
   frame.show();
   frame.FillTree();
@@ -326,7 +326,7 @@ TEST_F(ResultViewTest, TableFitsItsFrameWithAVerticalScrollBarOnly) {
 // The same under every shipped skin: their headings have wider padding, which the frame
 // measures before it shares the room out.
 TEST_F(ResultViewTest, TableFitsItsFrameUnderEveryLook) {
-  LoadLongResults(store, kLongAnswer);
+  LoadLongResults(state, store, kLongAnswer);
   frame.resize(716, 552);
   frame.show();
   frame.FillTree();
@@ -406,8 +406,8 @@ TEST_F(ResultViewTest, MarksOfManyBarsStayApartAndInsideThePlot) {
     blocks.push_back(
         {MakeHeader(2), {MakeAnswer(1, "x", true, 7 * k + 10), MakeAnswer(2, "x", false, 7 * k)}});
   store.LoadFromBytes(BuildUsersDat({{MakeUser("Гость"), blocks}}));
-  store.ReadUser("Гость", CurrentUser);
-  LoadUserResults();
+  store.ReadUser("Гость", state.CurrentUser);
+  LoadUserResults(state);
   frame.resize(716, 552);  // the main window's client area
   frame.show();
   frame.FillTree();
@@ -436,8 +436,8 @@ TEST_F(ResultViewTest, EveryBarOfAFullSetKeepsItsLabel) {
     for (int k = 1; k <= pictures; ++k)
       answers.push_back(MakeAnswer(k, "кот", k % 3 == 0, 12300 + k));
     store.LoadFromBytes(BuildUsersDat({{MakeUser("Гость"), {{MakeHeader(pictures), answers}}}}));
-    store.ReadUser("Гость", CurrentUser);
-    LoadUserResults();
+    store.ReadUser("Гость", state.CurrentUser);
+    LoadUserResults(state);
     frame.resize(716, 552);  // the main window's client area
     frame.show();
     frame.FillTree();
@@ -471,7 +471,8 @@ TEST_F(ResultViewTest, CheckNilCountsSkippedAnswersAtOnce) {
   EXPECT_EQ(SelSet, 1);
 
   int32_t first = 0;
-  EXPECT_DOUBLE_EQ(AverageAnswerTime(first, 0, 2), 55);  // the unit's function follows it too
+  EXPECT_DOUBLE_EQ(AverageAnswerTime(state, first, 0, 2),
+                   55);  // the unit's function follows it too
   EXPECT_EQ(first, 1);
 }
 
@@ -543,8 +544,8 @@ TEST_F(ResultViewTest, ExportAddsXlsAndLeavesTheCurrentUserInPlace) {
   EXPECT_EQ(ReadWholeFile(File("Итог.txt")), bytes);
 
   // Everything after the export works on Иванов again.
-  EXPECT_EQ(CurrentUser.Name, "Иванов");
-  ASSERT_EQ(ExerciseHeaders.size(), 3u);
+  EXPECT_EQ(state.CurrentUser.Name, "Иванов");
+  ASSERT_EQ(state.ExerciseHeaders.size(), 3u);
   Click(Node(1, 1));
   EXPECT_EQ(frame.Cell(5, 1), "кот");
   EXPECT_EQ(SelExercise, 1);
@@ -616,7 +617,7 @@ TEST_F(ResultViewTest, SavingOverAFileAsksAboutTheFileThatIsWritten) {
   SetMessageSink(&sink);
 }
 
-TEST_F(ResultViewTest, UnwritableExportIsReportedWithTheCurrentUserRestored) {
+TEST_F(ResultViewTest, UnwritableExportIsReportedWithTheCurrentUserInPlace) {
   frame.FillTree();
   const std::string target = File("нет такой папки/Итог");
   sink.Files = {target};
@@ -626,8 +627,8 @@ TEST_F(ResultViewTest, UnwritableExportIsReportedWithTheCurrentUserRestored) {
   ASSERT_EQ(sink.Shown.size(), 2u);
   EXPECT_EQ(sink.Shown[1].Kind, "message");
   EXPECT_NE(sink.Shown[1].Text.find(target + ".xls"), std::string::npos) << sink.Shown[1].Text;
-  EXPECT_EQ(CurrentUser.Name, "Иванов");
-  EXPECT_EQ(ExerciseHeaders.size(), 3u);
+  EXPECT_EQ(state.CurrentUser.Name, "Иванов");
+  EXPECT_EQ(state.ExerciseHeaders.size(), 3u);
 
   sink.Files = {target};
   EXPECT_THROW(frame.N6Click(), EInOutError);
@@ -656,13 +657,13 @@ TEST_F(ResultViewTest, AFailedSaveReachedThroughItsSignalIsShownThere) {
     EXPECT_EQ(sink.Shown[1].Kind, "message");
     EXPECT_NE(sink.Shown[1].Text.find(target), std::string::npos) << sink.Shown[1].Text;
   }
-  EXPECT_EQ(CurrentUser.Name, "Иванов");
+  EXPECT_EQ(state.CurrentUser.Name, "Иванов");
 }
 
 TEST_F(ResultViewTest, ExportOfALabStoreCutInsideOneUserWritesTheOthersAndNamesIt) {
   store.LoadFromBytes(CutLabScaleUsersDat(100));
-  store.ReadUser("Пользователь 1", CurrentUser);
-  LoadUserResults();
+  store.ReadUser("Пользователь 1", state.CurrentUser);
+  LoadUserResults(state);
   frame.FillTree();
   frame.show();
   sink.Files = {File("Итог")};
@@ -699,8 +700,8 @@ TEST_F(ResultViewTest, ExportOfALabStoreCutInsideOneUserWritesTheOthersAndNamesI
   EXPECT_EQ(sink.Shown[1].Caption, "Внимание!");
   EXPECT_EQ(sink.Shown[1].Icon, TMsgIcon::Warning);
   // The view goes on with the user shown before.
-  EXPECT_EQ(CurrentUser.Name, "Пользователь 1");
-  EXPECT_EQ(ExerciseHeaders.size(), 30u);
+  EXPECT_EQ(state.CurrentUser.Name, "Пользователь 1");
+  EXPECT_EQ(state.ExerciseHeaders.size(), 30u);
 }
 
 }  // namespace

@@ -87,11 +87,11 @@ protected:
   }
   // What a run adds: a new user, and an exercise with one answer for Анна.
   void AddRecordsOfARun() {
-    UserFile->AddUser(MakeUser("Новичок"));
+    state.UserFile->AddUser(MakeUser("Новичок"));
     TUserRecord anna;
-    UserFile->ReadUser("Анна", anna);
-    UserFile->AddExercise(anna, MakeHeader(5));
-    UserFile->AddAnswer(MakeAnswer(1, "кот", true));
+    state.UserFile->ReadUser("Анна", anna);
+    state.UserFile->AddExercise(anna, MakeHeader(5));
+    state.UserFile->AddAnswer(MakeAnswer(1, "кот", true));
   }
   // The run's records are all in the store at `path`.
   void ExpectRecordsOfTheRun(const std::string& path, bool withStoredUsers) {
@@ -237,8 +237,8 @@ TEST_F(StoreSafetyTest, AFolderPutInPlaceOfTheProgramsOwnGetsNothingFromIt) {
   temp.WriteFile("app/Config.ini", "[Настройки]\r\nАнкета=1\r\n");
   TInstanceLock lock(app);
   ASSERT_TRUE(lock.Acquire());
-  ResetSharedState();
-  main = std::make_unique<TMainForm>(app, lock);
+  state = TSharedState{};
+  main = std::make_unique<TMainForm>(state, app, lock);
   AddRecordsOfARun();
 
   // mv app app.old; cp -a app.old app; the second program there adds Глеб and quits.
@@ -307,7 +307,7 @@ TEST_F(StoreSafetyTest, AStoreUnreadAtStartIsNeverWrittenOverAndTheRunsAdditions
   ASSERT_EQ(symlink("/proc/self/mem", (temp / "Users.dat").c_str()), 0);
   Start();
   ASSERT_EQ(person.Shown.size(), 1u);  // the reading error
-  UserFile->AddUser(MakeUser("Новичок"));
+  state.UserFile->AddUser(MakeUser("Новичок"));
   person.Clear();
   main.reset();
   EXPECT_TRUE(fs::is_symlink(temp / "Users.dat"));
@@ -344,18 +344,18 @@ TEST_F(StoreSafetyTest, AStoreThatCannotBeSavedIsReportedOnceAtStartAndTheProgra
 
 // What the program can read of every user in the list, as the menu reads it: the record and
 // the results, or the store's message.
-std::vector<std::string> ResultsOfEveryListedUser(QListWidget* list) {
+std::vector<std::string> ResultsOfEveryListedUser(TSharedState& state, QListWidget* list) {
   std::vector<std::string> read;
   for (int i = 2; i < list->count(); ++i) {
     const std::string name = list->item(i)->text().toStdString();
     std::string got = name + "|";
     try {
-      UserFile->ReadUser(name, CurrentUser);
-      got += UserBytes(CurrentUser);
-      LoadUserResults();
-      for (std::size_t k = 0; k < ExerciseHeaders.size(); ++k) {
-        got += "|" + HeaderBytes(ExerciseHeaders[k]);
-        for (const TAnswerRecord& a : ExerciseAnswers[k]) got += AnswerBytes(a);
+      state.UserFile->ReadUser(name, state.CurrentUser);
+      got += UserBytes(state.CurrentUser);
+      LoadUserResults(state);
+      for (std::size_t k = 0; k < state.ExerciseHeaders.size(); ++k) {
+        got += "|" + HeaderBytes(state.ExerciseHeaders[k]);
+        for (const TAnswerRecord& a : state.ExerciseAnswers[k]) got += AnswerBytes(a);
       }
     } catch (const EError& e) {
       got += e.what();
@@ -376,18 +376,18 @@ TEST_F(StoreSafetyTest, AUserCreatedOnACutStoreKeepsTheResultsOfItsRun) {
   Start();
   EXPECT_EQ(person.Texts(), std::vector<std::string>{kStoreDamagedText});
   ASSERT_EQ(main->ListNames->count(), 2 + 101);
-  const std::vector<std::string> before = ResultsOfEveryListedUser(main->ListNames);
+  const std::vector<std::string> before = ResultsOfEveryListedUser(state, main->ListNames);
   FmAdmin->CAnketa->setChecked(false);
   FmAdmin->CPasword->setChecked(false);
   FmAdmin->TMax->setValue(1);
 
   // The previous user in the menu, then the new one from the list.
-  CurrentUserName = "Пользователь 7";
+  state.CurrentUserName = "Пользователь 7";
   FmMenu->show();
   FmMenu->RefreshMenu();
-  TFAnketa anketa;
+  TFAnketa anketa{state};
   FAnketa = &anketa;
-  TFTest run;
+  TFTest run{state};
   FTest = &run;
   run.SetTickInterval(2);
   main->ListNames->setCurrentRow(0);
@@ -433,7 +433,7 @@ TEST_F(StoreSafetyTest, AUserCreatedOnACutStoreKeepsTheResultsOfItsRun) {
   person.Clear();
   Start();
   EXPECT_EQ(person.Texts(), std::vector<std::string>{kStoreDamagedText});
-  std::vector<std::string> after = ResultsOfEveryListedUser(main->ListNames);
+  std::vector<std::string> after = ResultsOfEveryListedUser(state, main->ListNames);
   const auto added = std::find_if(after.begin(), after.end(), [](const std::string& r) {
     return r.rfind("NewAfterCut|", 0) == 0;
   });
@@ -453,10 +453,10 @@ TEST_F(StoreSafetyTest, AUserCreatedOnACutStoreKeepsTheResultsOfItsRun) {
   EXPECT_EQ(FmMenu->LName->text(), "NewAfterCut");
   EXPECT_EQ(FmMenu->LP->text(), "1");
   ASSERT_TRUE(FmMenu->BResult->isEnabled());
-  ASSERT_EQ(ExerciseHeaders.size(), 1u);
-  EXPECT_EQ(ExerciseHeaders[0].PicturesPerSet, 2);
-  ASSERT_EQ(ExerciseAnswers[0].size(), 2u);
-  for (const TAnswerRecord& a : ExerciseAnswers[0]) {
+  ASSERT_EQ(state.ExerciseHeaders.size(), 1u);
+  EXPECT_EQ(state.ExerciseHeaders[0].PicturesPerSet, 2);
+  ASSERT_EQ(state.ExerciseAnswers[0].size(), 2u);
+  for (const TAnswerRecord& a : state.ExerciseAnswers[0]) {
     EXPECT_EQ(a.AnswerText, "кот");
     EXPECT_TRUE(a.Correct);
   }

@@ -13,8 +13,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "fixtures/PipedFile.h"
 #include "fixtures/RunStage.h"
@@ -31,9 +33,27 @@
 
 namespace {
 
+// Calls `before` as each tick of a timer arrives, ahead of whatever its timeout is connected to.
+class TBeforeTick : public QObject {
+public:
+  TBeforeTick(QTimer* timer, std::function<void()> before) : before_(std::move(before)) {
+    timer->installEventFilter(this);
+  }
+
+protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Timer) before_();
+    return false;
+  }
+
+private:
+  std::function<void()> before_;
+};
+
 class RunWindow : public ::testing::Test {
 protected:
   TRunStage stage;
+  TSharedState& state = stage.state;
   TTempFolder& temp = stage.temp;
   TUserFile& store = stage.store;
   TScopedRecordingSink messages;
@@ -42,7 +62,7 @@ protected:
 // Every notice, the wait for pictures at its longest included, keeps within the picture
 // area beside the left panel on a screen 1024 pixels wide.
 TEST_F(RunWindow, NoticesKeepWithinThePictureAreaOfASmallScreen) {
-  TFTest window;
+  TFTest window{state};
   window.resize(1024, 768);
   const std::string longestWait = std::string(kPreparingNotice) + "\n\nГотово 60 из 60.\n\n" +
                                   kPreparingGoesOnNotice + "\n\n" + kSlowPreparingNotice;
@@ -64,13 +84,13 @@ TEST_F(RunWindow, TwoSetExerciseEndsWithBothSetsInTheStore) {
   WriteJpeg(set1 + "2.jpg", 320, 240, 40, 90, 200);
   WriteJpeg(set1 + "3.jpg", 640, 480, 230, 200, 40);
   WriteJpeg(set1 + "4.jpg", 400, 300, 60, 170, 80);
-  ASSERT_TRUE(LoadSet(set1));
+  ASSERT_TRUE(LoadSet(state, set1));
 
-  TFmAdmin admin;
+  TFmAdmin admin{state};
   admin.TMax->setValue(1);  // 10 ticks for set 1
   admin.TMin->setValue(5);  // 5 ticks for set 2
 
-  TFTest window;
+  TFTest window{state};
   window.SetTickInterval(5);
   TTestRun& run = window.Run;
   int set = 1;
@@ -136,7 +156,7 @@ TEST_F(RunWindow, TwoSetExerciseEndsWithBothSetsInTheStore) {
   EXPECT_EQ(result, int(TRunResult::Abort));
   EXPECT_TRUE(bigPictureChecked);
   EXPECT_TRUE(labelsChecked);
-  EXPECT_EQ(SetsDone, 2);
+  EXPECT_EQ(state.SetsDone, 2);
   EXPECT_TRUE(window.PicLabels.isEmpty());
   EXPECT_FALSE(window.Timer1->isActive());
   EXPECT_TRUE(messages.Texts().empty()) << messages.Texts().front();
@@ -186,10 +206,10 @@ TEST_F(RunWindow, ANextSetThatCannotBeReadIsShownAndTheWindowStays) {
   const std::string set2 =
       WriteSetFolder(temp, "Картинки/Упражнение1/Набор2", 1, SimpleSetLines(1, {"лес"}));
   ASSERT_EQ(std::remove((set2 + "Набор.txt").c_str()), 0);
-  ASSERT_TRUE(LoadSet(set1));
-  TFmAdmin admin;
+  ASSERT_TRUE(LoadSet(state, set1));
+  TFmAdmin admin{state};
   admin.TMax->setValue(1);
-  TFTest window;
+  TFTest window{state};
   window.SetTickInterval(5);
   TTestRun& run = window.Run;
   bool escaped = false, failed = false;
@@ -223,7 +243,7 @@ TEST_F(RunWindow, ANextSetThatCannotBeReadIsShownAndTheWindowStays) {
 
   EXPECT_FALSE(escaped);
   EXPECT_TRUE(failed);
-  EXPECT_EQ(SetsDone, 1);
+  EXPECT_EQ(state.SetsDone, 1);
   ASSERT_FALSE(messages.Texts().empty());
   EXPECT_NE(messages.Texts().back().find(set2 + "Набор.txt"), std::string::npos)
       << messages.Texts().back();
@@ -233,9 +253,9 @@ TEST_F(RunWindow, ANextSetThatCannotBeReadIsShownAndTheWindowStays) {
 // in the first notice closes the window with nothing recorded.
 TEST_F(RunWindow, EscMinimisesAndBackLeavesWithoutRecording) {
   WriteSetFolder(temp, "Картинки/Упражнение1/Набор1", 2, SimpleSetLines(2, {"кот"}));
-  ASSERT_TRUE(LoadSet(temp / "Картинки/Упражнение1/Набор1/"));
+  ASSERT_TRUE(LoadSet(state, temp / "Картинки/Упражнение1/Набор1/"));
   const std::string before = store.Bytes();
-  TFTest window;
+  TFTest window{state};
   window.SetTickInterval(5);
   bool minimised = false;
   QTimer::singleShot(0, &window, [&] {
@@ -251,7 +271,7 @@ TEST_F(RunWindow, EscMinimisesAndBackLeavesWithoutRecording) {
   EXPECT_EQ(window.exec(), int(TRunResult::Cancel));
   EXPECT_TRUE(minimised);
   EXPECT_EQ(store.Bytes(), before);
-  EXPECT_EQ(SetsDone, 0);
+  EXPECT_EQ(state.SetsDone, 0);
   EXPECT_TRUE(window.PicLabels.isEmpty());
 }
 
@@ -283,9 +303,9 @@ TEST_F(RunWindow, BrokenPictureEndsTheRunWithNothingRecorded) {
     } else {
       WriteFileAtomic(path, "это не картинка");
     }
-    ASSERT_TRUE(LoadSet(folder));
+    ASSERT_TRUE(LoadSet(state, folder));
     const std::string before = store.Bytes();
-    TFTest window;
+    TFTest window{state};
     window.SetTickInterval(5);
     if (c.pressed) QTimer::singleShot(0, &window, [&] { QTest::keyClick(&window, Qt::Key_Space); });
     QTimer::singleShot(30000, &window, [&] { window.done(99); });
@@ -295,7 +315,7 @@ TEST_F(RunWindow, BrokenPictureEndsTheRunWithNothingRecorded) {
         << messages.Texts()[0];
     EXPECT_FALSE(window.Timer1->isActive());
     EXPECT_EQ(store.Bytes(), before);
-    EXPECT_EQ(SetsDone, 0);
+    EXPECT_EQ(state.SetsDone, 0);
   }
 }
 
@@ -307,11 +327,11 @@ TEST_F(RunWindow, PicturesBrokenAfterTheirCheckLeaveNoEmptyBlock) {
       WriteSetFolder(temp, "Картинки/Упражнение1/Набор1", 2, SimpleSetLines(2, {"кот"}));
   for (int k = 1; k <= 4; ++k)
     WriteJpeg(folder + std::to_string(k) + ".jpg", 640, 480, 40 * k, 200, 250 - 40 * k);
-  ASSERT_TRUE(LoadSet(folder));
+  ASSERT_TRUE(LoadSet(state, folder));
   const std::string before = store.Bytes();
   std::string noise(5000, '\0');
   for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = char((i * 7919 + 13) % 251);
-  TFTest window;
+  TFTest window{state};
   window.SetTickInterval(5);
   bool broken = false;
   QTimer driver;
@@ -337,7 +357,7 @@ TEST_F(RunWindow, PicturesBrokenAfterTheirCheckLeaveNoEmptyBlock) {
   EXPECT_EQ(messages.Texts()[0].rfind("Не удалось загрузить картинку " + folder, 0), 0u)
       << messages.Texts()[0];
   EXPECT_EQ(store.Bytes(), before);
-  EXPECT_EQ(CurrentUser.ExerciseCount, 0);
+  EXPECT_EQ(state.CurrentUser.ExerciseCount, 0);
 }
 
 // A picture still being decoded when "Дальше" is pressed: the window says it is preparing
@@ -346,10 +366,10 @@ TEST_F(RunWindow, PicturesBrokenAfterTheirCheckLeaveNoEmptyBlock) {
 TEST_F(RunWindow, DisplayWaitsUnderItsOwnNoticeForPicturesStillBeingDecoded) {
   const std::string folder =
       WriteSetFolder(temp, "Картинки/Упражнение1/Набор1", 2, SimpleSetLines(2, {"кот", "дом"}));
-  ASSERT_TRUE(LoadSet(folder));
+  ASSERT_TRUE(LoadSet(state, folder));
   const TPipedFile pipe(folder + "3.jpg");  // item 2's double picture
 
-  TFTest window;
+  TFTest window{state};
   window.SetTickInterval(5);
   TTestRun& run = window.Run;
   QString waitingNotice;
@@ -368,10 +388,13 @@ TEST_F(RunWindow, DisplayWaitsUnderItsOwnNoticeForPicturesStillBeingDecoded) {
   std::vector<int> shownAt;  // ticks of the display at which each picture appeared
   int ticks = 0;
   qint64 shownKey = 0;
+  // The tick that ends the wait, when it finds the pictures ready, begins the display itself:
+  // the display's ticks are those that come while it is on.
+  bool displayOn = false;
+  const TBeforeTick beforeTick(window.Timer1,
+                               [&] { displayOn = run.RunPhase == TRunPhase::Display; });
   QObject::connect(window.Timer1, &QTimer::timeout, &window, [&] {
-    if (run.RunPhase != TRunPhase::Display) return;
-    // The tick that saw the last picture ready and began the display is not one of its own.
-    if (ticks == 0 && run.AdvanceRequested) return;
+    if (!displayOn) return;
     ++ticks;
     const qint64 key = window.Image->pixmap().cacheKey();
     if (!window.Image->pixmap().isNull() && key != shownKey) {
@@ -406,8 +429,8 @@ TEST_F(RunWindow, DisplayWaitsUnderItsOwnNoticeForPicturesStillBeingDecoded) {
 // time counts from the first of them.
 TEST_F(RunWindow, ClicksDuringAQuestionLeaveTheKeyboardWithTheAnswerBox) {
   WriteSetFolder(temp, "Картинки/Упражнение1/Набор1", 1, SimpleSetLines(1, {"кот"}));
-  ASSERT_TRUE(LoadSet(temp / "Картинки/Упражнение1/Набор1/"));
-  TFTest window;
+  ASSERT_TRUE(LoadSet(state, temp / "Картинки/Упражнение1/Набор1/"));
+  TFTest window{state};
   window.SetTickInterval(5);
   TTestRun& run = window.Run;
   const struct {
@@ -454,17 +477,17 @@ TEST_F(RunWindow, ClicksDuringAQuestionLeaveTheKeyboardWithTheAnswerBox) {
   QTimer::singleShot(30000, &window, [&] { window.done(99); });
   EXPECT_EQ(window.exec(), int(TRunResult::Abort));
   driver.stop();
-  EXPECT_EQ(CurrentAnswer.AnswerText, "кошкаКО");
-  EXPECT_EQ(CurrentAnswer.AnswerTime, firstKeyTick);
+  EXPECT_EQ(state.CurrentAnswer.AnswerText, "кошкаКО");
+  EXPECT_EQ(state.CurrentAnswer.AnswerTime, firstKeyTick);
 }
 
 // Delete is no character (on X11 its key event carries the text "\x7f"): it continues no
 // notice nor the results pause, and in the answer box it deletes forward.
 TEST_F(RunWindow, DeleteKeyIsNoCharacter) {
-  SetFolderCount = 1;
+  state.SetFolderCount = 1;
   WriteSetFolder(temp, "Картинки/Упражнение1/Набор1", 1, SimpleSetLines(1, {"кот"}));
-  ASSERT_TRUE(LoadSet(temp / "Картинки/Упражнение1/Набор1/"));
-  TFTest window;
+  ASSERT_TRUE(LoadSet(state, temp / "Картинки/Упражнение1/Набор1/"));
+  TFTest window{state};
   window.SetTickInterval(5);
   TTestRun& run = window.Run;
   const auto pressDelete = [](QWidget* w) {
@@ -507,7 +530,7 @@ TEST_F(RunWindow, DeleteKeyIsNoCharacter) {
   EXPECT_EQ(stayed,
             (std::vector<std::string>{"display notice", "answers notice", "results pause"}));
   EXPECT_EQ(answer.toStdString(), "кот");
-  EXPECT_TRUE(CurrentAnswer.Correct);
+  EXPECT_TRUE(state.CurrentAnswer.Correct);
 }
 
 // The next picture is made ready ahead of its tick. A run broken off while that goes on
@@ -516,8 +539,8 @@ TEST_F(RunWindow, PictureChangedBetweenRunsIsShownAsItIsNow) {
   const std::string folder =
       WriteSetFolder(temp, "Картинки/Упражнение1/Набор1", 1, SimpleSetLines(1, {"кот"}));
   WriteJpeg(folder + "1.jpg", 1600, 1200, 220, 30, 30);
-  ASSERT_TRUE(LoadSet(folder));
-  TFTest window;
+  ASSERT_TRUE(LoadSet(state, folder));
+  TFTest window{state};
   window.SetTickInterval(5);
   QTimer::singleShot(0, &window, [&] { QTest::mouseClick(window.Bback, Qt::LeftButton); });
   EXPECT_EQ(window.exec(), int(TRunResult::Cancel));

@@ -38,7 +38,7 @@ protected:
   // the next start reads the user from Users.dat. Returns the user's list entry.
   QString Create(const QString& name, const QString& password) {
     Start();
-    TFAnketa form;
+    TFAnketa form{state};
     FAnketa = &form;
     TFAnketa::EditMode = false;
     form.show();
@@ -98,7 +98,7 @@ TEST_F(TypedTextTest, AUserSignsInAndIsDeletedWithThePasswordTypedAtCreation) {
     EXPECT_EQ(MessageShown("Вы действительно хотите удалить пользователя " + entry.toStdString()),
               c.Passes);
     EXPECT_EQ(Row(entry) >= 0, !c.Passes);
-    EXPECT_EQ(UserFile->FindUser(entry.toStdString()), !c.Passes);
+    EXPECT_EQ(state.UserFile->FindUser(entry.toStdString()), !c.Passes);
     main.reset();
     temp.WriteFile("Users.dat", "");
     sink.Clear();

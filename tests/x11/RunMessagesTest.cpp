@@ -54,7 +54,7 @@ TEST(RunMessages, APictureFoundBrokenAsTheRunStartsIsToldAboveTheRunWindow) {
   const std::string folder =
       WriteSetFolder(stage.temp, "Картинки/Упражнение1/Набор1", 2, SimpleSetLines(2, {"кот"}));
   stage.temp.WriteFile("Картинки/Упражнение1/Набор1/3.jpg", "");
-  ASSERT_TRUE(LoadSet(folder));
+  ASSERT_TRUE(LoadSet(stage.state, folder));
   InstallQtMessageSink();  // the real message windows
 
   QWidget menu;  // the program's main window, active when the run is started
@@ -63,7 +63,7 @@ TEST(RunMessages, APictureFoundBrokenAsTheRunStartsIsToldAboveTheRunWindow) {
   menu.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&menu));
 
-  TFTest window(&menu);
+  TFTest window(stage.state, &menu);
   window.SetTickInterval(5);
   std::string seen;
   bool told = false;

@@ -84,15 +84,15 @@ inline std::string LabStore() {
   return store.Bytes();
 }
 
-// Loads the lab-scale store into `store`, makes it the program's store and signs in its
+// Loads the lab-scale store into `store`, makes it the state's store and signs in its
 // first user, the one whose results sit in front of everything else.
-inline void SignInFirstLabUser(TUserFile& store) {
+inline void SignInFirstLabUser(TSharedState& state, TUserFile& store) {
   store.LoadFromBytes(LabStore());
-  UserFile = &store;
+  state.UserFile = &store;
   std::vector<std::string> names;
   store.GetUserNames(names);
-  CurrentUserName = names.front();
-  store.ReadUser(names.front(), CurrentUser);
+  state.CurrentUserName = names.front();
+  store.ReadUser(names.front(), state.CurrentUser);
 }
 
 }  // namespace bench

@@ -15,15 +15,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string answer = input.substr(0, nul);
   const std::string variants = nul == std::string::npos ? std::string() : input.substr(nul + 1);
   for (int rules = 0; rules < 8; ++rules) NormalizeAnswer(answer, rules & 1, rules & 2, rules & 4);
-  Items.assign(1, TRecordN{});
-  ParseSetLine("1.jpg, 2.jpg: " + variants, Items[0]);
-  ItemCount = 1;
+  std::vector<TRecordN> items(1);
+  ParseSetLine("1.jpg, 2.jpg: " + variants, items[0]);
   for (int rules = 0; rules < 8; ++rules) {
-    const bool ok = IsAnswerCorrectEx(answer, 1, rules & 1, rules & 2, rules & 4);
+    const bool ok = IsAnswerCorrectEx(items, answer, 1, rules & 1, rules & 2, rules & 4);
     if (answer.empty() && ok) __builtin_trap();  // an empty answer never matches
   }
-  IsAnswerCorrect(answer, 1);
-  IsAnswerCorrect(answer, 0);
-  IsAnswerCorrect(answer, 2);
+  IsAnswerCorrect(items, answer, 1);
+  IsAnswerCorrect(items, answer, 0);
+  IsAnswerCorrect(items, answer, 2);
   return 0;
 }

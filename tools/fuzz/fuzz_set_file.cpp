@@ -40,7 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   WriteFileAtomic(Folder() + "Набор.txt", bytes);
   try {
-    if (LoadSet(Folder()) && static_cast<int32_t>(Items.size()) != ItemCount) __builtin_trap();
+    TSharedState state;
+    if (LoadSet(state, Folder()) && static_cast<int32_t>(state.Items.size()) != state.ItemCount)
+      __builtin_trap();
   } catch (const EInOutError&) {
   }
   return 0;

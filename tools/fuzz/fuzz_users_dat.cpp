@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   store.LoadFromBytes(bytes);
   if (store.Bytes() != bytes) __builtin_trap();  // a loaded store holds the file unchanged
 
-  UserFile = &store;
+  TSharedState state;
+  state.UserFile = &store;
   std::vector<std::string> names;
   store.GetUserNames(names);
   TUserRecord user;
@@ -26,18 +27,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   for (const std::string& name : names) {
     try {
-      store.ReadUser(name, CurrentUser);
-      LoadUserResults();
+      store.ReadUser(name, state.CurrentUser);
+      LoadUserResults(state);
     } catch (const EError&) {
     }
   }
   if (!names.empty()) {
     try {
-      store.ReadUser(names.front(), CurrentUser);
+      store.ReadUser(names.front(), state.CurrentUser);
       TExerciseHeader header;
       header.PicturesPerSet = 5;
       header.Started = "14.12.2026 10:00:00";
-      store.AddExercise(CurrentUser, header);
+      store.AddExercise(state.CurrentUser, header);
       TAnswerRecord answer;
       answer.DoublePicture = "01_dv.jpg";
       answer.StimulusPicture = "01_st.jpg";
@@ -48,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       store.AddAnswer(answer);
       store.AddAnswer(answer);
       store.CorrectAnswer(names.front(), "кошка", 1, 1, 0);
-      store.CorrectAnswer(names.front(), "кошка", CurrentUser.ExerciseCount, 2, 3);
+      store.CorrectAnswer(names.front(), "кошка", state.CurrentUser.ExerciseCount, 2, 3);
     } catch (const EError&) {
     }
     try {
@@ -59,7 +60,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TUserFile again;
   again.LoadFromBytes(store.Bytes());
   if (again.Bytes() != store.Bytes()) __builtin_trap();
-  UserFile = nullptr;
-  ResetSharedState();
   return 0;
 }

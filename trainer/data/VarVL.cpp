@@ -12,93 +12,53 @@
 #include "platform/core/Files.h"
 #include "platform/core/Messages.h"
 
-std::string ProgramFolder;
-TIniFile* IniFile = nullptr;
-TUserFile* UserFile = nullptr;
-std::string CurrentUserName;
-TUserRecord CurrentUser;
-TUserRecord ListedUser;
-TExerciseHeader CurrentHeader;
-TAnswerRecord CurrentAnswer;
-std::vector<TExerciseHeader> ExerciseHeaders;
-std::vector<std::vector<TAnswerRecord>> ExerciseAnswers;
-std::vector<TRecordN> Items;
-int32_t ItemCount = 0;
-int32_t CurrentExercise = 0;
-int32_t SetsDone = 0;
-int32_t SetFolderCount = 0;
-int32_t ExerciseFolderCount = 0;
-std::vector<int32_t> ExerciseNumbers;
-std::vector<int32_t> SetNumbers;
-bool WarmUp = false;
-
-void ResetSharedState() {
-  ProgramFolder.clear();
-  IniFile = nullptr;
-  UserFile = nullptr;
-  CurrentUserName.clear();
-  CurrentUser = {};
-  ListedUser = {};
-  CurrentHeader = {};
-  CurrentAnswer = {};
-  ExerciseHeaders.clear();
-  ExerciseAnswers.clear();
-  Items.clear();
-  ItemCount = 0;
-  CurrentExercise = 0;
-  SetsDone = 0;
-  SetFolderCount = 0;
-  ExerciseFolderCount = 0;
-  ExerciseNumbers.clear();
-  SetNumbers.clear();
-  WarmUp = false;
-}
-
 // ---------------------------------------------------------------------------------------
 // The current user's results
 
-void LoadUserResults() {
-  const int32_t count = CurrentUser.ExerciseCount;
-  if (count <= 0 || !UserFile) return;
-  // A read that fails leaves no results at all: the lists of the user read before would
-  // otherwise be shown and exported under this user's name. A count the store cannot skip
-  // is damage too, or the blocks read would be the next users' bytes.
-  const auto fail = [] {
-    ExerciseHeaders.clear();
-    ExerciseAnswers.clear();
-  };
-  if (count > kMaxExerciseBlocks) {
-    fail();
-    throw EError(kStoreDamagedText);
-  }
-  // Built aside and swapped in, so a damaged count cannot make us reserve memory for blocks
-  // that are not there. The lists aside are the ones swapped out last time, refilled in
-  // place: going through every user (the export) then reuses the same memory instead of
-  // freeing and faulting in a user's worth of records each time.
-  static std::vector<TExerciseHeader> headers;
-  static std::vector<std::vector<TAnswerRecord>> answers;
+void ReadUserResults(TUserFile& store, int32_t exerciseCount, TUserResults& results) {
+  std::vector<TExerciseHeader>& headers = results.ExerciseHeaders;
+  std::vector<std::vector<TAnswerRecord>>& answers = results.ExerciseAnswers;
   headers.clear();
   size_t rows = 0;
   try {
-    for (int32_t k = 0; k < count; ++k) {
+    // A count the store cannot skip is damage, or the blocks read would be the next users'
+    // bytes.
+    if (exerciseCount > kMaxExerciseBlocks) throw EError(kStoreDamagedText);
+    for (int32_t k = 0; k < exerciseCount; ++k) {
       TExerciseHeader header;
-      UserFile->ReadExerciseHeader(header);
+      store.ReadExerciseHeader(header);
       if (rows == answers.size()) answers.emplace_back();
       std::vector<TAnswerRecord>& row = answers[rows++];
       row.clear();
       for (int32_t j = 0; j < header.AnswerCount; ++j) {
         row.emplace_back();
-        UserFile->ReadAnswer(row.back());
+        store.ReadAnswer(row.back());
       }
       headers.push_back(std::move(header));
     }
   } catch (...) {
-    fail();
+    headers.clear();
+    answers.clear();
     throw;
   }
   answers.resize(rows);
-  std::swap(ExerciseHeaders, headers);
-  std::swap(ExerciseAnswers, answers);
+}
+
+void LoadUserResults(TSharedState& state) {
+  const int32_t count = state.CurrentUser.ExerciseCount;
+  if (count <= 0 || !state.UserFile) return;
+  // A read that fails leaves no results at all: the lists of the user read before would
+  // otherwise be shown under this user's name.
+  TUserResults results;
+  try {
+    ReadUserResults(*state.UserFile, count, results);
+  } catch (...) {
+    state.ExerciseHeaders.clear();
+    state.ExerciseAnswers.clear();
+    throw;
+  }
+  state.ExerciseHeaders = std::move(results.ExerciseHeaders);
+  state.ExerciseAnswers = std::move(results.ExerciseAnswers);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -193,11 +153,11 @@ std::vector<std::string> FindEntries(const std::string& folder, const std::strin
 // ---------------------------------------------------------------------------------------
 // Numbered folders
 
-int32_t ListNumberedFolders(std::vector<int32_t>& numbers, int32_t maxCount,
-                            const std::string& subfolder, const std::string& prefix,
-                            TSearchAttr attr) {
+int32_t ListNumberedFolders(const std::string& programFolder, std::vector<int32_t>& numbers,
+                            int32_t maxCount, const std::string& subfolder,
+                            const std::string& prefix, TSearchAttr attr) {
   numbers.clear();
-  const std::vector<std::string> entries = FindEntries(ProgramFolder + subfolder, prefix, "", attr);
+  const std::vector<std::string> entries = FindEntries(programFolder + subfolder, prefix, "", attr);
   const size_t prefixLength = Utf8Length(prefix);
   int32_t count = 0;
   for (const std::string& name : entries) {
@@ -206,7 +166,7 @@ int32_t ListNumberedFolders(std::vector<int32_t>& numbers, int32_t maxCount,
     const std::string rest = name.substr(Utf8Left(name, prefixLength).size());
     const std::optional<int32_t> number = ParseInt(rest);
     if (!number) {
-      ShowMessage("Неправильное название!\r" + ProgramFolder + subfolder + rest);
+      ShowMessage("Неправильное название!\r" + programFolder + subfolder + rest);
       break;
     }
     numbers.push_back(*number);
@@ -214,10 +174,11 @@ int32_t ListNumberedFolders(std::vector<int32_t>& numbers, int32_t maxCount,
   return count;
 }
 
-int32_t CountNumberedFolders(std::vector<int32_t>& numbers, int32_t maxCount,
-                             const std::string& subfolder, const std::string& prefix) {
-  const int32_t listed =
-      ListNumberedFolders(numbers, maxCount, subfolder, prefix, TSearchAttr::Directory);
+int32_t CountNumberedFolders(const std::string& programFolder, std::vector<int32_t>& numbers,
+                             int32_t maxCount, const std::string& subfolder,
+                             const std::string& prefix) {
+  const int32_t listed = ListNumberedFolders(programFolder, numbers, maxCount, subfolder, prefix,
+                                             TSearchAttr::Directory);
   int32_t result = 0;
   for (int32_t number = 1; number <= listed; ++number) {
     if (std::find(numbers.begin(), numbers.end(), number) == numbers.end()) {
@@ -303,7 +264,7 @@ void ShowBadFile(const std::string& path) {
 
 }  // namespace
 
-bool LoadSet(const std::string& folder) {
+bool LoadSet(TSharedState& state, const std::string& folder) {
   const std::string path = folder + kAnswerFileName;
   std::string bytes;
   int32_t count = 0;
@@ -317,7 +278,7 @@ bool LoadSet(const std::string& folder) {
     throw;
   }
 
-  ItemCount = count;
+  state.ItemCount = count;
   std::vector<std::string> lines;
   if (count >= 1) lines = SplitLines(Cp1251ToUtf8(std::string_view(bytes).substr(itemsStart)));
   // Items gets N cells, old ones kept and new ones empty. A count far beyond the lines the
@@ -329,13 +290,13 @@ bool LoadSet(const std::string& folder) {
     cells = static_cast<size_t>(count);
     if (cells > lines.size() && cells > kPlainCount) cells = lines.size();
   }
-  Items.resize(cells);
+  state.Items.resize(cells);
   int32_t passed = 0;
   if (count >= 1) {
     for (const std::string& line : lines) {
       TRecordN item;
       ParseSetLine(line, item);
-      if (passed < count) Items[static_cast<size_t>(passed)] = item;
+      if (passed < count) state.Items[static_cast<size_t>(passed)] = item;
       if (Utf8Length(item.DoublePicture) < 5 || Utf8Length(item.StimulusPicture) < 5 ||
           Utf8Length(item.Variants[1]) < 2) {
         passed = 0;

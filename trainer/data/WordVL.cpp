@@ -128,18 +128,19 @@ TCompareSettings CurrentCompareSettings() {
   return source ? source() : TCompareSettings{};
 }
 
-bool IsAnswerCorrect(const std::string& answer, int32_t itemNo) {
+bool IsAnswerCorrect(const std::vector<TRecordN>& items, const std::string& answer,
+                     int32_t itemNo) {
   if (answer.empty()) return false;
   const TCompareSettings s = CurrentCompareSettings();
-  if (s.RFul) return IsAnswerCorrectEx(answer, itemNo, false, false, false);
-  return IsAnswerCorrectEx(answer, itemNo, s.ChEnd, s.ChSuff, s.ChPril);
+  if (s.RFul) return IsAnswerCorrectEx(items, answer, itemNo, false, false, false);
+  return IsAnswerCorrectEx(items, answer, itemNo, s.ChEnd, s.ChSuff, s.ChPril);
 }
 
-bool IsAnswerCorrectEx(const std::string& answer, int32_t itemNo, bool endRule, bool suffixRule,
-                       bool nounOnly) {
+bool IsAnswerCorrectEx(const std::vector<TRecordN>& items, const std::string& answer,
+                       int32_t itemNo, bool endRule, bool suffixRule, bool nounOnly) {
   if (answer.empty()) return false;
-  if (itemNo < 1 || static_cast<size_t>(itemNo) > Items.size()) return false;
-  const TRecordN& item = Items[static_cast<size_t>(itemNo) - 1];
+  if (itemNo < 1 || static_cast<size_t>(itemNo) > items.size()) return false;
+  const TRecordN& item = items[static_cast<size_t>(itemNo) - 1];
   const std::string wanted = Normalize(Utf8ToCp1251(answer), endRule, suffixRule, nounOnly);
   const int32_t count = std::min<int32_t>(item.VariantCount, 30);
   for (int32_t v = 1; v <= count; ++v)

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "trainer/data/VarVL.h"
 
 void NormalizeChars(std::string& text);
 void NormalizeSpaces(std::string& text);
@@ -26,6 +29,7 @@ using TCompareSettingsSource = std::function<TCompareSettings()>;
 void SetCompareSettingsSource(TCompareSettingsSource source);
 TCompareSettings CurrentCompareSettings();
 
-bool IsAnswerCorrect(const std::string& answer, int32_t itemNo);
-bool IsAnswerCorrectEx(const std::string& answer, int32_t itemNo, bool endRule, bool suffixRule,
-                       bool nounOnly);
+// Whether `answer` matches a variant of item `itemNo` (from 1) of `items`, the loaded set.
+bool IsAnswerCorrect(const std::vector<TRecordN>& items, const std::string& answer, int32_t itemNo);
+bool IsAnswerCorrectEx(const std::vector<TRecordN>& items, const std::string& answer,
+                       int32_t itemNo, bool endRule, bool suffixRule, bool nounOnly);

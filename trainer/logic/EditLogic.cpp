@@ -5,30 +5,32 @@
 #include "platform/core/Files.h"
 #include "trainer/logic/ResultTables.h"
 
-int32_t EditSetCountOf(int32_t exercise) {
-  if (exercise < 1 || exercise > static_cast<int32_t>(ExerciseHeaders.size())) return 0;
-  return CompleteSets(exercise);
+int32_t EditSetCountOf(const TSharedState& state, int32_t exercise) {
+  if (exercise < 1 || exercise > static_cast<int32_t>(state.ExerciseHeaders.size())) return 0;
+  return CompleteSets(state, exercise);
 }
 
-int32_t EditSetSizeOf(int32_t exercise) {
-  if (exercise < 1 || exercise > static_cast<int32_t>(ExerciseHeaders.size())) return 0;
-  return ExerciseHeaders[static_cast<size_t>(exercise - 1)].PicturesPerSet;
+int32_t EditSetSizeOf(const TSharedState& state, int32_t exercise) {
+  if (exercise < 1 || exercise > static_cast<int32_t>(state.ExerciseHeaders.size())) return 0;
+  return state.ExerciseHeaders[static_cast<size_t>(exercise - 1)].PicturesPerSet;
 }
 
-const TAnswerRecord* AnswerAt(int32_t exercise, int32_t set, int32_t row) {
-  const int32_t size = EditSetSizeOf(exercise);
+const TAnswerRecord* AnswerAt(const TSharedState& state, int32_t exercise, int32_t set,
+                              int32_t row) {
+  const int32_t size = EditSetSizeOf(state, exercise);
   if (size <= 0 || set < 1 || row < 0 || row >= size) return nullptr;
-  if (exercise > static_cast<int32_t>(ExerciseAnswers.size())) return nullptr;
-  const auto& answers = ExerciseAnswers[static_cast<size_t>(exercise - 1)];
+  if (exercise > static_cast<int32_t>(state.ExerciseAnswers.size())) return nullptr;
+  const auto& answers = state.ExerciseAnswers[static_cast<size_t>(exercise - 1)];
   const int64_t index = static_cast<int64_t>(set - 1) * size + row;
   if (index >= static_cast<int64_t>(answers.size())) return nullptr;
   return &answers[static_cast<size_t>(index)];
 }
 
-const TRecordN* LoadedItem(int32_t itemNo, bool setLoaded) {
-  if (!setLoaded || itemNo < 1 || itemNo > ItemCount || itemNo > static_cast<int32_t>(Items.size()))
+const TRecordN* LoadedItem(const TSharedState& state, int32_t itemNo, bool setLoaded) {
+  if (!setLoaded || itemNo < 1 || itemNo > state.ItemCount ||
+      itemNo > static_cast<int32_t>(state.Items.size()))
     return nullptr;
-  return &Items[static_cast<size_t>(itemNo - 1)];
+  return &state.Items[static_cast<size_t>(itemNo - 1)];
 }
 
 std::vector<std::string> VariantList(const TRecordN& item) {
@@ -73,7 +75,7 @@ TAddVariant AppendVariant(const std::string& path, int32_t itemNo, const std::st
   return TAddVariant::Added;
 }
 
-std::string EditSetFolder(int32_t exercise, int32_t set) {
-  return ProgramFolder + kPicturesFolder + "/" + kExercisePrefix + std::to_string(exercise) + "/" +
+std::string EditSetFolder(const std::string& programFolder, int32_t exercise, int32_t set) {
+  return programFolder + kPicturesFolder + "/" + kExercisePrefix + std::to_string(exercise) + "/" +
          kSetPrefix + std::to_string(set) + "/";
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The answers editor without widgets: which stored answer and which item a table row
 // stands for, the variants it lists, its table rows, and the appending of a variant to
-// the set's answer file. Reads CurrentUser, ExerciseHeaders, ExerciseAnswers and Items.
+// the set's answer file. Reads the shared state's ExerciseHeaders, ExerciseAnswers, Items and
+// ItemCount.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,16 +14,17 @@ inline constexpr int32_t kMaxItemVariants = 30;
 
 // Complete sets of exercise `exercise` (from 1): none without a header, without a positive
 // set size, or with fewer answers than one set.
-int32_t EditSetCountOf(int32_t exercise);
-int32_t EditSetSizeOf(int32_t exercise);
+int32_t EditSetCountOf(const TSharedState& state, int32_t exercise);
+int32_t EditSetSizeOf(const TSharedState& state, int32_t exercise);
 
 // The stored answer at place `row` (from 0) of set `set` of `exercise`; null when that
 // place holds no answer of the set.
-const TAnswerRecord* AnswerAt(int32_t exercise, int32_t set, int32_t row);
+const TAnswerRecord* AnswerAt(const TSharedState& state, int32_t exercise, int32_t set,
+                              int32_t row);
 
 // The loaded item `itemNo` (from 1); null when the set is not loaded or the number lies
 // outside the loaded items.
-const TRecordN* LoadedItem(int32_t itemNo, bool setLoaded);
+const TRecordN* LoadedItem(const TSharedState& state, int32_t itemNo, bool setLoaded);
 
 // The variants the list shows: Variants[1], [2], ... up to and including the first empty
 // one, never more than 30.
@@ -46,4 +48,4 @@ enum class TAddVariant { Added, TooMany };
 TAddVariant AppendVariant(const std::string& path, int32_t itemNo, const std::string& text);
 
 // The folder of set `set` of exercise `exercise`, ending with "/".
-std::string EditSetFolder(int32_t exercise, int32_t set);
+std::string EditSetFolder(const std::string& programFolder, int32_t exercise, int32_t set);

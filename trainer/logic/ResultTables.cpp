@@ -10,26 +10,26 @@
 #include "trainer/data/VarVL.h"
 
 namespace {
-const std::vector<TAnswerRecord>* BlockAnswers(int32_t index) {
-  if (index < 0 || index >= static_cast<int32_t>(ExerciseAnswers.size())) return nullptr;
-  return &ExerciseAnswers[static_cast<size_t>(index)];
+const std::vector<TAnswerRecord>* BlockAnswers(const TUserResultsView& r, int32_t index) {
+  if (index < 0 || index >= static_cast<int32_t>(r.ExerciseAnswers.size())) return nullptr;
+  return &r.ExerciseAnswers[static_cast<size_t>(index)];
 }
 
-int32_t RecordCount(int32_t index) {
-  const auto* answers = BlockAnswers(index);
+int32_t RecordCount(const TUserResultsView& r, int32_t index) {
+  const auto* answers = BlockAnswers(r, index);
   return answers ? static_cast<int32_t>(answers->size()) : 0;
 }
 
-int32_t PicturesPerSet(int32_t index) {
-  if (index < 0 || index >= static_cast<int32_t>(ExerciseHeaders.size())) return 0;
-  return ExerciseHeaders[static_cast<size_t>(index)].PicturesPerSet;
+int32_t PicturesPerSet(const TUserResultsView& r, int32_t index) {
+  if (index < 0 || index >= static_cast<int32_t>(r.ExerciseHeaders.size())) return 0;
+  return r.ExerciseHeaders[static_cast<size_t>(index)].PicturesPerSet;
 }
 
-int32_t BlockCount() {
+int32_t BlockCount(const TUserResultsView& r) {
   // The loaded arrays, not the record's count alone, bound every walk over the blocks.
-  return std::min<int32_t>(CurrentUser.ExerciseCount,
+  return std::min<int32_t>(r.User.ExerciseCount,
                            static_cast<int32_t>(
-                               std::min(ExerciseHeaders.size(), ExerciseAnswers.size())));
+                               std::min(r.ExerciseHeaders.size(), r.ExerciseAnswers.size())));
 }
 }  // namespace
 
@@ -82,8 +82,9 @@ uint32_t SetBarColour(int32_t correct) {
   return static_cast<uint32_t>(4096 * correct + 20640);
 }
 
-double AverageAnswerTime(int32_t& first, int32_t exercise, int32_t count, bool countEmpty) {
-  const auto* answers = BlockAnswers(exercise);
+double AverageAnswerTime(const TUserResultsView& r, int32_t& first, int32_t exercise, int32_t count,
+                         bool countEmpty) {
+  const auto* answers = BlockAnswers(r, exercise);
   const int32_t total = answers ? static_cast<int32_t>(answers->size()) : 0;
   int32_t correct = 0, visited = 0, skipped = 0;
   double sum = 0;
@@ -101,43 +102,44 @@ double AverageAnswerTime(int32_t& first, int32_t exercise, int32_t count, bool c
   return visited > skipped ? sum / (visited - skipped) : 0.0;
 }
 
-int32_t CompleteSets(int32_t k) {
-  const int32_t p = PicturesPerSet(k - 1);
+int32_t CompleteSets(const TUserResultsView& r, int32_t k) {
+  const int32_t p = PicturesPerSet(r, k - 1);
   if (p <= 0) return 0;
-  return RecordCount(k - 1) / p;
+  return RecordCount(r, k - 1) / p;
 }
 
-TResultView UserView(bool countEmpty, const std::string& separator) {
+TResultView UserView(const TUserResultsView& r, bool countEmpty, const std::string& separator) {
   TResultView v;
   v.Headings = {
       " №", " Упражнение", "Кол-во наборов", "  Дата и время", "Ср. время на ответ", " Правильно"};
-  for (int32_t k = 1; k <= BlockCount(); ++k) {
+  for (int32_t k = 1; k <= BlockCount(r); ++k) {
     int32_t correct = 0;
-    const double average = AverageAnswerTime(correct, k - 1, 10000, countEmpty);
+    const double average = AverageAnswerTime(r, correct, k - 1, 10000, countEmpty);
     const std::string time = SecondsText(average, separator);
     const std::string name = "Упражнение " + std::to_string(k);
     v.Rows.push_back(
-        {std::to_string(k), name, std::to_string(CompleteSets(k)),
-         ExerciseHeaders[static_cast<size_t>(k - 1)].Started, time,
-         std::to_string(correct) + " (из " + std::to_string(RecordCount(k - 1)) + ")"});
+        {std::to_string(k), name, std::to_string(CompleteSets(r, k)),
+         r.ExerciseHeaders[static_cast<size_t>(k - 1)].Started, time,
+         std::to_string(correct) + " (из " + std::to_string(RecordCount(r, k - 1)) + ")"});
     v.Bars.push_back({SecondsValue(time, separator), name, kUserBarColour, time});
   }
   return v;
 }
 
-TResultView ExerciseView(int32_t k, bool countEmpty, const std::string& separator) {
+TResultView ExerciseView(const TUserResultsView& r, int32_t k, bool countEmpty,
+                         const std::string& separator) {
   TResultView v;
   v.Headings = {
       " №",       " Набор", "Кол-во картинок", "Время показа картинок", "C\u0440. время ответа",
       "Правильно"};  // a Latin C, as it always read
-  const int32_t p = PicturesPerSet(k - 1);
-  const auto* answers = BlockAnswers(k - 1);
-  for (int32_t j = 1; j <= CompleteSets(k); ++j) {
+  const int32_t p = PicturesPerSet(r, k - 1);
+  const auto* answers = BlockAnswers(r, k - 1);
+  for (int32_t j = 1; j <= CompleteSets(r, k); ++j) {
     double shown = 0;
     for (int32_t i = (j - 1) * p; i < j * p; ++i)
       shown += (*answers)[static_cast<size_t>(i)].ShowTime;
     int32_t correct = (j - 1) * p;
-    const double average = AverageAnswerTime(correct, k - 1, p, countEmpty);
+    const double average = AverageAnswerTime(r, correct, k - 1, p, countEmpty);
     const std::string name = "Набор " + std::to_string(j);
     v.Rows.push_back({std::to_string(j), name, std::to_string(p), SecondsText(shown, separator),
                       SecondsText(average, separator), std::to_string(correct)});
@@ -149,11 +151,12 @@ TResultView ExerciseView(int32_t k, bool countEmpty, const std::string& separato
   return v;
 }
 
-TResultView SetView(int32_t k, int32_t j, bool countEmpty, const std::string& separator) {
+TResultView SetView(const TUserResultsView& r, int32_t k, int32_t j, bool countEmpty,
+                    const std::string& separator) {
   TResultView v;
   v.Headings = {" №", "Картинка", "Стимул", "Время показа", "Время ответа", " Ответ", "Результат"};
-  const int32_t p = PicturesPerSet(k - 1);
-  const auto* answers = BlockAnswers(k - 1);
+  const int32_t p = PicturesPerSet(r, k - 1);
+  const auto* answers = BlockAnswers(r, k - 1);
   if (p > 0 && answers) {
     const int32_t total = static_cast<int32_t>(answers->size());
     for (int32_t i = (j - 1) * p; i < j * p && i < total; ++i) {
@@ -242,11 +245,11 @@ void AppendSeconds(std::string& out, int32_t tenths, std::string_view separator)
   out += '0';
 }
 
-// The export's lines of the user held in CurrentUser / ExerciseHeaders / ExerciseAnswers,
+// The export's lines of a user's results,
 // in one place for both forms: `out` takes Text (UTF-8 stored text), Fixed, Number,
 // Seconds and End (the end of a line).
 template <class TOut>
-void EmitUserResults(TOut& out, const std::string& listedName) {
+void EmitUserResults(const TUserResultsView& r, TOut& out, const std::string& listedName) {
   static const TFixedText userLine("   Пользователь "), exerciseLine("Упражнение №"),
       dateField("\t      Дата:"), setLine("   Набор №"),
       headings("Картинка: \tСтимул: \tВремя показа\tВремя ответа\tОтвет"), tab("\t"),
@@ -254,14 +257,14 @@ void EmitUserResults(TOut& out, const std::string& listedName) {
   out.Fixed(userLine);
   out.Text(listedName);
   out.End();
-  for (int32_t k = 1; k <= BlockCount(); ++k) {
-    const TExerciseHeader& h = ExerciseHeaders[static_cast<size_t>(k - 1)];
+  for (int32_t k = 1; k <= BlockCount(r); ++k) {
+    const TExerciseHeader& h = r.ExerciseHeaders[static_cast<size_t>(k - 1)];
     out.Fixed(exerciseLine);
     out.Number(k);
     out.Fixed(dateField);
     out.Text(h.Started);
     out.End();
-    const auto& answers = ExerciseAnswers[static_cast<size_t>(k - 1)];
+    const auto& answers = r.ExerciseAnswers[static_cast<size_t>(k - 1)];
     // A damaged header without a set size puts all its records under one set.
     const int32_t p = h.PicturesPerSet > 0 ? h.PicturesPerSet : 0;
     for (size_t n = 0; n < answers.size(); ++n) {
@@ -340,10 +343,10 @@ private:
 
 }  // namespace
 
-void AppendUserResults(std::vector<std::string>& lines, const std::string& listedName,
-                       const std::string& separator) {
+void AppendUserResults(const TUserResultsView& r, std::vector<std::string>& lines,
+                       const std::string& listedName, const std::string& separator) {
   TLinesOut out(lines, separator);
-  EmitUserResults(out, listedName);
+  EmitUserResults(r, out, listedName);
 }
 
 namespace {
@@ -368,72 +371,66 @@ std::string UnreadUsersMessage(const std::vector<std::string>& unread, const std
 
 namespace {
 
-// Calls each(name) with every user of UserFile read into CurrentUser and its results loaded,
+// Calls each(name, results) with every user of `store` and its results, read as a value,
 // in store order, or unread(name) for a user whose results the store cannot give (one
-// damaged user spoils no one else's lines); the current user is read back at the end, also
-// when the store fails.
+// damaged user spoils no one else's lines). The shared state is not touched.
 template <class Each, class Unread>
-void ForEachUsersResults(Each each, Unread unread) {
-  const std::string current = CurrentUser.Name;
-  auto restore = [&] {
-    UserFile->ReadUser(current, CurrentUser);
-    LoadUserResults();
-  };
-  try {
-    std::vector<std::string> names;
-    UserFile->GetUserNames(names);
-    for (const auto& name : names) {
-      bool read = false;
-      try {
-        UserFile->ReadUser(name, CurrentUser);
-        LoadUserResults();
-        read = true;
-      } catch (const EError&) {
-      }
-      if (read)
-        each(name);
-      else
-        unread(name);
-    }
-  } catch (...) {
-    // The store's own failure goes on to the default handler, but the windows behind it
-    // must not be left on another user's results.
+void ForEachUsersResults(TUserFile& store, Each each, Unread unread) {
+  std::vector<std::string> names;
+  store.GetUserNames(names);
+  // Refilled user by user: going through every user then reuses the same memory instead of
+  // freeing and faulting in a user's worth of records each time.
+  TUserRecord user;
+  TUserResults results;
+  for (const auto& name : names) {
+    bool read = false;
     try {
-      restore();
-    } catch (...) {
+      store.ReadUser(name, user);
+      ReadUserResults(store, std::max(user.ExerciseCount, 0), results);
+      read = true;
+    } catch (const EError&) {
     }
-    throw;
+    if (read)
+      each(name, TUserResultsView(user, results));
+    else
+      unread(name);
   }
-  restore();
 }
 
 }  // namespace
 
-std::vector<std::string> AllUsersResults(const std::string& separator,
+std::vector<std::string> AllUsersResults(TUserFile& store, const std::string& separator,
                                          std::vector<std::string>* unread) {
   std::vector<std::string> lines;
-  ForEachUsersResults([&](const std::string& name) { AppendUserResults(lines, name, separator); },
-                      [&](const std::string& name) {
-                        AppendUnreadUser(lines, name);
-                        if (unread) unread->push_back(name);
-                      });
+  ForEachUsersResults(
+      store,
+      [&](const std::string& name, const TUserResultsView& r) {
+        AppendUserResults(r, lines, name, separator);
+      },
+      [&](const std::string& name) {
+        AppendUnreadUser(lines, name);
+        if (unread) unread->push_back(name);
+      });
   return lines;
 }
 
 // User by user, straight into the file's bytes.
-std::string AllUsersResultsText(const std::string& separator, std::vector<std::string>* unread) {
+std::string AllUsersResultsText(TUserFile& store, const std::string& separator,
+                                std::vector<std::string>* unread) {
   std::string bytes;
   // The text is mostly shorter than the store; growing it step by step would copy it and
   // fault in fresh memory at every step. Untouched room costs nothing.
-  bytes.reserve(static_cast<size_t>(std::max<int64_t>(UserFile->Size(), 0)) + 4096);
+  bytes.reserve(static_cast<size_t>(std::max<int64_t>(store.Size(), 0)) + 4096);
   TFileBytesOut out(bytes, separator);
-  ForEachUsersResults([&](const std::string& name) { EmitUserResults(out, name); },
-                      [&](const std::string& name) {
-                        std::vector<std::string> marked;
-                        AppendUnreadUser(marked, name);
-                        bytes += TextFileBytes(marked);
-                        if (unread) unread->push_back(name);
-                      });
+  ForEachUsersResults(
+      store,
+      [&](const std::string& name, const TUserResultsView& r) { EmitUserResults(r, out, name); },
+      [&](const std::string& name) {
+        std::vector<std::string> marked;
+        AppendUnreadUser(marked, name);
+        bytes += TextFileBytes(marked);
+        if (unread) unread->push_back(name);
+      });
   return bytes;
 }
 

@@ -1,12 +1,31 @@
 #pragma once
 // The results view without widgets: the seconds text, the bar colours, the table and the
 // bars of each kind of tree node, the text of the copies and the export of all users.
-// Everything reads the current user's loaded results (CurrentUser, ExerciseHeaders,
-// ExerciseAnswers). Seconds are written with the decimal separator the caller passes: the
-// windows pass the regional one.
+// The tables read the results they are given: the current user's in the shared state, or
+// each user's, read one by one, for the export. Seconds are written with the decimal
+// separator the caller passes: the windows pass the regional one.
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "trainer/data/VarVL.h"
+
+// A user's record and results as the tables read them.
+struct TUserResultsView {
+  // The current user's (CurrentUser, ExerciseHeaders, ExerciseAnswers).
+  TUserResultsView(const TSharedState& state)  // NOLINT(google-explicit-constructor)
+      : User(state.CurrentUser),
+        ExerciseHeaders(state.ExerciseHeaders),
+        ExerciseAnswers(state.ExerciseAnswers) {}
+  TUserResultsView(const TUserRecord& user, const TUserResults& results)
+      : User(user),
+        ExerciseHeaders(results.ExerciseHeaders),
+        ExerciseAnswers(results.ExerciseAnswers) {}
+
+  const TUserRecord& User;
+  const std::vector<TExerciseHeader>& ExerciseHeaders;
+  const std::vector<std::vector<TAnswerRecord>>& ExerciseAnswers;
+};
 
 // A time given in tenths of a second as seconds: at most three significant digits and at
 // most two decimals, halves rounded up; "26,50" below 1000 seconds, "1,23E03" from there.
@@ -24,11 +43,12 @@ inline constexpr uint32_t kWrongBarColour = 255;     // red
 // The average answer time (tenths) of `count` records of block `exercise` (from 0) starting
 // at record `first`; on return `first` holds the number of correct answers in the range.
 // Empty answers count only with `countEmpty`.
-double AverageAnswerTime(int32_t& first, int32_t exercise, int32_t count, bool countEmpty);
+double AverageAnswerTime(const TUserResultsView& r, int32_t& first, int32_t exercise, int32_t count,
+                         bool countEmpty);
 
 // Complete sets of block k (from 1). A block whose PicturesPerSet is not positive only
 // comes from a damaged store; it has no complete set.
-int32_t CompleteSets(int32_t k);
+int32_t CompleteSets(const TUserResultsView& r, int32_t k);
 
 struct TResultBar {
   double Value = 0;
@@ -50,9 +70,11 @@ struct TResultView {
 inline constexpr const char* kAnswerTimeTitle = "Время затраченное на ответ";
 inline constexpr const char* kCorrectTitle = "Количество правильных ответов";
 
-TResultView UserView(bool countEmpty, const std::string& separator);
-TResultView ExerciseView(int32_t k, bool countEmpty, const std::string& separator);
-TResultView SetView(int32_t k, int32_t j, bool countEmpty, const std::string& separator);
+TResultView UserView(const TUserResultsView& r, bool countEmpty, const std::string& separator);
+TResultView ExerciseView(const TUserResultsView& r, int32_t k, bool countEmpty,
+                         const std::string& separator);
+TResultView SetView(const TUserResultsView& r, int32_t k, int32_t j, bool countEmpty,
+                    const std::string& separator);
 
 // The table as the grid holds it: row 0 the headings, then at least 8 data rows (blank ones
 // after the last filled row).
@@ -69,20 +91,19 @@ std::string TableCopyText(const std::string& userName, const std::string& nodeTe
 // Lines as a text file: cp1251, every line ended by CR LF.
 std::string TextFileBytes(const std::vector<std::string>& lines);
 
-// The export lines of the user held in CurrentUser / ExerciseHeaders / ExerciseAnswers.
-void AppendUserResults(std::vector<std::string>& lines, const std::string& listedName,
-                       const std::string& separator);
+// The export lines of a user's results.
+void AppendUserResults(const TUserResultsView& r, std::vector<std::string>& lines,
+                       const std::string& listedName, const std::string& separator);
 // The export lines of a user whose results could not be read: the user line, a line saying
 // so, the underscores and the empty line.
 void AppendUnreadUser(std::vector<std::string>& lines, const std::string& listedName);
-// The export lines of every user of UserFile, in store order. A user whose results cannot be
-// read is marked in its place (AppendUnreadUser) and its name added to `unread`. The current
-// user is read back at the end (also when the store fails on the way), so the loaded
-// results are as before.
-std::vector<std::string> AllUsersResults(const std::string& separator,
+// The export lines of every user of `store`, in store order, each user's results read as a
+// value: the shared state is not touched. A user whose results cannot be read is marked in
+// its place (AppendUnreadUser) and its name added to `unread`.
+std::vector<std::string> AllUsersResults(TUserFile& store, const std::string& separator,
                                          std::vector<std::string>* unread = nullptr);
 // The same as the export file holds it: TextFileBytes(AllUsersResults()), made user by user.
-std::string AllUsersResultsText(const std::string& separator,
+std::string AllUsersResultsText(TUserFile& store, const std::string& separator,
                                 std::vector<std::string>* unread = nullptr);
 // What the export says after writing `file` when the named users could not be read.
 std::string UnreadUsersMessage(const std::vector<std::string>& unread, const std::string& file);

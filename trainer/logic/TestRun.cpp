@@ -67,9 +67,7 @@ std::string LocalDateTimeText() {
 }  // namespace
 
 TRunEnvironment::TRunEnvironment()
-    : Now(LocalDateTimeText),
-      LoadSet([](const std::string& folder) { return ::LoadSet(folder); }),
-      Seed([] { return std::random_device{}(); }) {}
+    : Now(LocalDateTimeText), Seed([] { return std::random_device{}(); }) {}
 
 // t + 10000 written out; its second to fourth digit are the seconds, the fifth the tenths.
 std::string ClockText(int32_t ticks) {
@@ -90,8 +88,9 @@ std::vector<int32_t> DrawOrder(int32_t n, uint32_t seed) {
   return order;
 }
 
-std::string SetFolderPath(bool warmUp, int32_t exercise, int32_t set) {
-  std::string folder = ProgramFolder + kPicturesFolder + "/";
+std::string SetFolderPath(const std::string& programFolder, bool warmUp, int32_t exercise,
+                          int32_t set) {
+  std::string folder = programFolder + kPicturesFolder + "/";
   if (warmUp) return folder + kWarmUpFolder + "/";
   return folder + kExercisePrefix + std::to_string(exercise) + "/" + kSetPrefix +
          std::to_string(set) + "/";
@@ -100,19 +99,22 @@ std::string SetFolderPath(bool warmUp, int32_t exercise, int32_t set) {
 // The store counts every set of a block with the block's pictures per set, the item count
 // of the exercise's first set: a set of another size would leave its answers misfiled among
 // the next set's. Such a set is not run.
-bool LoadedSetFitsBlock(int32_t picturesPerSet) {
-  if (ItemCount == picturesPerSet) return true;
-  const int32_t set = SetsDone + 1;
-  ShowMessage("Набор №" + std::to_string(set) + " упражнения №" + std::to_string(CurrentExercise) +
-              " не может быть показан:\rвсе наборы одного упражнения должны содержать "
-              "одинаковое количество картинок!\rКартинок в этом наборе: " +
-              std::to_string(ItemCount) + ", в первом наборе упражнения: " +
-              std::to_string(picturesPerSet) + ".\rПроверьте файл: \r" +
-              SetFolderPath(false, CurrentExercise, set) + kAnswerFileName);
+bool LoadedSetFitsBlock(const TSharedState& state, int32_t picturesPerSet) {
+  if (state.ItemCount == picturesPerSet) return true;
+  const int32_t set = state.SetsDone + 1;
+  ShowMessage(
+      "Набор №" + std::to_string(set) + " упражнения №" + std::to_string(state.CurrentExercise) +
+      " не может быть показан:\rвсе наборы одного упражнения должны содержать "
+      "одинаковое количество картинок!\rКартинок в этом наборе: " +
+      std::to_string(state.ItemCount) +
+      ", в первом наборе упражнения: " + std::to_string(picturesPerSet) + ".\rПроверьте файл: \r" +
+      SetFolderPath(state.ProgramFolder, false, state.CurrentExercise, set) + kAnswerFileName);
   return false;
 }
 
-TTestRun::TTestRun(IRunScreen& screen) : screen_(screen) {}
+TTestRun::TTestRun(IRunScreen& screen, TSharedState& state) : State(state), screen_(screen) {
+  Env.LoadSet = [&state](const std::string& folder) { return ::LoadSet(state, folder); };
+}
 
 // --- control states -----------------------------------------------------------------
 
@@ -145,7 +147,9 @@ void TTestRun::SetPictureClickOn(bool on) {
 }
 
 std::string TTestRun::ItemPath(const std::string& fileName) const {
-  return SetFolderPath(WarmUp, CurrentExercise, SetsDone + 1) + fileName;
+  return SetFolderPath(State.ProgramFolder, State.WarmUp, State.CurrentExercise,
+                       State.SetsDone + 1) +
+         fileName;
 }
 
 // --- starting a set ------------------------------------------------------------------
@@ -153,11 +157,11 @@ std::string TTestRun::ItemPath(const std::string& fileName) const {
 void TTestRun::Start() {
   // The warm-up is the same set for every user and belongs to no exercise: it names itself,
   // also for a user whose place in the exercises could not be read.
-  if (WarmUp)
+  if (State.WarmUp)
     screen_.SetCaptions("Разминка", "", "Картинки");
   else
-    screen_.SetCaptions("Упражнение №" + std::to_string(CurrentExercise),
-                        "Набор №" + std::to_string(SetsDone + 1), "Картинки");
+    screen_.SetCaptions("Упражнение №" + std::to_string(State.CurrentExercise),
+                        "Набор №" + std::to_string(State.SetsDone + 1), "Картинки");
   CreateLabels();
   screen_.SetNotice(kDisplayNotice);
   screen_.ShowNotice(true);
@@ -173,7 +177,7 @@ void TTestRun::Start() {
   screen_.SetClock("000:00");
   WorkOutPeriod();
   SetPictureClickOn(true);
-  ShowTicks.assign(std::max(ItemCount, 0), 0);
+  ShowTicks.assign(std::max(State.ItemCount, 0), 0);
   Preparing = false;
   PictureFailed = false;
   PreparePictures();
@@ -184,10 +188,10 @@ void TTestRun::Start() {
 // the room the shown pictures of the display leave, and are loaded once before the display
 // to check them.
 void TTestRun::PreparePictures() {
-  const int32_t n = std::min(ItemCount, static_cast<int32_t>(Items.size()));
+  const int32_t n = std::min(State.ItemCount, static_cast<int32_t>(State.Items.size()));
   std::vector<std::string> paths;
-  for (int32_t k = 0; k < n; ++k) paths.push_back(ItemPath(Items[k].DoublePicture));
-  for (int32_t k = 0; k < n; ++k) paths.push_back(ItemPath(Items[k].StimulusPicture));
+  for (int32_t k = 0; k < n; ++k) paths.push_back(ItemPath(State.Items[k].DoublePicture));
+  for (int32_t k = 0; k < n; ++k) paths.push_back(ItemPath(State.Items[k].StimulusPicture));
   screen_.PreparePictures(paths, std::max(n, 1));
 }
 
@@ -195,14 +199,14 @@ void TTestRun::PreparePictures() {
 // is the display's pictures not ready and the questions' not yet checked: nothing of the set
 // is recorded before every one of its pictures is known to load.
 int32_t TTestRun::PhasePicturesMissing() const {
-  const int32_t n = std::min(ItemCount, static_cast<int32_t>(Items.size()));
+  const int32_t n = std::min(State.ItemCount, static_cast<int32_t>(State.Items.size()));
   if (RunPhase == TRunPhase::DisplayNotice)
     return (n - screen_.PicturesReady(0, n)) + (n - screen_.PicturesChecked(n, n));
   return n - screen_.PicturesReady(n, n);
 }
 
 void TTestRun::ShowPreparing(int32_t missing) {
-  const int32_t n = std::min(ItemCount, static_cast<int32_t>(Items.size()));
+  const int32_t n = std::min(State.ItemCount, static_cast<int32_t>(State.Items.size()));
   const int32_t all = RunPhase == TRunPhase::DisplayNotice ? 2 * n : n;
   std::string text = std::string(kPreparingNotice) + "\n\nГотово " + std::to_string(all - missing) +
                      " из " + std::to_string(all) + ".\n\n" + kPreparingGoesOnNotice;
@@ -215,17 +219,17 @@ void TTestRun::ShowPreparing(int32_t missing) {
 void TTestRun::WorkOutPeriod() {
   const int32_t tMax = Env.TMax();
   const int32_t tMin = Env.TMin();
-  const int32_t period = tMax * 10 - tMin * SetsDone;
+  const int32_t period = tMax * 10 - tMin * State.SetsDone;
   if (period >= tMin) PicPeriod = period;
 }
 
 void TTestRun::CreateLabels() {
   screen_.FreeItemLabels();
   PanelRoom = screen_.LeftPanelHeight() - 158;
-  RowStep = std::clamp(ItemCount > 0 ? PanelRoom / ItemCount : PanelRoom, 16, 30);
-  for (int32_t k = 1; k <= ItemCount; ++k)
+  RowStep = std::clamp(State.ItemCount > 0 ? PanelRoom / State.ItemCount : PanelRoom, 16, 30);
+  for (int32_t k = 1; k <= State.ItemCount; ++k)
     screen_.CreateItemLabel(k, 128 + (k - 1) * RowStep, "Картинка №" + std::to_string(k));
-  LabelCount = ItemCount;
+  LabelCount = State.ItemCount;
 }
 
 void TTestRun::ResetLabelsForAnswers() {
@@ -273,24 +277,24 @@ void TTestRun::Tick() {
 void TTestRun::NextStep() {
   const int32_t c = TickCount;
   TickCount = 0;
-  if (PicPos <= ItemCount) {
+  if (PicPos <= State.ItemCount) {
     std::string name;
     if (RunPhase == TRunPhase::Display) {
-      name = Items[PicPos - 1].DoublePicture;
+      name = State.Items[PicPos - 1].DoublePicture;
       if (PicPos > 1) {
         screen_.SetLabelOpaque(PicPos - 1, false);
         ShowTicks[PicPos - 2] = c;
       }
     } else {
       const int32_t item = AskOrder[PicPos - 1];
-      const TRecordN& record = Items[item - 1];
+      const TRecordN& record = State.Items[item - 1];
       name = record.StimulusPicture;
       if (PicPos > 1) screen_.SetLabelColor(PicPos - 1, AnswerColor);
       // The time of this question counts from its own appearance.
       FirstKeyTick = 0;
-      CurrentAnswer.DoublePicture = Utf8Left(record.DoublePicture, kPictureNameChars);
-      CurrentAnswer.StimulusPicture = Utf8Left(record.StimulusPicture, kPictureNameChars);
-      CurrentAnswer.ShowTime = ShowTicks[item - 1];
+      State.CurrentAnswer.DoublePicture = Utf8Left(record.DoublePicture, kPictureNameChars);
+      State.CurrentAnswer.StimulusPicture = Utf8Left(record.StimulusPicture, kPictureNameChars);
+      State.CurrentAnswer.ShowTime = ShowTicks[item - 1];
       AnswerPending = true;
     }
     try {
@@ -310,7 +314,7 @@ void TTestRun::NextStep() {
 
   SetNextVisible(true);
   if (RunPhase == TRunPhase::Display) {
-    if (ItemCount > 0) ShowTicks[ItemCount - 1] = c;
+    if (State.ItemCount > 0) ShowTicks[State.ItemCount - 1] = c;
     RunPhase = TRunPhase::AnswersNotice;
     ShuffleOrder();
     screen_.SetNotice(kAnswersNotice);
@@ -321,8 +325,8 @@ void TTestRun::NextStep() {
   }
 
   // The answers are over: first the results pause, then (from "Дальше") the set is over.
-  screen_.SetLabelColor(ItemCount, AnswerColor);
-  screen_.SetLabelOpaque(ItemCount, true);
+  screen_.SetLabelColor(State.ItemCount, AnswerColor);
+  screen_.SetLabelOpaque(State.ItemCount, true);
   SetTimer(false);
   screen_.EnableBack(true);
   SetNextVisible(true);
@@ -330,17 +334,18 @@ void TTestRun::NextStep() {
   ResultsPause = !ResultsPause;
   if (ResultsPause) return;
 
-  if (WarmUp) {
+  if (State.WarmUp) {
     screen_.Close(TRunResult::Abort);
     return;
   }
-  ++SetsDone;
-  if (SetsDone >= SetFolderCount) {
+  ++State.SetsDone;
+  if (State.SetsDone >= State.SetFolderCount) {
     screen_.Close(TRunResult::Abort);
     return;
   }
-  if (!Env.LoadSet(SetFolderPath(false, CurrentExercise, SetsDone + 1)) ||
-      !LoadedSetFitsBlock(CurrentHeader.PicturesPerSet)) {
+  if (!Env.LoadSet(
+          SetFolderPath(State.ProgramFolder, false, State.CurrentExercise, State.SetsDone + 1)) ||
+      !LoadedSetFitsBlock(State, State.CurrentHeader.PicturesPerSet)) {
     screen_.Close(TRunResult::Ok);
     return;
   }
@@ -357,7 +362,7 @@ void TTestRun::PauseSteps() {
   screen_.ShowNotice(true);
 }
 
-void TTestRun::ShuffleOrder() { AskOrder = DrawOrder(ItemCount, Env.Seed()); }
+void TTestRun::ShuffleOrder() { AskOrder = DrawOrder(State.ItemCount, Env.Seed()); }
 
 // Until the display begins nothing of the set is recorded: a picture of it that cannot be
 // loaded ends the run there, as a set that fails to load does, as soon as it is known.
@@ -392,19 +397,20 @@ void TTestRun::EndWithError(const std::string& message) {
 bool TTestRun::PrepareExerciseBlock() {
   BlockPending = false;
   try {
-    if (SetsDone == 0) {
-      CurrentHeader = TExerciseHeader{};
-      CurrentHeader.AnswerCount = 0;
-      CurrentHeader.PicturesPerSet = ItemCount;
-      CurrentHeader.Started = Utf8Left(Env.Now(), kStartedChars);
+    if (State.SetsDone == 0) {
+      State.CurrentHeader = TExerciseHeader{};
+      State.CurrentHeader.AnswerCount = 0;
+      State.CurrentHeader.PicturesPerSet = State.ItemCount;
+      State.CurrentHeader.Started = Utf8Left(Env.Now(), kStartedChars);
       // A user the block could not be added to is told now, before the set, as the block's
       // own addition would tell it.
-      if (!UserFile->FindUser(CurrentUser.Name)) throw EError("Пользователь в файле не найден!");
+      if (!State.UserFile->FindUser(State.CurrentUser.Name))
+        throw EError("Пользователь в файле не найден!");
       BlockPending = true;
     } else {
-      UserFile->SeekLastExercise(CurrentUser.Name);
-      UserFile->ReadExerciseHeader(CurrentHeader);
-      UserFile->SeekLastExercise(CurrentUser.Name);
+      State.UserFile->SeekLastExercise(State.CurrentUser.Name);
+      State.UserFile->ReadExerciseHeader(State.CurrentHeader);
+      State.UserFile->SeekLastExercise(State.CurrentUser.Name);
     }
   } catch (const std::exception& e) {
     // With the cursor on no header the answers would land in the wrong place: record
@@ -413,7 +419,7 @@ bool TTestRun::PrepareExerciseBlock() {
     return false;
   }
   // A later set started from the menu: its block was begun in an earlier run.
-  if (SetsDone > 0 && !LoadedSetFitsBlock(CurrentHeader.PicturesPerSet)) {
+  if (State.SetsDone > 0 && !LoadedSetFitsBlock(State, State.CurrentHeader.PicturesPerSet)) {
     screen_.Close(TRunResult::Ok);
     return false;
   }
@@ -422,17 +428,17 @@ bool TTestRun::PrepareExerciseBlock() {
 
 // The answer into the user's block (none in a warm-up); false when the run had to end.
 bool TTestRun::RecordAnswer() {
-  if (WarmUp) return true;
+  if (State.WarmUp) return true;
   if (BlockPending) {
     try {
-      UserFile->AddExercise(CurrentUser, CurrentHeader);
+      State.UserFile->AddExercise(State.CurrentUser, State.CurrentHeader);
     } catch (const std::exception& e) {
       EndWithError(e.what());
       return false;
     }
     BlockPending = false;
   }
-  UserFile->AddAnswer(CurrentAnswer);
+  State.UserFile->AddAnswer(State.CurrentAnswer);
   return true;
 }
 
@@ -476,7 +482,7 @@ void TTestRun::PicturesPrepared() {
 }
 
 void TTestRun::BeginDisplay() {
-  if (!WarmUp && !PrepareExerciseBlock()) return;
+  if (!State.WarmUp && !PrepareExerciseBlock()) return;
   RunPhase = TRunPhase::Display;
   SetNextVisible(false);
   TickCount = 0;  // a run closed mid-set leaves its count behind
@@ -525,13 +531,13 @@ void TTestRun::AnswerChanged(const std::string& text) {
 void TTestRun::Ok(const std::string& text) {
   if (!AnswerPending) return;
   const int32_t item = AskOrder[PicPos - 2];
-  CurrentAnswer.AnswerText = Utf8Left(text, kAnswerTextChars);
-  CurrentAnswer.Correct = IsAnswerCorrect(text, item);
-  CurrentAnswer.ItemNo = item;
+  State.CurrentAnswer.AnswerText = Utf8Left(text, kAnswerTextChars);
+  State.CurrentAnswer.Correct = IsAnswerCorrect(State.Items, text, item);
+  State.CurrentAnswer.ItemNo = item;
   if (FirstKeyTick == 0) FirstKeyTick = TickCount;
-  CurrentAnswer.AnswerTime = FirstKeyTick;
+  State.CurrentAnswer.AnswerTime = FirstKeyTick;
   if (!RecordAnswer()) return;
-  AnswerColor = CurrentAnswer.Correct ? kColorLime : kColorRed;
+  AnswerColor = State.CurrentAnswer.Correct ? kColorLime : kColorRed;
   AdvanceRequested = true;
   FirstKeyTick = 0;
   AnswerPending = false;
@@ -540,10 +546,10 @@ void TTestRun::Ok(const std::string& text) {
 void TTestRun::Skip() {
   if (!AnswerPending) return;
   const int32_t item = AskOrder[PicPos - 2];
-  CurrentAnswer.AnswerText.clear();
-  CurrentAnswer.Correct = false;
-  CurrentAnswer.AnswerTime = TickCount;
-  CurrentAnswer.ItemNo = item;
+  State.CurrentAnswer.AnswerText.clear();
+  State.CurrentAnswer.Correct = false;
+  State.CurrentAnswer.AnswerTime = TickCount;
+  State.CurrentAnswer.ItemNo = item;
   if (!RecordAnswer()) return;
   AdvanceRequested = true;
   AnswerColor = kColorRed;

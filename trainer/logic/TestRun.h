@@ -4,13 +4,15 @@
 // do goes out through IRunScreen. Every time is a count of handled ticks: nothing here
 // reads a clock, so a test feeds ticks by hand and sees exactly what the window would.
 //
-// The machine works on the shared state of the training program (Items, ItemCount,
-// CurrentExercise, SetsDone, SetFolderCount, WarmUp, ProgramFolder, UserFile, CurrentUser,
-// CurrentHeader, CurrentAnswer).
+// The machine works on the shared state it is given (Items, ItemCount, CurrentExercise,
+// SetsDone, SetFolderCount, WarmUp, ProgramFolder, UserFile, CurrentUser, CurrentHeader,
+// CurrentAnswer).
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "trainer/data/VarVL.h"
 
 // Label colours as Windows colour values: the low byte red, then green, then blue.
 inline constexpr uint32_t kColorAqua = 0xFFFF00;
@@ -96,7 +98,7 @@ struct TRunEnvironment {
   std::function<int()> TMin = [] { return 0; };
   // The date and time for a new exercise block.
   std::function<std::string()> Now;
-  // Loads a set folder into Items (LoadSet by default).
+  // Loads a set folder into the state's Items (LoadSet by default).
   std::function<bool(const std::string&)> LoadSet;
   // Seed of the order of asking, drawn afresh for every set.
   std::function<uint32_t()> Seed;
@@ -110,16 +112,19 @@ std::string TotalClockText(int32_t ticks);
 // The items 1..n in a uniformly drawn order.
 std::vector<int32_t> DrawOrder(int32_t n, uint32_t seed);
 // The folder of set `set` of exercise `exercise`, or of the warm-up, ending with "/".
-std::string SetFolderPath(bool warmUp, int32_t exercise, int32_t set);
+std::string SetFolderPath(const std::string& programFolder, bool warmUp, int32_t exercise,
+                          int32_t set);
 // Whether the set just loaded (ItemCount items), the next of CurrentExercise after SetsDone,
 // may go into an exercise block of `picturesPerSet`; if not, says why and which file to mend.
-bool LoadedSetFitsBlock(int32_t picturesPerSet);
+bool LoadedSetFitsBlock(const TSharedState& state, int32_t picturesPerSet);
 
 class TTestRun {
 public:
-  explicit TTestRun(IRunScreen& screen);
+  TTestRun(IRunScreen& screen, TSharedState& state);
 
   TRunEnvironment Env;
+  // The shared state the run reads and changes; it outlives the run.
+  TSharedState& State;
 
   // Events.
   void Start();                      // the window is shown, or a further set starts

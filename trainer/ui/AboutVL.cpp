@@ -47,6 +47,23 @@ TAbout::TAbout(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWind
   Image1->setGeometry(0, kHeight - 228, kWidth, 228);
   Image1->setPixmap(QPixmap::fromImage(BuiltInPicture()));
 
+  BuildTexts();
+  BuildLinks();
+
+  for (QLabel* label :
+       {Image1, Prodaction, FIO, Label1, sLabelFX1, LInet1, LInet2, Label3, Label2}) {
+    label->setMouseTracking(true);
+    label->installEventFilter(this);
+  }
+
+  TimerTransparent = new QTimer(this);
+  TimerTransparent->setTimerType(Qt::PreciseTimer);
+  ConnectGuarded(TimerTransparent, &QTimer::timeout, this, &TAbout::TimerTransparentTimer);
+
+  FormCreate();
+}
+
+void TAbout::BuildTexts() {
   QFont titleFont = font();
   titleFont.setPointSize(11);
   Prodaction = new QLabel(this);
@@ -78,7 +95,9 @@ TAbout::TAbout(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWind
   sLabelFX1->setPalette(white);
   sLabelFX1->setAlignment(Qt::AlignCenter);
   sLabelFX1->setGeometry(kWidth - 24 - 100, 20, 100, 44);
+}
 
+void TAbout::BuildLinks() {
   // The program's own web addresses, two rows of two links above the picture.
   LInet1 = MakeLink("https://vidolik.example.org", this);
   LInet1->setGeometry(24, 110, 260, 20);
@@ -88,18 +107,6 @@ TAbout::TAbout(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWind
   Label3->setGeometry(284, 110, 245, 20);
   Label2 = MakeLink("Письмо программисту ", this);
   Label2->setGeometry(284, 130, 245, 20);
-
-  for (QLabel* label :
-       {Image1, Prodaction, FIO, Label1, sLabelFX1, LInet1, LInet2, Label3, Label2}) {
-    label->setMouseTracking(true);
-    label->installEventFilter(this);
-  }
-
-  TimerTransparent = new QTimer(this);
-  TimerTransparent->setTimerType(Qt::PreciseTimer);
-  ConnectGuarded(TimerTransparent, &QTimer::timeout, this, &TAbout::TimerTransparentTimer);
-
-  FormCreate();
 }
 
 QImage TAbout::BuiltInPicture() {

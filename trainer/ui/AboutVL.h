@@ -51,6 +51,9 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  // The names, the version and the year above the picture; the web addresses under them.
+  void BuildTexts();
+  void BuildLinks();
   bool IsLink(QObject* object) const;
   static QImage BuiltInPicture();
 };

@@ -114,7 +114,7 @@ struct TFmAdmin::TSetting {
   QWidget* Control;
 };
 
-TFmAdmin::TFmAdmin(QWidget* parent) : QWidget(parent) {
+TFmAdmin::TFmAdmin(TSharedState& state, QWidget* parent) : QWidget(parent), State(state) {
   if (!FmAdmin) FmAdmin = this;
   BuildControls();
   // Every setting of Config.ini, in the order LoadSettings loads them. OK writes them in the
@@ -351,11 +351,11 @@ void TFmAdmin::ConnectHandlers() {
 }
 
 void TFmAdmin::LoadSettings() {
-  BEdit->setEnabled(FileExists(ProgramFolder + kEditorName));
+  BEdit->setEnabled(FileExists(State.ProgramFolder + kEditorName));
   for (int c = 0; c < 11; ++c) GridUser->horizontalHeaderItem(c)->setText(kGridHeadings[c]);
-  FillBackgroundList(Q(ProgramFolder));
+  FillBackgroundList(Q(State.ProgramFolder));
 
-  for (const TSetting& setting : settings_) LoadSetting(setting, IniFile);
+  for (const TSetting& setting : settings_) LoadSetting(setting, State.IniFile);
   if (MainForm) ReplaceList(CBScin, MainForm->sSkinManager1.AvailableSkins());
 
   TMaxChange();
@@ -408,7 +408,7 @@ void TFmAdmin::ApplySkin(const std::string& name) {
     const QSignalBlocker quiet(CBScin);
     CBScin->setEditText(skin);
   }
-  if (MainForm && !skin.isEmpty() && DirectoryExists(ProgramFolder + "Skins/" + name))
+  if (MainForm && !skin.isEmpty() && DirectoryExists(State.ProgramFolder + "Skins/" + name))
     MainForm->sSkinManager1.SetSkinName(skin);
 }
 
@@ -419,9 +419,9 @@ void TFmAdmin::ApplyBackground(const std::string& name) {
     const QSignalBlocker quiet(CBFon);
     CBFon->setEditText(Q(name));
   }
-  if (!IsBackgroundFile(ProgramFolder, name) || !MainForm) return;
+  if (!IsBackgroundFile(State.ProgramFolder, name) || !MainForm) return;
   // The picture first: a failed load leaves the window, its button and its title as they are.
-  MainForm->SetPicture(LoadPictureFor(Q(ProgramFolder + name), MainForm->Image1->size()));
+  MainForm->SetPicture(LoadPictureFor(Q(State.ProgramFolder + name), MainForm->Image1->size()));
   MainForm->BAbout->setText("О программе...");
   MainForm->BAbout->setGeometry(605, MainForm->BAbout->y(), 100, MainForm->BAbout->height());
   MainForm->Label1->setText("Выбор пользователя");
@@ -431,13 +431,13 @@ void TFmAdmin::ApplyBackground(const std::string& name) {
 void TFmAdmin::FillUsersGrid() {
   GridUser->clearContents();
   GridUser->setRowCount(kGridRows - 1);
-  if (!UserFile) return;
-  UserFile->Rewind();
+  if (!State.UserFile) return;
+  State.UserFile->Rewind();
   int r = 0;
-  while (UserFile->ReadNextUser(ListedUser)) {
+  while (State.UserFile->ReadNextUser(State.ListedUser)) {
     ++r;
     if (GridUser->rowCount() < r) GridUser->setRowCount(r);
-    const TUserRecord& u = ListedUser;
+    const TUserRecord& u = State.ListedUser;
     const std::string cells[11] = {
         std::to_string(r), u.Name,
         u.Password,        u.Age > 0 ? std::to_string(u.Age) : std::string(),
@@ -464,7 +464,7 @@ void TFmAdmin::FillBackgroundList(const QString& folder) {
 }
 
 void TFmAdmin::sBitBtn2Click() {
-  if (IniFile) {
+  if (State.IniFile) {
     std::vector<TIniValue> values;
     for (const TSetting& setting : settings_) {
       std::string value;
@@ -491,7 +491,7 @@ void TFmAdmin::sBitBtn2Click() {
       values.push_back({setting.Section, setting.Key, value});
     }
     // One save for all: a failure leaves Config.ini as it was, never half written.
-    IniFile->WriteValues(values);
+    State.IniFile->WriteValues(values);
   }
   hide();
   LoadSettings();
@@ -538,11 +538,11 @@ void TFmAdmin::RFulClick() {
 
 void TFmAdmin::CBScinChange() {
   const QString name = CBScin->currentText();
-  if (MainForm && DirectoryExists(ProgramFolder + "Skins/" + name.toStdString()))
+  if (MainForm && DirectoryExists(State.ProgramFolder + "Skins/" + name.toStdString()))
     MainForm->sSkinManager1.SetSkinName(name);
 }
 
 void TFmAdmin::BEditClick() {
   // The set editor runs on its own; its start is not waited for and its result not looked at.
-  ShellOpen(Q(ProgramFolder + kEditorName));
+  ShellOpen(Q(State.ProgramFolder + kEditorName));
 }

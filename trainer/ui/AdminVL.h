@@ -6,6 +6,7 @@
 
 #include "platform/core/DotNames.h"
 #include "platform/qt/Controls.h"
+#include "trainer/data/VarVL.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -36,7 +37,10 @@ public:
 // their defaults), so other windows' tests can construct it alone.
 class TFmAdmin : public QWidget {
 public:
-  explicit TFmAdmin(QWidget* parent = nullptr);
+  explicit TFmAdmin(TSharedState& state, QWidget* parent = nullptr);
+
+  // The program's shared state; the application owns it.
+  TSharedState& State;
   ~TFmAdmin() override;
   void LoadSettings();
   void FillBackgroundList(const QString& folder);

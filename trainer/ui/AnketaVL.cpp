@@ -162,7 +162,7 @@ bool NameExists(const QString& name) {
   return false;
 }
 
-TFAnketa::TFAnketa(QWidget* parent) : QDialog(parent) {
+TFAnketa::TFAnketa(TSharedState& state, QWidget* parent) : QDialog(parent), State(state) {
   setObjectName("FAnketa");
   // Window managers differ in which title-bar buttons they leave out; some draw them all.
   // The form draws its own title bar, without buttons, and its size is its outer size.
@@ -307,18 +307,18 @@ void TFAnketa::FormShow() {
   const bool questionnaire = QuestionnaireOn();
   if (EditMode) {
     setWindowTitle(QStringLiteral("Внесите изменения"));
-    OldName = CurrentUser.Name;
-    EditName->setText(Q(CurrentUser.Name));
-    EditPasword->setText(Q(CurrentUser.Password));
+    OldName = State.CurrentUser.Name;
+    EditName->setText(Q(State.CurrentUser.Name));
+    EditPasword->setText(Q(State.CurrentUser.Password));
     if (questionnaire) {
-      EAge->setText(QString::number(CurrentUser.Age));
-      SetListText(CEdic, Q(CurrentUser.Education));
-      EProf->setText(Q(CurrentUser.Profession));
-      SetListText(CSmog, Q(CurrentUser.Smoking));
-      SetListText(CSpirt, Q(CurrentUser.Alcohol));
-      SetListText(CSport, Q(CurrentUser.Sport));
-      SetListText(CTest, Q(CurrentUser.TrainedBefore));
-      SetListText(CBobo, Q(CurrentUser.BrainDisease));
+      EAge->setText(QString::number(State.CurrentUser.Age));
+      SetListText(CEdic, Q(State.CurrentUser.Education));
+      EProf->setText(Q(State.CurrentUser.Profession));
+      SetListText(CSmog, Q(State.CurrentUser.Smoking));
+      SetListText(CSpirt, Q(State.CurrentUser.Alcohol));
+      SetListText(CSport, Q(State.CurrentUser.Sport));
+      SetListText(CTest, Q(State.CurrentUser.TrainedBefore));
+      SetListText(CBobo, Q(State.CurrentUser.BrainDisease));
     }
   } else {
     setWindowTitle(QStringLiteral("Новый пользователь"));
@@ -383,7 +383,7 @@ void TFAnketa::SaveUser() {
   // Built apart and committed only when everything converted and the store took it, so a
   // failed save leaves CurrentUser, the list and the store as they were. A new user starts
   // from an empty record, not from whoever was read last.
-  TUserRecord user = EditMode ? CurrentUser : TUserRecord{};
+  TUserRecord user = EditMode ? State.CurrentUser : TUserRecord{};
   user.Name = Fit(EditName->text(), TUserRecord::NameCapacity);
   user.Password = Fit(EditPasword->text(), TUserRecord::PasswordCapacity);
   if (QuestionnaireOn()) {
@@ -402,20 +402,20 @@ void TFAnketa::SaveUser() {
     // The record is written over the stored one, so its block count must be the stored
     // count, or the blocks behind it would be misread.
     TUserRecord stored;
-    if (UserFile->FindUser(OldName)) {
-      UserFile->ReadUser(OldName, stored);
+    if (State.UserFile->FindUser(OldName)) {
+      State.UserFile->ReadUser(OldName, stored);
       user.ExerciseCount = stored.ExerciseCount;
     }
-    UserFile->WriteUser(user, OldName);
-    CurrentUser = user;
+    State.UserFile->WriteUser(user, OldName);
+    State.CurrentUser = user;
     if (list && list->currentItem()) list->currentItem()->setText(Q(user.Name));
     EditMode = false;
   } else {
     user.ExerciseCount = 0;
-    UserFile->AddUser(user);
-    CurrentUser = user;
+    State.UserFile->AddUser(user);
+    State.CurrentUser = user;
     if (list) list->addItem(Q(user.Name));
   }
-  CurrentUserName = CurrentUser.Name;
+  State.CurrentUserName = State.CurrentUser.Name;
   accept();
 }

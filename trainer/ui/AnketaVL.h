@@ -2,6 +2,7 @@
 #include <QDialog>
 
 #include <string>
+#include "trainer/data/VarVL.h"
 
 class QChar;
 class QComboBox;
@@ -15,7 +16,10 @@ class QWidget;
 // the age and seven answers about the person.
 class TFAnketa : public QDialog {
 public:
-  explicit TFAnketa(QWidget* parent = nullptr);
+  explicit TFAnketa(TSharedState& state, QWidget* parent = nullptr);
+
+  // The program's shared state; the application owns it.
+  TSharedState& State;
   // Set by the main window's "Изменить": the next showing edits CurrentUser.
   static bool EditMode;
 

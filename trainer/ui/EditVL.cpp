@@ -48,7 +48,7 @@ const char* const kHeadings[] = {" №",      " Картинка", " Время 
                                  "  Ответ", "Результат", " Правильный ответ"};
 }  // namespace
 
-TFEdit::TFEdit(QWidget* parent) : QDialog(parent) {
+TFEdit::TFEdit(TSharedState& state, QWidget* parent) : QDialog(parent), State(state) {
   if (!FEdit) FEdit = this;
   setWindowTitle("Редактор результатов (Только для администратора)");
 
@@ -223,7 +223,7 @@ void TFEdit::FormShow() {
   EditExercise = SelExercise;
   ShownSet = 0;
   EditSetLoaded = false;
-  EditSetCount = EditSetCountOf(EditExercise);
+  EditSetCount = EditSetCountOf(State, EditExercise);
   sListBox1->clear();
   for (int32_t j = 1; j <= EditSetCount; ++j) sListBox1->addItem(Q("  Набор " + std::to_string(j)));
 
@@ -250,7 +250,7 @@ void TFEdit::sListBox1Click() {
   if (entry < 0) return;
   SelSet = entry + 1;
   sLabel5->setText(QString::number(SelSet));
-  EditSetSize = EditSetSizeOf(EditExercise);
+  EditSetSize = EditSetSizeOf(State, EditExercise);
   EditFirstIndex = (SelSet - 1) * EditSetSize;
   GTabl->clearContents();
   GTabl->setRowCount(EditSetSize > kStartRows ? EditSetSize : kStartRows);
@@ -258,13 +258,14 @@ void TFEdit::sListBox1Click() {
   // failing load leaves an empty table whose rows choose nothing.
   ShownSet = 0;
   EditSetLoaded = false;
-  EditSetLoaded = LoadSet(EditSetFolder(EditExercise, SelSet));
+  EditSetLoaded = LoadSet(State, EditSetFolder(State.ProgramFolder, EditExercise, SelSet));
   ShownSet = SelSet;
   const std::string separator = DecimalPoint();
   for (int32_t r = 0; r < EditSetSize; ++r) {
-    const TAnswerRecord* a = AnswerAt(EditExercise, SelSet, r);
+    const TAnswerRecord* a = AnswerAt(State, EditExercise, SelSet, r);
     if (!a) break;
-    const auto cells = AnswerRowCells(r + 1, *a, LoadedItem(a->ItemNo, EditSetLoaded), separator);
+    const auto cells =
+        AnswerRowCells(r + 1, *a, LoadedItem(State, a->ItemNo, EditSetLoaded), separator);
     for (int c = 0; c < static_cast<int>(cells.size()); ++c)
       GTabl->setItem(r, c, new QTableWidgetItem(Q(cells[static_cast<size_t>(c)])));
   }
@@ -273,11 +274,12 @@ void TFEdit::sListBox1Click() {
 void TFEdit::GTablClick() {
   ClearDetails();
   EditRow = GTabl->currentRow();
-  const TAnswerRecord* a = AnswerAt(EditExercise, ShownSet, EditRow);
+  const TAnswerRecord* a = AnswerAt(State, EditExercise, ShownSet, EditRow);
   if (!a) return;
-  if (const TRecordN* item = LoadedItem(a->ItemNo, EditSetLoaded)) {
+  if (const TRecordN* item = LoadedItem(State, a->ItemNo, EditSetLoaded)) {
     for (const auto& v : VariantList(*item)) sListBox2->addItem(Q(v));
-    picture_ = LoadPicture(Q(EditSetFolder(EditExercise, ShownSet) + item->DoublePicture));
+    picture_ = LoadPicture(
+        Q(EditSetFolder(State.ProgramFolder, EditExercise, ShownSet) + item->DoublePicture));
     Image1->setPixmap(QPixmap::fromImage(
         picture_.scaled(Image1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
   }
@@ -301,21 +303,22 @@ void TFEdit::RFulClick() {
 }
 
 void TFEdit::sBitBtn1Click() {
-  const TAnswerRecord* a = AnswerAt(EditExercise, ShownSet, EditRow);
+  const TAnswerRecord* a = AnswerAt(State, EditExercise, ShownSet, EditRow);
   if (!a || sEdit2->text().isEmpty()) return;
   const std::string text = sEdit2->text().toStdString();
   bool accepted = false;
-  if (LoadedItem(a->ItemNo, EditSetLoaded)) {
-    accepted = RFul->isChecked() ? IsAnswerCorrectEx(text, a->ItemNo, false, false, false)
-                                 : IsAnswerCorrectEx(text, a->ItemNo, ChEnd->isChecked(),
-                                                     ChSuff->isChecked(), ChPril->isChecked());
+  if (LoadedItem(State, a->ItemNo, EditSetLoaded)) {
+    accepted = RFul->isChecked()
+                   ? IsAnswerCorrectEx(State.Items, text, a->ItemNo, false, false, false)
+                   : IsAnswerCorrectEx(State.Items, text, a->ItemNo, ChEnd->isChecked(),
+                                       ChSuff->isChecked(), ChPril->isChecked());
   }
   EditVerified = accepted;
   ShowVerdict(accepted ? 1 : -1);
 }
 
 void TFEdit::sButton3Click() {
-  if (!AnswerAt(EditExercise, ShownSet, EditRow)) return;
+  if (!AnswerAt(State, EditExercise, ShownSet, EditRow)) return;
   sBitBtn1Click();
   if (!EditVerified) {
     MessageBox("Ответ должен быть верным! Проверьте еще раз!", "Внимание! Ошибка в ответе!",
@@ -323,8 +326,8 @@ void TFEdit::sButton3Click() {
     return;
   }
   const int row = EditRow;
-  if (!UserFile->CorrectAnswer(CurrentUser.Name, sEdit2->text().toStdString(), EditExercise,
-                               ShownSet, row)) {
+  if (!State.UserFile->CorrectAnswer(State.CurrentUser.Name, sEdit2->text().toStdString(),
+                                     EditExercise, ShownSet, row)) {
     MessageBox("В этом ответе не может быть опечатки!", "Внимание! Вы наверное ошиблись!",
                TMsgIcon::Warning, TMsgButtons::Ok);
     return;
@@ -333,8 +336,8 @@ void TFEdit::sButton3Click() {
     FmMenu->RefreshMenu();
   } else {
     // Without the menu the results still have to be read again from the store.
-    UserFile->ReadUser(CurrentUser.Name, CurrentUser);
-    LoadUserResults();
+    State.UserFile->ReadUser(State.CurrentUser.Name, State.CurrentUser);
+    LoadUserResults(State);
   }
   if (FmResult) FmResult->FillTree();
   sListBox1Click();
@@ -342,7 +345,7 @@ void TFEdit::sButton3Click() {
 }
 
 void TFEdit::sButton2Click() {
-  const TAnswerRecord* a = AnswerAt(EditExercise, ShownSet, EditRow);
+  const TAnswerRecord* a = AnswerAt(State, EditExercise, ShownSet, EditRow);
   if (!a || sEdit2->text().isEmpty()) return;
   if (AppendVariant(AnswerFilePath(), a->ItemNo, sEdit2->text().toStdString()) ==
       TAddVariant::TooMany) {
@@ -397,7 +400,8 @@ void TFEdit::ShowVerdict(int verdict) {
 }
 
 std::string TFEdit::AnswerFilePath() const {
-  return EditSetFolder(EditExercise, ShownSet > 0 ? ShownSet : SelSet) + kAnswerFileName;
+  return EditSetFolder(State.ProgramFolder, EditExercise, ShownSet > 0 ? ShownSet : SelSet) +
+         kAnswerFileName;
 }
 
 bool AskAdministratorPassword(QWidget* parent, const QString& expected) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include "trainer/data/VarVL.h"
 
 class QLabel;
 class QTableWidget;
@@ -20,7 +21,10 @@ class QFrame;
 // the set's answer file.
 class TFEdit : public QDialog {
 public:
-  explicit TFEdit(QWidget* parent = nullptr);
+  explicit TFEdit(TSharedState& state, QWidget* parent = nullptr);
+
+  // The program's shared state; the application owns it.
+  TSharedState& State;
 
   void FormShow();
   void sListBox1Click();

@@ -65,18 +65,19 @@ void FocusInto(QWidget* frame) {
 
 }  // namespace
 
-TMainForm::TMainForm(QWidget* parent) : TMainForm(std::string(), parent) {}
+TMainForm::TMainForm(TSharedState& state, QWidget* parent)
+    : TMainForm(state, std::string(), parent) {}
 
-TMainForm::TMainForm(const std::string& programFolder, QWidget* parent)
-    : QWidget(parent), folderOverride_(programFolder) {
+TMainForm::TMainForm(TSharedState& state, const std::string& programFolder, QWidget* parent)
+    : QWidget(parent), State(state), folderOverride_(programFolder) {
   if (!MainForm) MainForm = this;
   BuildControls();
   FormCreate();
 }
 
-TMainForm::TMainForm(const std::string& programFolder, const TInstanceLock& folderLock,
-                     QWidget* parent)
-    : QWidget(parent), folderOverride_(programFolder), folderLock_(&folderLock) {
+TMainForm::TMainForm(TSharedState& state, const std::string& programFolder,
+                     const TInstanceLock& folderLock, QWidget* parent)
+    : QWidget(parent), State(state), folderOverride_(programFolder), folderLock_(&folderLock) {
   if (!MainForm) MainForm = this;
   BuildControls();
   FormCreate();
@@ -254,69 +255,19 @@ std::string TMainForm::ResolveProgramFolder(const std::string& programFolder) {
 int TMainForm::Selected() const { return ListNames->currentRow(); }
 
 void TMainForm::FormCreate() {
-  // The frames lie over the left panel; help and results cover the whole window.
-  FmAdmin = new TFmAdmin(this);
-  FmAdmin->setGeometry(Panel->geometry());
-  FmAdmin->hide();
-  FmMenu = new TFmMenu(this);
-  FmMenu->setGeometry(Panel->geometry());
-  FmMenu->hide();
-  FmHelp = new TFmHelp(this);
-  FmHelp->setGeometry(0, 0, width(), height());
-  FmHelp->hide();
-  FmResult = new TFmResult(this);
-  FmResult->setGeometry(0, 0, width(), height());
-  FmResult->hide();
-
-  ProgramFolder = ResolveProgramFolder(folderOverride_);
+  CreateFrames();
+  State.ProgramFolder = ResolveProgramFolder(folderOverride_);
 
   // The skin folder is always the program's "Skins"; BlueIce is chosen when it is there.
-  sSkinManager1.SkinDirectory = Q(ProgramFolder + "Skins");
-  if (DirectoryExists(ProgramFolder + "Skins/BlueIce")) sSkinManager1.SetSkinName("BlueIce");
+  sSkinManager1.SkinDirectory = Q(State.ProgramFolder + "Skins");
+  if (DirectoryExists(State.ProgramFolder + "Skins/BlueIce")) sSkinManager1.SetSkinName("BlueIce");
 
-  // What saves interrupted in an earlier run left behind (up to the size of the store); a
-  // save another program is making at this moment keeps its file.
-  RemoveStaleTemporary(ProgramFolder + "Users.dat");
-  RemoveStaleTemporary(ProgramFolder + "Config.ini");
-  // A save written in place that was cut off (the program killed, the power gone) left a
-  // copy of what it was writing: it is put back before anything reads the file.
-  for (const char* name : {"Users.dat", "Config.ini"}) {
-    const std::string path = ProgramFolder + name;
-    Guarded([&] {
-      if (RestoreInterruptedSave(path))
-        MessageBox("В прошлый раз программа была прервана во время записи файла " + path +
-                       ".\nФайл восстановлен из копии, записанной перед этим, и содержит всё, "
-                       "что тогда сохранялось.",
-                   "Внимание!", TMsgIcon::Information, TMsgButtons::Ok);
-    });
-  }
+  RecoverInterruptedSaves();
+  LoadStore();
 
-  delete UserFile;
-  UserFile = new TUserFile;
-  const std::string usersPath = ProgramFolder + "Users.dat";
-  // An unreadable Users.dat is reported and the start goes on with an empty store: the
-  // remaining steps are needed by everything that follows. That empty store is never
-  // written over the file, which still holds every user's results.
-  if (FileExists(usersPath)) {
-    storeUnread_ = true;
-    Guarded([&] {
-      UserFile->LoadFromFile(usersPath);
-      storeUnread_ = false;
-    });
-  }
-  // Damage anywhere in the store is told now, once, rather than first when the damaged
-  // user signs in. The check walks the counts only: it costs next to nothing.
-  if (!storeUnread_) UserFile->CheckStore();
-  // Said now rather than at exit, after a whole session.
-  if (!storeUnread_) WarnIfStoreCannotBeSaved();
-
-  std::vector<std::string> names;
-  Guarded([&] { UserFile->GetUserNames(names); });
-  for (const std::string& name : names) ListNames->addItem(Q(name));
-
-  delete IniFile;
-  IniFile = new TIniFile(ProgramFolder + "Config.ini");
-  IniFile->KeepToFolder(folderLock_);
+  delete State.IniFile;
+  State.IniFile = new TIniFile(State.ProgramFolder + "Config.ini");
+  State.IniFile->KeepToFolder(folderLock_);
   FmAdmin->LoadSettings();
 
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -329,43 +280,104 @@ void TMainForm::FormCreate() {
   ListNames->setCurrentRow(0);
 }
 
+void TMainForm::CreateFrames() {
+  // The frames lie over the left panel; help and results cover the whole window.
+  FmAdmin = new TFmAdmin(State, this);
+  FmAdmin->setGeometry(Panel->geometry());
+  FmAdmin->hide();
+  FmMenu = new TFmMenu(State, this);
+  FmMenu->setGeometry(Panel->geometry());
+  FmMenu->hide();
+  FmHelp = new TFmHelp(this);
+  FmHelp->setGeometry(0, 0, width(), height());
+  FmHelp->hide();
+  FmResult = new TFmResult(State, this);
+  FmResult->setGeometry(0, 0, width(), height());
+  FmResult->hide();
+}
+
+void TMainForm::RecoverInterruptedSaves() {
+  // What saves interrupted in an earlier run left behind (up to the size of the store); a
+  // save another program is making at this moment keeps its file.
+  RemoveStaleTemporary(State.ProgramFolder + "Users.dat");
+  RemoveStaleTemporary(State.ProgramFolder + "Config.ini");
+  // A save written in place that was cut off (the program killed, the power gone) left a
+  // copy of what it was writing: it is put back before anything reads the file.
+  for (const char* name : {"Users.dat", "Config.ini"}) {
+    const std::string path = State.ProgramFolder + name;
+    Guarded([&] {
+      if (RestoreInterruptedSave(path))
+        MessageBox("В прошлый раз программа была прервана во время записи файла " + path +
+                       ".\nФайл восстановлен из копии, записанной перед этим, и содержит всё, "
+                       "что тогда сохранялось.",
+                   "Внимание!", TMsgIcon::Information, TMsgButtons::Ok);
+    });
+  }
+}
+
+void TMainForm::LoadStore() {
+  delete State.UserFile;
+  State.UserFile = new TUserFile;
+  const std::string usersPath = State.ProgramFolder + "Users.dat";
+  // An unreadable Users.dat is reported and the start goes on with an empty store: the
+  // remaining steps are needed by everything that follows. That empty store is never
+  // written over the file, which still holds every user's results.
+  if (FileExists(usersPath)) {
+    storeUnread_ = true;
+    Guarded([&] {
+      State.UserFile->LoadFromFile(usersPath);
+      storeUnread_ = false;
+    });
+  }
+  // Damage anywhere in the store is told now, once, rather than first when the damaged
+  // user signs in. The check walks the counts only: it costs next to nothing.
+  if (!storeUnread_) State.UserFile->CheckStore();
+  // Said now rather than at exit, after a whole session.
+  if (!storeUnread_) WarnIfStoreCannotBeSaved();
+
+  std::vector<std::string> names;
+  Guarded([&] { State.UserFile->GetUserNames(names); });
+  for (const std::string& name : names) ListNames->addItem(Q(name));
+}
+
 void TMainForm::FormDestroy() {
   if (destroyed_) return;
   destroyed_ = true;
   // The only moment the store reaches the disk: always written, also when empty.
-  if (UserFile && !ProgramFolder.empty()) Guarded([this] { SaveStore(); });
-  delete UserFile;
-  UserFile = nullptr;
-  delete IniFile;
-  IniFile = nullptr;
+  if (State.UserFile && !State.ProgramFolder.empty()) Guarded([this] { SaveStore(); });
+  delete State.UserFile;
+  State.UserFile = nullptr;
+  delete State.IniFile;
+  State.IniFile = nullptr;
 }
 
 void TMainForm::WarnIfStoreCannotBeSaved() {
   // Room for the store and for what a few sessions add to it.
   constexpr std::int64_t kSessionRoom = 64 * 1024;
-  const int reason = SaveObstacle(ProgramFolder + "Users.dat", UserFile->Size() + kSessionRoom);
+  const int reason =
+      SaveObstacle(State.ProgramFolder + "Users.dat", State.UserFile->Size() + kSessionRoom);
   if (reason == 0) return;
-  MessageBox("Данные пользователей не удастся сохранить в папке " + ProgramFolder + ": " +
+  MessageBox("Данные пользователей не удастся сохранить в папке " + State.ProgramFolder + ": " +
                  SystemErrorText(reason) + ".\nОбратитесь к администратору.",
              "Внимание!", TMsgIcon::Warning, TMsgButtons::Ok);
 }
 
 void TMainForm::SaveStore() {
-  const std::string usersPath = ProgramFolder + "Users.dat";
+  const std::string usersPath = State.ProgramFolder + "Users.dat";
   for (;;) {
     if (storeUnread_) {
       // The file that could not be read still holds everyone's results: it is never written
       // over. What this run added (the store started empty) goes to a copy of its own.
-      if (UserFile->Size() == 0) return;
+      if (State.UserFile->Size() == 0) return;
     } else {
       // Only into the folder this program holds: a folder put in its place is another
       // program's, whose users this store would wipe out.
-      std::string failure = folderLock_ ? folderLock_->ReplacedText(ProgramFolder) : "";
+      std::string failure = folderLock_ ? folderLock_->ReplacedText(State.ProgramFolder) : "";
       if (!failure.empty()) {
         failure += "\nФайл " + usersPath + " не записан, чтобы не стереть чужие данные.";
       } else {
         try {
-          UserFile->SaveToFile(usersPath);
+          State.UserFile->SaveToFile(usersPath);
           return;
         } catch (const EError& e) {
           failure = e.what();
@@ -379,11 +391,11 @@ void TMainForm::SaveStore() {
     std::string failure;
     try {
       // The folder held, wherever it is now; never a folder put in its place.
-      const bool replaced = folderLock_ && !folderLock_->Names(ProgramFolder);
+      const bool replaced = folderLock_ && !folderLock_->Names(State.ProgramFolder);
       const std::string copy =
-          UserFile->SaveRescueCopy({replaced ? folderLock_->WhereNow() : ProgramFolder,
-                                    QDir::homePath().toStdString()},
-                                   std::time(nullptr));
+          State.UserFile->SaveRescueCopy({replaced ? folderLock_->WhereNow() : State.ProgramFolder,
+                                          QDir::homePath().toStdString()},
+                                         std::time(nullptr));
       const std::string text =
           storeUnread_
               ? "Файл " + usersPath +
@@ -415,10 +427,10 @@ void TMainForm::ListNamesClick() {
     return;
   }
   const std::string name = ListNames->item(index)->text().toStdString();
-  if (name == CurrentUser.Name) return;
+  if (name == State.CurrentUser.Name) return;
   N3->setVisible(true);
   N4->setVisible(true);
-  UserFile->ReadUser(name, CurrentUser);
+  State.UserFile->ReadUser(name, State.CurrentUser);
   BoxPersona->hide();
 }
 
@@ -437,7 +449,7 @@ void TMainForm::ListNamesDblClick() {
 }
 
 void TMainForm::SelectUser(const QString& entry) {
-  CurrentUserName = entry.toStdString();
+  State.CurrentUserName = entry.toStdString();
   const bool protection = PasswordProtection();
   Label2->setEnabled(protection);
   EPasword->setVisible(protection);
@@ -456,7 +468,7 @@ bool TMainForm::CheckPassword(const QString& expected, std::size_t capacity) {
 }
 
 void TMainForm::SignIn(bool administrator) {
-  const QString expected = administrator ? FmAdmin->EAPas->text() : Q(CurrentUser.Password);
+  const QString expected = administrator ? FmAdmin->EAPas->text() : Q(State.CurrentUser.Password);
   // The password box is emptied and the edit request dropped whatever happens next.
   struct TCleanUp {
     QLineEdit* box;
@@ -501,7 +513,7 @@ void TMainForm::BDelClick() {
   const QString entry = ListNames->item(index)->text();
   // With password protection on, only the user's own password deletes the user.
   if (PasswordProtection()) {
-    const bool passed = CheckPassword(Q(CurrentUser.Password));
+    const bool passed = CheckPassword(Q(State.CurrentUser.Password));
     EPasword->clear();
     if (!passed) return;
   }
@@ -509,7 +521,7 @@ void TMainForm::BDelClick() {
       MessageBox("Вы действительно хотите удалить пользователя " + entry.toStdString(), "Внимание!",
                  TMsgIcon::Warning, TMsgButtons::YesNo);
   if (answer == TMsgResult::Yes) {
-    UserFile->DeleteUser(entry.toStdString());
+    State.UserFile->DeleteUser(entry.toStdString());
     const QSignalBlocker quiet(ListNames);
     delete ListNames->takeItem(index);
     // As after any removal, no entry stays selected.

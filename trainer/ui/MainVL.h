@@ -7,6 +7,7 @@
 
 #include "platform/qt/Skins.h"
 #include "trainer/data/FileVL.h"
+#include "trainer/data/VarVL.h"
 
 class QLabel;
 class QListWidget;
@@ -24,12 +25,15 @@ class TInstanceLock;
 // same for a whole program run (the constructor's argument wins over it).
 class TMainForm : public QWidget {
 public:
-  explicit TMainForm(QWidget* parent = nullptr);
-  explicit TMainForm(const std::string& programFolder, QWidget* parent = nullptr);
+  explicit TMainForm(TSharedState& state, QWidget* parent = nullptr);
+  TMainForm(TSharedState& state, const std::string& programFolder, QWidget* parent = nullptr);
   // The program as main() starts it: Users.dat and Config.ini are written only into the
   // folder `folderLock` holds (not owned; it outlives the window).
-  TMainForm(const std::string& programFolder, const TInstanceLock& folderLock,
+  TMainForm(TSharedState& state, const std::string& programFolder, const TInstanceLock& folderLock,
             QWidget* parent = nullptr);
+
+  // The program's shared state; the application owns it.
+  TSharedState& State;
   ~TMainForm() override;
 
   // The typed password against a stored one, both as a field of `capacity` characters holds
@@ -92,6 +96,11 @@ private:
   void BuildListMenu();
   void ConnectHandlers();
   void ShowPicture();
+  // Start-up steps: the four frames, saves cut off in an earlier run put back, and the store
+  // loaded with its names in the list.
+  void CreateFrames();
+  void RecoverInterruptedSaves();
+  void LoadStore();
   // The selected entry; -1 when none.
   int Selected() const;
   // Start-up: a store that could not be saved in the program folder is reported at once.

@@ -43,9 +43,10 @@ TFmResult* FmResult = nullptr;
 int32_t SelExercise = 0;
 int32_t SelSet = 0;
 
-double AverageAnswerTime(int32_t& first, int32_t exercise, int32_t count) {
+double AverageAnswerTime(const TSharedState& state, int32_t& first, int32_t exercise,
+                         int32_t count) {
   const bool countEmpty = FmResult && FmResult->CheckNil->isChecked();
-  return AverageAnswerTime(first, exercise, count, countEmpty);
+  return AverageAnswerTime(state, first, exercise, count, countEmpty);
 }
 
 namespace {
@@ -59,7 +60,7 @@ int Depth(const QTreeWidgetItem* item) {
 int Number(const QTreeWidgetItem* item) { return item->data(0, Qt::UserRole).toInt(); }
 }  // namespace
 
-TFmResult::TFmResult(QWidget* parent) : QWidget(parent) {
+TFmResult::TFmResult(TSharedState& state, QWidget* parent) : QWidget(parent), State(state) {
   sLabel1 = new QLabel("Результаты тестирования", this);
   QFont big = sLabel1->font();
   big.setPointSize(big.pointSize() + 4);
@@ -208,14 +209,14 @@ void TFmResult::LayOut() {
 void TFmResult::FillTree() {
   N2->setVisible(FmAdmin && FmAdmin->ChEdit && FmAdmin->ChEdit->isChecked());
   TreeU->clear();
-  auto* root = new QTreeWidgetItem(TreeU, QStringList{Q(CurrentUser.Name)});
+  auto* root = new QTreeWidgetItem(TreeU, QStringList{Q(State.CurrentUser.Name)});
   QTreeWidgetItem* last = root;
-  const int32_t blocks =
-      std::min<int32_t>(CurrentUser.ExerciseCount, static_cast<int32_t>(ExerciseHeaders.size()));
+  const int32_t blocks = std::min<int32_t>(State.CurrentUser.ExerciseCount,
+                                           static_cast<int32_t>(State.ExerciseHeaders.size()));
   for (int32_t k = 1; k <= blocks; ++k) {
     auto* exercise = new QTreeWidgetItem(root, QStringList{Q(" Упражнение " + std::to_string(k))});
     exercise->setData(0, Qt::UserRole, k);
-    for (int32_t j = 1; j <= CompleteSets(k); ++j) {
+    for (int32_t j = 1; j <= CompleteSets(State, k); ++j) {
       auto* set = new QTreeWidgetItem(exercise, QStringList{Q("Набор " + std::to_string(j))});
       set->setData(0, Qt::UserRole, j);
     }
@@ -233,9 +234,11 @@ void TFmResult::TreeUClick() {
   const std::string separator = DecimalPoint();
   TResultView view;
   switch (Depth(node)) {
-    case 0: view = UserView(countEmpty, separator); break;
-    case 1: view = ExerciseView(Number(node), countEmpty, separator); break;
-    default: view = SetView(Number(node->parent()), Number(node), countEmpty, separator); break;
+    case 0: view = UserView(State, countEmpty, separator); break;
+    case 1: view = ExerciseView(State, Number(node), countEmpty, separator); break;
+    default:
+      view = SetView(State, Number(node->parent()), Number(node), countEmpty, separator);
+      break;
   }
   ShowView(view);
   SelExercise = view.SelExercise;
@@ -505,7 +508,8 @@ std::vector<std::vector<std::string>> GridOf(const TFmResult& frame) {
 void TFmResult::N5Click() {
   const QTreeWidgetItem* node = TreeU->currentItem();
   const std::string nodeText = node ? node->text(0).toStdString() : std::string();
-  QApplication::clipboard()->setText(Q(TableCopyText(CurrentUser.Name, nodeText, GridOf(*this))));
+  QApplication::clipboard()->setText(
+      Q(TableCopyText(State.CurrentUser.Name, nodeText, GridOf(*this))));
 }
 
 void TFmResult::N6Click() {
@@ -524,7 +528,7 @@ void TFmResult::sButton1Click() {
   const auto file = Messages().SaveFileName(sSaveDialog1);
   if (!file) return;
   std::vector<std::string> unread;
-  const std::string text = AllUsersResultsText(DecimalPoint(), &unread);
+  const std::string text = AllUsersResultsText(*State.UserFile, DecimalPoint(), &unread);
   sSaveDialog1.FileName = *file;
   WriteFileAtomic(*file, text);
   if (!unread.empty())
@@ -537,6 +541,6 @@ void TFmResult::N2Click() {
   if (FmAdmin && FmAdmin->CPasword->isChecked() &&
       !AskAdministratorPassword(window(), FmAdmin->EAPas->text()))
     return;
-  if (!FEdit) FEdit = new TFEdit(window());
+  if (!FEdit) FEdit = new TFEdit(State, window());
   FEdit->exec();
 }

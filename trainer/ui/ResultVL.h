@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/Messages.h"
+#include "trainer/data/VarVL.h"
 
 class QLabel;
 class QTreeWidget;
@@ -27,7 +28,10 @@ struct TResultBar;
 // The results view: tree, table, chart and exports, over the whole main window.
 class TFmResult : public QWidget {
 public:
-  explicit TFmResult(QWidget* parent = nullptr);
+  explicit TFmResult(TSharedState& state, QWidget* parent = nullptr);
+
+  // The program's shared state; the application owns it.
+  TSharedState& State;
   void FillTree();
 
   void TreeUClick();
@@ -98,6 +102,8 @@ extern TFmResult* FmResult;
 extern int32_t SelExercise;
 extern int32_t SelSet;
 
-// The average answer time (tenths) of a range of block `exercise` (from 0), counting empty
-// answers as the view's CheckNil says; `first` returns the number of correct answers.
-double AverageAnswerTime(int32_t& first, int32_t exercise, int32_t count);
+// The average answer time (tenths) of a range of block `exercise` (from 0) of the current
+// user's results, counting empty answers as the view's CheckNil says; `first` returns the
+// number of correct answers.
+double AverageAnswerTime(const TSharedState& state, int32_t& first, int32_t exercise,
+                         int32_t count);

@@ -73,7 +73,7 @@ std::string StartedText() {
 
 }  // namespace
 
-TFTest::TFTest(QWidget* parent) : QDialog(parent) {
+TFTest::TFTest(TSharedState& state, QWidget* parent) : QDialog(parent), State(state) {
   if (!FTest) FTest = this;
   FormCreate();
 }

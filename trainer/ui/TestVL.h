@@ -22,13 +22,15 @@ class QWidget;
 
 class TFTest : public QDialog, public IRunScreen {
 public:
-  explicit TFTest(QWidget* parent = nullptr);
+  explicit TFTest(TSharedState& state, QWidget* parent = nullptr);
   ~TFTest() override;
 
   // The run's timer interval in milliseconds; 100 in the program, shorter in tests.
   void SetTickInterval(int milliseconds);
 
-  TTestRun Run{*this};
+  // The program's shared state; the application owns it.
+  TSharedState& State;
+  TTestRun Run{*this, State};
 
   QWidget* sPanel1 = nullptr;
   QLabel* LEx = nullptr;

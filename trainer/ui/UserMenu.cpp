@@ -70,7 +70,7 @@ protected:
 
 }  // namespace
 
-TFmMenu::TFmMenu(QWidget* parent) : QWidget(parent) {
+TFmMenu::TFmMenu(TSharedState& state, QWidget* parent) : QWidget(parent), State(state) {
   setObjectName("FmMenu");
   setAutoFillBackground(true);
 
@@ -165,73 +165,84 @@ void TFmMenu::BuildProgressBox() {
 }
 
 void TFmMenu::RefreshMenu() {
-  BHelp->setEnabled(FileExists(ProgramFolder + kHelpFile));
+  BHelp->setEnabled(FileExists(State.ProgramFolder + kHelpFile));
+  if (!ReadCurrentUser()) return;
 
+  const int32_t e = State.CurrentUser.ExerciseCount;
+  const TExerciseHeader* last = e > 0 && static_cast<int64_t>(State.ExerciseHeaders.size()) >= e
+                                    ? &State.ExerciseHeaders[e - 1]
+                                    : nullptr;
+  ComputeMenu(e, last, MenuSources());
+}
+
+bool TFmMenu::ReadCurrentUser() {
   // ReadUser leaves the cursor on the user's first block, where LoadUserResults reads.
   try {
-    UserFile->ReadUser(CurrentUserName, CurrentUser);
+    State.UserFile->ReadUser(State.CurrentUserName, State.CurrentUser);
   } catch (const EError&) {
     // Nothing of the user shown before stays: not the name, not the results, not a run
     // that would record under that user. The store's message comes from the caller's handler.
-    CurrentUser = TUserRecord{};
-    ExerciseHeaders.clear();
-    ExerciseAnswers.clear();
-    LName->setText(QString::fromStdString(CurrentUserName));
+    State.CurrentUser = TUserRecord{};
+    State.ExerciseHeaders.clear();
+    State.ExerciseAnswers.clear();
+    LName->setText(QString::fromStdString(State.CurrentUserName));
     LTab->setText(QStringLiteral("0"));
     OfferNothingThatNeedsResults();
     throw;
   }
-  LName->setText(QString::fromStdString(CurrentUser.Name));
-  LTab->setText(QString::number(CurrentUser.ExerciseCount));
+  LName->setText(QString::fromStdString(State.CurrentUser.Name));
+  LTab->setText(QString::number(State.CurrentUser.ExerciseCount));
   try {
-    LoadUserResults();
+    LoadUserResults(State);
   } catch (const EError& e) {
     ShowUnreadResults(e.what());
-    return;
+    return false;
   }
+  return true;
+}
 
-  const int32_t e = CurrentUser.ExerciseCount;
-  const TExerciseHeader* last = e > 0 && static_cast<int64_t>(ExerciseHeaders.size()) >= e
-                                    ? &ExerciseHeaders[e - 1]
-                                    : nullptr;
+TMenuSources TFmMenu::MenuSources() {
   TMenuSources sources;
-  sources.SetCount = [](int32_t n) {
-    return CountNumberedFolders(SetNumbers, 100, ExerciseSubfolder(n), kSetPrefix);
+  sources.SetCount = [this](int32_t n) {
+    return CountNumberedFolders(State.ProgramFolder, State.SetNumbers, 100, ExerciseSubfolder(n),
+                                kSetPrefix);
   };
-  sources.ExerciseCount = [] {
-    return CountNumberedFolders(ExerciseNumbers, 100, std::string(kPicturesFolder) + "/",
-                                kExercisePrefix);
+  sources.ExerciseCount = [this] {
+    return CountNumberedFolders(State.ProgramFolder, State.ExerciseNumbers, 100,
+                                std::string(kPicturesFolder) + "/", kExercisePrefix);
   };
   sources.Show = [](const std::string& text) { ShowMessage(text); };
   // Each step shows what it decided before the next message can come up over the menu.
-  sources.Progress = [this](TMenuStep step, const TMenuOutcome& out) {
-    switch (step) {
-      case TMenuStep::Results:
-        BResult->setEnabled(out.ResultEnabled);
-        CurrentExercise = out.CurrentExercise;
-        break;
-      case TMenuStep::Exercises:
-        SetsDone = out.SetsDone;
-        SetFolderCount = out.SetFolderCount;
-        ExerciseFolderCount = out.ExerciseFolderCount;
-        LFull->setText(QString::number(ExerciseFolderCount));
-        break;
-      case TMenuStep::Panel:
-        BTest->setEnabled(true);
-        sPanel1->setVisible(out.Panel == TPanelState::Shown);
-        break;
-      case TMenuStep::Labels:
-        CurrentExercise = out.CurrentExercise;
-        SetsDone = out.SetsDone;
-        SetFolderCount = out.SetFolderCount;
-        LP->setText(QString::number(SetsDone));
-        LNab->setText(QString::number(SetFolderCount));
-        LTab->setText(QString::number(CurrentExercise));
-        break;
-      case TMenuStep::NoMore: BTest->setEnabled(false); break;
-    }
-  };
-  ComputeMenu(e, last, sources);
+  sources.Progress = [this](TMenuStep step, const TMenuOutcome& out) { ShowMenuStep(step, out); };
+  return sources;
+}
+
+void TFmMenu::ShowMenuStep(TMenuStep step, const TMenuOutcome& out) {
+  switch (step) {
+    case TMenuStep::Results:
+      BResult->setEnabled(out.ResultEnabled);
+      State.CurrentExercise = out.CurrentExercise;
+      break;
+    case TMenuStep::Exercises:
+      State.SetsDone = out.SetsDone;
+      State.SetFolderCount = out.SetFolderCount;
+      State.ExerciseFolderCount = out.ExerciseFolderCount;
+      LFull->setText(QString::number(State.ExerciseFolderCount));
+      break;
+    case TMenuStep::Panel:
+      BTest->setEnabled(true);
+      sPanel1->setVisible(out.Panel == TPanelState::Shown);
+      break;
+    case TMenuStep::Labels:
+      State.CurrentExercise = out.CurrentExercise;
+      State.SetsDone = out.SetsDone;
+      State.SetFolderCount = out.SetFolderCount;
+      LP->setText(QString::number(State.SetsDone));
+      LNab->setText(QString::number(State.SetFolderCount));
+      LTab->setText(QString::number(State.CurrentExercise));
+      break;
+    case TMenuStep::NoMore: BTest->setEnabled(false); break;
+  }
 }
 
 void TFmMenu::ShowUnreadResults(const std::string& message) {
@@ -245,9 +256,9 @@ void TFmMenu::OfferNothingThatNeedsResults() {
   BResult->setEnabled(false);
   BTest->setEnabled(false);
   sPanel1->hide();
-  CurrentExercise = 0;
-  SetsDone = 0;
-  SetFolderCount = 0;
+  State.CurrentExercise = 0;
+  State.SetsDone = 0;
+  State.SetFolderCount = 0;
   LP->setText(QStringLiteral("0"));
   LNab->setText(QStringLiteral("0"));
 }
@@ -255,22 +266,23 @@ void TFmMenu::OfferNothingThatNeedsResults() {
 // A later set of the exercise goes into the block its first set began, which counts every
 // set with that set's size: a set of another size is refused here, before it runs.
 bool TFmMenu::SetFitsExercise() const {
-  if (SetsDone == 0 || ExerciseHeaders.empty()) return true;
-  return LoadedSetFitsBlock(ExerciseHeaders.back().PicturesPerSet);
+  if (State.SetsDone == 0 || State.ExerciseHeaders.empty()) return true;
+  return LoadedSetFitsBlock(State, State.ExerciseHeaders.back().PicturesPerSet);
 }
 
 void TFmMenu::BTestClick() {
-  WarmUp = false;
-  const std::string folder = ProgramFolder + ExerciseSubfolder(CurrentExercise) + kSetPrefix +
-                             std::to_string(SetsDone + 1) + "/";
-  if (LoadSet(folder) && SetFitsExercise() && FTest) FTest->exec();
+  State.WarmUp = false;
+  const std::string folder = State.ProgramFolder + ExerciseSubfolder(State.CurrentExercise) +
+                             kSetPrefix + std::to_string(State.SetsDone + 1) + "/";
+  if (LoadSet(State, folder) && SetFitsExercise() && FTest) FTest->exec();
   RefreshMenu();
   if (BResult->isEnabled()) BResultClick();
 }
 
 void TFmMenu::sButton1Click() {
-  WarmUp = true;
-  if (LoadSet(ProgramFolder + kPicturesFolder + "/" + kWarmUpFolder + "/") && FTest) FTest->exec();
+  State.WarmUp = true;
+  if (LoadSet(State, State.ProgramFolder + kPicturesFolder + "/" + kWarmUpFolder + "/") && FTest)
+    FTest->exec();
   RefreshMenu();
 }
 
@@ -283,7 +295,7 @@ void TFmMenu::BResultClick() {
 
 void TFmMenu::BHelpClick() {
   if (!FmHelp) return;
-  FmHelp->Navigate(ProgramFolder + kHelpFile);
+  FmHelp->Navigate(State.ProgramFolder + kHelpFile);
   FmHelp->show();
   FmHelp->raise();
 }

@@ -3,6 +3,9 @@
 
 #include <string>
 
+#include "trainer/data/VarVL.h"
+#include "trainer/logic/MenuLogic.h"
+
 class QLabel;
 class QPushButton;
 class QGroupBox;
@@ -11,7 +14,10 @@ class QFrame;
 // The user's menu over the main window's left panel.
 class TFmMenu : public QWidget {
 public:
-  explicit TFmMenu(QWidget* parent = nullptr);
+  explicit TFmMenu(TSharedState& state, QWidget* parent = nullptr);
+
+  // The program's shared state; the application owns it.
+  TSharedState& State;
   // Recomputes where the user named CurrentUserName stands and shows it.
   void RefreshMenu();
 
@@ -43,6 +49,11 @@ public:
 
 private:
   void BuildProgressBox();
+  // The refresh's steps: the user and the results read (false when the results could not be
+  // read, which is then shown), where the counts come from, and each decision as it is made.
+  bool ReadCurrentUser();
+  TMenuSources MenuSources();
+  void ShowMenuStep(TMenuStep step, const TMenuOutcome& out);
   // The menu of a user whose results could not be read, then the store's message.
   void ShowUnreadResults(const std::string& message);
   // Only the warm-up is offered; the progress shows nothing done.
