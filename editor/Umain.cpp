@@ -1,6 +1,5 @@
 #include "editor/Umain.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFrame>
 #include <QGridLayout>
@@ -27,6 +26,7 @@
 #include "platform/core/DotNames.h"
 #include "platform/core/Files.h"
 #include "platform/core/Messages.h"
+#include "platform/core/ProgramFolder.h"
 #include "platform/core/SetFile.h"
 #include "platform/qt/Application.h"
 #include "platform/qt/Controls.h"
@@ -131,7 +131,7 @@ void ListPictures(QListWidget* list, const QString& folder) {
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   setWindowTitle("Редактор наборов для упражнения");
 
-  sSkinManager1.SkinDirectory = QCoreApplication::applicationDirPath() + "/Skins";
+  sSkinManager1.SkinDirectory = Q(ExecutableFolder() + "Skins");
   sSkinManager1.SetSkinName(sSkinManager1.SkinName());
 
   BuildMenu();

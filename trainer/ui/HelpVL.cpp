@@ -19,6 +19,7 @@
 #include "platform/core/Errors.h"
 #include "platform/core/Files.h"
 #include "platform/core/Messages.h"
+#include "platform/core/ProgramFolder.h"
 #include "platform/qt/Application.h"
 
 TFmHelp* FmHelp = nullptr;
@@ -103,9 +104,7 @@ TFmHelp::TFmHelp(QWidget* parent) : QWidget(parent) {
 
 void TFmHelp::MakeBrowser() {
   const std::string module =
-      !ViewModule.empty()
-          ? ViewModule
-          : (QCoreApplication::applicationDirPath() + "/libVidolikHelp.so").toStdString();
+      !ViewModule.empty() ? ViewModule : ExecutableFolder() + "libVidolikHelp.so";
   MakeShareContext();
   // Loaded for the rest of the run. Through the loader itself, whose reasons name what is
   // wrong ("undefined symbol: …"), where QLibrary has only "Unknown error" for some.
