@@ -21,6 +21,7 @@
 #include "platform/core/Messages.h"
 #include "platform/core/ProgramFolder.h"
 #include "platform/qt/Application.h"
+#include "platform/qt/Conversions.h"
 
 TFmHelp* FmHelp = nullptr;
 std::string TFmHelp::ViewModule;
@@ -134,7 +135,7 @@ void TFmHelp::Navigate(const std::string& path) {
   if (!FileExists(path)) throw EInOutError("Файл не найден: " + path);
   if (!browser_) MakeBrowser();
   loading_ = path;
-  browser_->setProperty("url", QUrl::fromLocalFile(QString::fromStdString(path)));
+  browser_->setProperty("url", QUrl::fromLocalFile(Q(path)));
 }
 
 void TFmHelp::BbackClick() { hide(); }

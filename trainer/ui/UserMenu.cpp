@@ -17,6 +17,7 @@
 #include "platform/core/Files.h"
 #include "platform/core/Messages.h"
 #include "platform/qt/Application.h"
+#include "platform/qt/Conversions.h"
 #include "trainer/data/VarVL.h"
 #include "trainer/logic/MenuLogic.h"
 #include "trainer/ui/HelpVL.h"
@@ -176,12 +177,12 @@ void TFmMenu::RefreshMenu() {
     CurrentUser = TUserRecord{};
     ExerciseHeaders.clear();
     ExerciseAnswers.clear();
-    LName->setText(QString::fromStdString(CurrentUserName));
+    LName->setText(Q(CurrentUserName));
     LTab->setText(QStringLiteral("0"));
     OfferNothingThatNeedsResults();
     throw;
   }
-  LName->setText(QString::fromStdString(CurrentUser.Name));
+  LName->setText(Q(CurrentUser.Name));
   LTab->setText(QString::number(CurrentUser.ExerciseCount));
   try {
     LoadUserResults();
