@@ -8,6 +8,7 @@
 #include <QSize>
 
 // `picture` in the format the screen paints without converting (32-bit, premultiplied where
-// it has alpha), at most `area` in size with its proportions; never enlarged. Each pixel of the result is the average of the source pixels it covers, in
-// proportion to how much of each it covers.
+// it has alpha), at most `area` in size with its proportions; never enlarged. Each pixel of the
+// result is the average of the source pixels it covers, in proportion to how much of each it
+// covers.
 QImage FitPicture(const QImage& picture, QSize area);
