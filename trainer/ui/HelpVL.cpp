@@ -2,7 +2,7 @@
 
 #include <dlfcn.h>
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QOpenGLContext>
 #include <QOpenGLWidget>
@@ -10,11 +10,6 @@
 #include <QStyle>
 #include <QUrl>
 #include <QVBoxLayout>
-// Qt's private interface: the setter of the context every OpenGL context of the application
-// shares with, and what the platform can do.
-#include <QtGui/private/qguiapplication_p.h>
-#include <QtGui/private/qopenglcontext_p.h>
-#include <qpa/qplatformintegration.h>
 
 #include "platform/core/Errors.h"
 #include "platform/core/Files.h"
@@ -28,34 +23,14 @@ std::string TFmHelp::ViewModule;
 
 namespace {
 
-QOpenGLContext* shareContext = nullptr;
-
-// Runs as the application object goes, after every window.
-void DeleteShareContext() {
-  qt_gl_set_global_share_context(nullptr);
-  delete shareContext;
-  shareContext = nullptr;
-}
-
-// Qt WebEngine draws through OpenGL contexts shared with one the application holds; a
-// program that links it makes that context as it starts (QtGui makes it only when told so
-// before the application starts). Loaded later, it must find it made, and so must every
-// window that is to compose the view: it shares that context from its first paint on.
-// Returns whether OpenGL works here at all.
-bool MakeShareContext() {
-  if (const QOpenGLContext* held = QOpenGLContext::globalShareContext()) return held->isValid();
-  shareContext = new QOpenGLContext;
-  const bool made = shareContext->create();
-  qt_gl_set_global_share_context(shareContext);
-  qAddPostRoutine(DeleteShareContext);
-  return made;
-}
-
-// Whether the windows here compose children that draw through OpenGL (X11, Wayland; not the
-// offscreen platform of the tests, which shows the view without).
+// Whether the windows here compose children that draw through OpenGL: on a window system
+// (X11, Wayland; not the offscreen platform of the tests, which shows the view without), where
+// OpenGL works at all, as the context the application made at its start tells
+// (TApplication).
 bool ComposesThroughOpenGL() {
-  const QPlatformIntegration* platform = QGuiApplicationPrivate::platformIntegration();
-  return platform && platform->hasCapability(QPlatformIntegration::RhiBasedRendering);
+  const QString platform = QGuiApplication::platformName();
+  const QOpenGLContext* shared = QOpenGLContext::globalShareContext();
+  return (platform == "xcb" || platform.startsWith("wayland")) && shared && shared->isValid();
 }
 
 // "Не удалось открыть файл <module>: <the loader's reason>", the module's own name left out
@@ -97,7 +72,7 @@ TFmHelp::TFmHelp(QWidget* parent) : QWidget(parent) {
   // start about 50 ms to the window's map and 65 ms to its first pixels under Xvfb: the
   // OpenGL driver is loaded then, where it was loaded with the first help.)
   // Where OpenGL does not work at all, the window is better left to draw as it always does.
-  if (ComposesThroughOpenGL() && MakeShareContext()) {
+  if (ComposesThroughOpenGL()) {
     standIn_ = new QOpenGLWidget(this);
     standIn_->hide();
   }
@@ -106,7 +81,6 @@ TFmHelp::TFmHelp(QWidget* parent) : QWidget(parent) {
 void TFmHelp::MakeBrowser() {
   const std::string module =
       !ViewModule.empty() ? ViewModule : ExecutableFolder() + "libVidolikHelp.so";
-  MakeShareContext();
   // Loaded for the rest of the run. Through the loader itself, whose reasons name what is
   // wrong ("undefined symbol: …"), where QLibrary has only "Unknown error" for some.
   void* library = dlopen(module.c_str(), RTLD_LAZY | RTLD_LOCAL);
