@@ -1,9 +1,10 @@
 #pragma once
-// A picture brought down to the size it is shown at, smoothly, all on the calling thread.
-// Qt's own smooth scaling and its conversions between pixel formats hand a large picture to
-// Qt's global thread pool, whose threads run at normal priority: a thread that decodes
-// pictures at a low priority, so that the ticks and the drawing come first, would have the
-// heaviest part of its work done at normal priority after all. Done here, it is not.
+// A picture brought down to the size it is shown at, smoothly, on the calling thread. Qt's
+// own smooth scaling hands a large picture to Qt's global thread pool, whose threads run at
+// normal priority: a thread that decodes pictures at a low priority, so that the ticks and the
+// drawing come first, would have the heaviest part of its work done at normal priority after
+// all. Done here, it is not. A picture in another pixel format is converted by Qt first; the
+// run's JPEGs are decoded in the screen's format and need no conversion.
 #include <QImage>
 #include <QSize>
 
