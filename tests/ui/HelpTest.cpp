@@ -92,10 +92,10 @@ TEST_F(HelpTest, OpeningTheHelpPrintsNoReportOfTheWebEnginesSetUp) {
         << line.toStdString();
 }
 
-// Whether the page shows a frame drawn after its load within 30 s: from then on the view
-// knows what lies under a click. (A frame is drawn when the page's animation frame callback
-// has run twice.)
-bool DrawnAfterLoad(QWebEngineView* view) {
+// Whether the page draws a frame from now on within 30 s: then the view knows what lies under
+// a click on what the page shows now (after a load, or a move within it). A frame is drawn
+// when the page's animation frame callback has run twice.
+bool FrameDrawn(QWebEngineView* view) {
   view->page()->runJavaScript(
       "window.vlDrawn = false;"
       "requestAnimationFrame(() => requestAnimationFrame(() => { window.vlDrawn = true; }));",
@@ -159,7 +159,7 @@ TEST_F(HelpTest, ContextMenuOffersOnlyWhatActsOnTheHelpAndEachEntryDoes) {
   QSignalSpy loaded(view, &QWebEngineView::loadFinished);
   ASSERT_TRUE(loaded.count() > 0 || loaded.wait(60000));
   loaded.clear();
-  ASSERT_TRUE(DrawnAfterLoad(view));
+  ASSERT_TRUE(FrameDrawn(view));
   const QPoint text(60, 100), link(100, 220);
   using P = QWebEnginePage;
 
@@ -170,7 +170,7 @@ TEST_F(HelpTest, ContextMenuOffersOnlyWhatActsOnTheHelpAndEachEntryDoes) {
   view->pageAction(P::Reload)->trigger();
   menu->close();
   EXPECT_TRUE(loaded.count() > 0 || loaded.wait(60000));
-  ASSERT_TRUE(DrawnAfterLoad(view));
+  ASSERT_TRUE(FrameDrawn(view));
 
   // On a link: its address to copy as well.
   menu = ContextMenuAt(view, link);
@@ -187,6 +187,7 @@ TEST_F(HelpTest, ContextMenuOffersOnlyWhatActsOnTheHelpAndEachEntryDoes) {
   // Having followed the link, "Назад" goes back.
   QTest::mouseClick(view->focusProxy(), Qt::LeftButton, {}, link);
   ASSERT_TRUE(QTest::qWaitFor([view] { return view->url().fragment() == "part2"; }, 30000));
+  ASSERT_TRUE(FrameDrawn(view));
   menu = ContextMenuAt(view, text);
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(Entries(view, menu), (std::vector<int>{P::Back, P::Forward, P::Reload}));
@@ -194,6 +195,7 @@ TEST_F(HelpTest, ContextMenuOffersOnlyWhatActsOnTheHelpAndEachEntryDoes) {
   view->pageAction(P::Back)->trigger();
   menu->close();
   EXPECT_TRUE(QTest::qWaitFor([view] { return view->url().fragment().isEmpty(); }, 30000));
+  ASSERT_TRUE(FrameDrawn(view));
 
   // On a selection: copying it.
   QTest::mouseClick(view->focusProxy(), Qt::LeftButton, {}, text);
