@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything into build/ and runs every test; then builds
-# everything again with AddressSanitizer and UBSan into build-asan/ and runs the tests there.
+# Installs what is missing, checks the formatting, builds everything into build/ and runs every
+# test; then builds everything again with AddressSanitizer and UBSan into build-asan/ and runs
+# the tests there.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/packages.sh
@@ -9,6 +10,15 @@ vl_install_packages
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 [ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
+
+echo "== formatting"
+# Every tracked C++ source as .clang-format lays it out (every source, outside a git checkout).
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  git ls-files -z -- '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+else
+  find . -path ./build\* -prune -o \( -name '*.cpp' -o -name '*.h' \) -print0 |
+    xargs -0 clang-format --dry-run --Werror
+fi
 
 echo "== build and test"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo

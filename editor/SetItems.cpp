@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/core/Cp1251.h"
+#include "platform/core/SetFile.h"
 
 TAddResult TSetItems::Add(const TRecord& item) {
   if (target_ == count_) return TAddResult::Full;
@@ -73,42 +74,7 @@ void TSetItems::Load(const std::vector<std::string>& itemLines) {
 }
 
 void ParseItemLine(const std::string& line, TRecord& item) {
-  item = TRecord{};
-  auto isSeparator = [](char c) { return c == ',' || c == ':' || c == ';'; };
-  auto skipBlanks = [&](std::size_t pos) {
-    while (pos < line.size() && line[pos] == ' ') ++pos;
-    return pos;
-  };
-  // Separators are ASCII, so scanning the UTF-8 bytes finds them exactly; the line's first
-  // character (one to four bytes) is never one.
-  std::size_t start = 0;
-  if (!line.empty()) {
-    const auto lead = static_cast<unsigned char>(line[0]);
-    start = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-    start = std::min(start, line.size());
-  }
-  const std::size_t first =
-      std::find_if(line.begin() + start, line.end(), isSeparator) - line.begin();
-  if (first == line.size()) return;
-  item.DoublePicture = line.substr(0, first);
-  const std::size_t secondStart = skipBlanks(first + 1);
-  const std::size_t second =
-      std::find_if(line.begin() + secondStart, line.end(), isSeparator) - line.begin();
-  if (second == line.size()) return;
-  item.StimulusPicture = line.substr(secondStart, second - secondStart);
-  item.VariantsText = line.substr(skipBlanks(second + 1));
-}
-
-std::vector<std::string> SplitFileLines(std::string_view bytes) {
-  std::vector<std::string> lines;
-  std::size_t pos = 0;
-  while (pos < bytes.size()) {
-    std::size_t end = bytes.find_first_of("\r\n", pos);
-    if (end == std::string_view::npos) end = bytes.size();
-    lines.push_back(Cp1251ToUtf8(bytes.substr(pos, end - pos)));
-    if (end == bytes.size()) break;
-    pos = end + 1;
-    if (bytes[end] == '\r' && pos < bytes.size() && bytes[pos] == '\n') ++pos;
-  }
-  return lines;
+  TItemLine fields = CutItemLine(line, TSetReader::Editor);
+  item = TRecord{std::move(fields.DoublePicture), std::move(fields.StimulusPicture),
+                 fields.Words.value_or(std::string())};
 }

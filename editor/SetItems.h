@@ -3,7 +3,6 @@
 // percentage, and the answer file's lines as the editor writes and reads them.
 #include <array>
 #include <string>
-#include <string_view>
 #include <vector>
 
 // One item of the set being edited.
@@ -19,7 +18,6 @@ inline constexpr int kMaxSetItems = 30;
 inline constexpr int kMinTarget = 5;
 inline constexpr int kMaxTarget = 30;
 inline constexpr int kStartTarget = 10;
-inline constexpr const char* kSetCaption = "Картинок в наборе :";
 
 enum class TAddResult { Added, Full, Missing };
 
@@ -64,9 +62,6 @@ private:
 
 // Splits one item line: the first picture up to the first of ",", ":" or ";" (the line's
 // first character never separates), the second picture up to the next one, and the whole
-// rest of the line as the variants; blanks right after a separator are passed over.
+// rest of the line as the variants; blanks right after a separator are passed over. Fields
+// the line does not reach are empty.
 void ParseItemLine(const std::string& line, TRecord& item);
-
-// An answer file's bytes (cp1251) as UTF-8 lines: CR LF, CR or LF end a line, and a line
-// end at the very end of the file adds no line.
-std::vector<std::string> SplitFileLines(std::string_view bytes);

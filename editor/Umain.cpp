@@ -1,6 +1,5 @@
 #include "editor/Umain.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFrame>
 #include <QGridLayout>
@@ -27,6 +26,8 @@
 #include "platform/core/DotNames.h"
 #include "platform/core/Files.h"
 #include "platform/core/Messages.h"
+#include "platform/core/ProgramFolder.h"
+#include "platform/core/SetFile.h"
 #include "platform/qt/Application.h"
 #include "platform/qt/Controls.h"
 #include "platform/qt/Conversions.h"
@@ -130,7 +131,7 @@ void ListPictures(QListWidget* list, const QString& folder) {
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   setWindowTitle("Редактор наборов для упражнения");
 
-  sSkinManager1.SkinDirectory = QCoreApplication::applicationDirPath() + "/Skins";
+  sSkinManager1.SkinDirectory = Q(ExecutableFolder() + "Skins");
   sSkinManager1.SetSkinName(sSkinManager1.SkinName());
 
   BuildMenu();
@@ -587,7 +588,7 @@ void TForm1::N3Click() {
       slash == std::string::npos ? std::string() : path->substr(0, slash + 1);
   sDirectoryEdit1->setText(Q(folder));
   // A file that cannot be read ends here: the items stay as they were.
-  std::vector<std::string> lines = SplitFileLines(ReadWholeFile(*path));
+  std::vector<std::string> lines = SetFileLines(ReadWholeFile(*path), TSetReader::Editor);
   if (!lines.empty()) lines.erase(lines.begin());
   items_.Load(lines);
   sSpinEdit1->setValue(items_.Target());

@@ -1,9 +1,9 @@
 # The Debian 12 packages the project needs to build, test and run: the one list, sourced by
 # test.sh and run.sh.
 VL_PACKAGES=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ pkg-config clang-format
   libgtest-dev libgmock-dev
-  qt6-base-dev qt6-base-private-dev qt6-charts-dev qt6-webengine-dev libqt6opengl6-dev
+  qt6-base-dev qt6-charts-dev qt6-webengine-dev libqt6opengl6-dev
   qt6-translations-l10n
   libjpeg-dev libx11-dev
   xvfb xauth x11-xkb-utils fonts-dejavu-core fonts-noto-color-emoji

@@ -50,6 +50,7 @@
 #include "platform/core/Files.h"
 #include "platform/core/Messages.h"
 #include "platform/qt/Application.h"
+#include "platform/qt/Conversions.h"
 #include "platform/qt/Picture.h"
 #include "tools/bench/DamageWatch.h"
 #include "tools/bench/LabStore.h"
@@ -169,13 +170,12 @@ struct TBenchSet {
 std::string WriteSet(const std::string& programFolder, int exercise,
                      const std::function<QString(int, bool)>& source) {
   const std::string folder = SetFolderPath(programFolder, false, exercise, 1);
-  QDir().mkpath(QString::fromStdString(folder));
+  QDir().mkpath(Q(folder));
   std::string text = "Картинок в наборе :" + std::to_string(kItems) + "\r\n";
   for (int k = 1; k <= kItems; ++k) {
     text += "d" + std::to_string(k) + ".jpg, s" + std::to_string(k) + ".jpg: кот\r\n";
     for (bool stimulus : {false, true}) {
-      const QString to =
-          QString::fromStdString(folder + (stimulus ? "s" : "d") + std::to_string(k) + ".jpg");
+      const QString to = Q(folder + (stimulus ? "s" : "d") + std::to_string(k) + ".jpg");
       QFile::remove(to);
       QFile::copy(source(k, stimulus), to);
     }
@@ -575,8 +575,8 @@ int main(int argc, char** argv) {
   // The cost of one picture of each kind, apart from the run.
   const QSize area(1920 - 169, 1080 - 114);
   for (const TBenchSet& set : sets) {
-    const QString path = QString::fromStdString(
-        set.Folder + (set.Key == "huge" ? "d" + std::to_string(kItems / 3) + ".jpg" : "d1.jpg"));
+    const QString path =
+        Q(set.Folder + (set.Key == "huge" ? "d" + std::to_string(kItems / 3) + ".jpg" : "d1.jpg"));
     std::vector<double> decode;
     for (int i = 0; i < 3; ++i) {
       const auto t = Clock::now();

@@ -54,9 +54,18 @@ void InstallRussianTranslations(QCoreApplication* app) {
   }
 }
 
+// Qt WebEngine draws through OpenGL contexts shared with one the application holds, which
+// QtGui makes as the application starts only when asked before: the help's web view, loaded
+// later from a module, finds it made, and so does every window that is to compose the view,
+// from its first paint on. Passes `argc` through, to run before the application's constructor.
+int& ShareOpenGLContexts(int& argc) {
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  return argc;
+}
+
 }  // namespace
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+TApplication::TApplication(int& argc, char** argv) : QApplication(ShareOpenGLContexts(argc), argv) {
   InstallRussianTranslations(this);
   FitDialogsToCaptions(this);
   // The web engine reports its set-up on every first page (graphics, parameters) as debug

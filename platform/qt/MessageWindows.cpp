@@ -18,6 +18,7 @@
 #include <algorithm>
 
 #include "platform/core/Files.h"
+#include "platform/qt/Conversions.h"
 #include "platform/qt/Regional.h"
 
 namespace {
@@ -25,7 +26,7 @@ namespace {
 // Texts break lines with CR LF or with a lone CR (messages built with CR alone); both show
 // as line breaks.
 QString ShownText(const std::string& text) {
-  QString s = QString::fromStdString(text);
+  QString s = Q(text);
   s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
   s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
   return s;
@@ -54,7 +55,7 @@ QWidget* DialogParent() {
 
 QStringList QtStrings(const std::vector<std::string>& list) {
   QStringList out;
-  for (const auto& s : list) out << QString::fromStdString(s);
+  for (const auto& s : list) out << Q(s);
   return out;
 }
 
@@ -111,8 +112,7 @@ void UseQtDialog(QFileDialog& dialog) {
 // Qt's question would name the file as typed. "Нет" leaves the dialog open.
 class TSaveDialog : public QFileDialog {
 public:
-  TSaveDialog(const TFileDialog& d, QWidget* parent)
-      : QFileDialog(parent, QString::fromStdString(d.Title)), d_(d) {
+  TSaveDialog(const TFileDialog& d, QWidget* parent) : QFileDialog(parent, Q(d.Title)), d_(d) {
     setOption(QFileDialog::DontConfirmOverwrite);
   }
 
@@ -121,7 +121,7 @@ public:
     // A folder typed is opened by the dialog itself.
     if (!chosen.isEmpty() && !QFileInfo(chosen.first()).isDir()) {
       const std::string target = d_.Target(chosen.first().toStdString());
-      if (FileExists(target) && !MayReplace(QString::fromStdString(target))) return;
+      if (FileExists(target) && !MayReplace(Q(target))) return;
     }
     QFileDialog::accept();
   }
@@ -161,8 +161,8 @@ std::optional<std::string> RunFileDialog(QFileDialog& dialog, TFileDialog& d,
     const int index = d.FilterIndex >= 0 && d.FilterIndex < filters.size() ? d.FilterIndex : 0;
     dialog.selectNameFilter(filters[index]);
   }
-  if (!d.Folder.empty()) dialog.setDirectory(QString::fromStdString(d.Folder));
-  if (!d.FileName.empty()) dialog.selectFile(QString::fromStdString(d.FileName));
+  if (!d.Folder.empty()) dialog.setDirectory(Q(d.Folder));
+  if (!d.FileName.empty()) dialog.selectFile(Q(d.FileName));
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   const QStringList chosen = dialog.selectedFiles();
   if (chosen.isEmpty()) return std::nullopt;
@@ -246,8 +246,7 @@ void TQtMessageSink::ShowMessage(const std::string& text) {
 
 TMsgResult TQtMessageSink::MessageBox(const std::string& text, const std::string& caption,
                                       TMsgIcon icon, TMsgButtons buttons) {
-  QMessageBox box(QtIcon(icon), QString::fromStdString(caption), ShownText(text),
-                  QMessageBox::NoButton, DialogParent());
+  QMessageBox box(QtIcon(icon), Q(caption), ShownText(text), QMessageBox::NoButton, DialogParent());
   // Names in messages are the users' own text: "<Вася>" must show as typed, not as markup.
   box.setTextFormat(Qt::PlainText);
   struct TChoice {
@@ -296,7 +295,7 @@ std::optional<std::string> TQtMessageSink::SaveFileName(TFileDialog& d) {
 }
 
 std::optional<std::string> TQtMessageSink::OpenFileName(TFileDialog& d) {
-  QFileDialog dialog(DialogParent(), QString::fromStdString(d.Title));
+  QFileDialog dialog(DialogParent(), Q(d.Title));
   return RunFileDialog(dialog, d, QFileDialog::AcceptOpen);
 }
 
@@ -304,9 +303,9 @@ std::optional<std::string> TQtMessageSink::SelectFolder(const std::string& title
                                                         const std::string& start) {
   // The chooser puts a start that is no folder (a prompt, a path typed half-way) into its
   // name box as if it were one: such a start gives the current folder and an empty box.
-  QString from = QString::fromStdString(start);
+  QString from = Q(start);
   if (!QFileInfo(from).isDir()) from.clear();
-  QFileDialog dialog(DialogParent(), QString::fromStdString(title), from);
+  QFileDialog dialog(DialogParent(), Q(title), from);
   UseQtDialog(dialog);
   dialog.setFileMode(QFileDialog::Directory);
   dialog.setOption(QFileDialog::ShowDirsOnly);

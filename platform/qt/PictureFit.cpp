@@ -15,10 +15,6 @@ constexpr uint32_t kOne = 1u << kShareBits;
 constexpr int kRowBits = 8;
 constexpr int kSumBits = kRowBits + kShareBits;
 
-// Qt converts a picture of fewer than 2^17 pixels on the calling thread; a larger one is cut
-// into pieces for its thread pool. Pieces of this many pixels at most stay here.
-constexpr int kConvertPiece = 65535;
-
 // Along one side: the source pixels each result pixel covers and the share of each.
 struct TCoverage {
   int Taps = 1;                 // shares kept per result pixel
@@ -102,25 +98,6 @@ void ScaleRow(const uchar* source, const TCoverage& across, const std::vector<ui
   for (size_t i = 0; i < values; ++i) out[i] = static_cast<uint16_t>((work.Sum[i] + half) >> shift);
 }
 
-// The picture in `format` (one of the two 4-byte screen formats), converted by Qt piece by
-// piece, each piece small enough for Qt to convert it on this thread.
-QImage Converted(const QImage& picture, QImage::Format format) {
-  if (picture.format() == format) return picture;
-  QImage out(picture.size(), format);
-  if (out.isNull()) return out;
-  const int width = picture.width();
-  const int rows = std::max(1, kConvertPiece / std::max(1, width));
-  const size_t rowBytes = static_cast<size_t>(width) * 4;
-  for (int y = 0; y < picture.height(); y += rows) {
-    const int n = std::min(rows, picture.height() - y);
-    QImage piece(picture.constScanLine(y), width, n, picture.bytesPerLine(), picture.format());
-    if (!picture.colorTable().isEmpty()) piece.setColorTable(picture.colorTable());
-    const QImage done = piece.convertToFormat(format);
-    for (int r = 0; r < n; ++r) std::memcpy(out.scanLine(y + r), done.constScanLine(r), rowBytes);
-  }
-  return out;
-}
-
 // The format a picture is shown in: the screen paints it without converting.
 QImage::Format ScreenFormat(const QImage& picture) {
   return picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
@@ -130,7 +107,8 @@ QImage::Format ScreenFormat(const QImage& picture) {
 
 QImage FitPicture(const QImage& picture, QSize area) {
   if (picture.isNull()) return picture;
-  const QImage source = Converted(picture, ScreenFormat(picture));
+  // Qt's own conversion: the JPEGs of a run are decoded in the screen's format already.
+  const QImage source = picture.convertToFormat(ScreenFormat(picture));
   if (source.isNull() || !area.isValid() || area.isEmpty() ||
       (source.width() <= area.width() && source.height() <= area.height()))
     return source;

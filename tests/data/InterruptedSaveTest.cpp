@@ -135,6 +135,30 @@ void KillWhileSaving(const TSaveFolder& folder, const std::string& path,
   EXPECT_TRUE(folder.LeftNothing(path));
 }
 
+// Whether `condition` comes true within ten seconds, looked at every millisecond.
+bool Eventually(const std::function<bool()>& condition) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// Whether process `pid` has the file at `path` open.
+bool HoldsOpen(pid_t pid, const std::string& path) {
+  struct stat file {};
+  if (::stat(path.c_str(), &file) != 0) return false;
+  std::error_code ec;
+  for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+    struct stat held {};
+    if (::stat(fd.path().c_str(), &held) == 0 && held.st_dev == file.st_dev &&
+        held.st_ino == file.st_ino)
+      return true;
+  }
+  return false;
+}
+
 std::string StoreOf(int users, int answers) {
   std::vector<TFixtureUser> list;
   for (int u = 0; u < users; ++u) {
@@ -330,13 +354,14 @@ TEST_P(SaveInTheMiddle, StoppedIsLeftAloneByTheStartAndGoesOnToItsEnd) {
 TEST_P(SaveInTheMiddle, ASecondSaveWaitsForTheFirstAndTheLastOneWins) {
   const std::optional<pid_t> child = StoppedInTheMiddle();
   ASSERT_TRUE(child) << "no save was caught in the middle";
-  std::thread resume([pid = *child] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ::kill(pid, SIGCONT);
-  });
-  EXPECT_TRUE(folder.Run([&] { WriteFileAtomic(path, "mine"); }));
-  resume.join();
+  // The first save goes on once the second one waits for it, holding the file it writes.
+  const std::string written = GetParam() == TSavePath::Rename ? temp : path;
+  const pid_t second = folder.Start([&] { WriteFileAtomic(path, "mine"); });
+  EXPECT_TRUE(Eventually([&] { return HoldsOpen(second, written); }));
+  ::kill(*child, SIGCONT);
   int status = 0;
+  ::waitpid(second, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   ::waitpid(*child, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   const std::string now = ReadWholeFile(path);

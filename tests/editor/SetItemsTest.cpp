@@ -192,22 +192,3 @@ TEST(ParseItemLine, SplitsTheTwoPicturesAndKeepsTheRestWhole) {
     EXPECT_EQ(item, (TRecord{c.first, c.second, c.variants})) << c.line;
   }
 }
-
-TEST(SplitFileLines, EndsLinesAtCrLfCrOrLfAndDecodesCp1251) {
-  struct Case {
-    std::string bytes;
-    std::vector<std::string> lines;
-  };
-  for (const Case& c :
-       std::vector<Case>{{"a\r\nb\r\n", {"a", "b"}},
-                         {"a\r\nb", {"a", "b"}},
-                         {"a\rb\nc", {"a", "b", "c"}},
-                         {"a\r\n\r\n", {"a", ""}},
-                         {"a\n\r", {"a", ""}},
-                         {"\r\n", {""}},
-                         {"", {}},
-                         {Utf8ToCp1251("Картинок в наборе :1\r\nкот.jpg, пёс.jpg: кот\r\n"),
-                          {"Картинок в наборе :1", "кот.jpg, пёс.jpg: кот"}}}) {
-    EXPECT_EQ(SplitFileLines(c.bytes), c.lines) << c.bytes;
-  }
-}

@@ -365,7 +365,7 @@ TEST(MessageWindows, MessagesAndQuestionsAreAsWideAsTheirCaptions) {
     QStringList captions;
     auto measure = [&captions](QWidget* w) {
       captions << w->windowTitle();
-      EXPECT_GE(w->width(), CaptionRoom(w->windowTitle())) << w->windowTitle().toStdString();
+      EXPECT_GE(w->width(), CaptionTextWidth(w->windowTitle())) << w->windowTitle().toStdString();
     };
     WhenModal([&](QWidget* w) {
       measure(w);

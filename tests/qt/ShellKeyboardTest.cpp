@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QUrl>
@@ -28,13 +27,7 @@ int CurrentXkbGroup() {
 }
 
 bool WaitForFile(const std::string& path) {
-  QElapsedTimer clock;
-  clock.start();
-  while (clock.elapsed() < 5000) {
-    if (FileExists(path)) return true;
-    QTest::qWait(20);
-  }
-  return false;
+  return QTest::qWaitFor([&] { return FileExists(path); }, 5000);
 }
 
 }  // namespace

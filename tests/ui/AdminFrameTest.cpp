@@ -692,14 +692,14 @@ TEST_F(AdminFrameTest, UsersGridKeepsTheNumberColumnWhenScrolledSideways) {
   a.show();
   a.PageControl->setCurrentIndex(1);
   QTableWidget* grid = a.GridUser;
-  QTest::qWait(20);
   QTableView* fixed = grid->findChild<QTableView*>("FixedColumn");
   ASSERT_TRUE(fixed);
-  ASSERT_GT(grid->horizontalScrollBar()->maximum(), 0);  // wider than the frame
+  // Laid out as its page shows: wider than the frame.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return grid->horizontalScrollBar()->maximum() > 0; }));
 
   grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
   grid->verticalScrollBar()->setValue(10);
-  QTest::qWait(20);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return fixed->isVisible() && fixed->rowAt(0) > 0; }));
   EXPECT_TRUE(fixed->isVisible());
   EXPECT_EQ(fixed->geometry().left(), grid->frameWidth());
   EXPECT_EQ(fixed->geometry().top(), grid->frameWidth());
@@ -746,9 +746,13 @@ TEST_F(AdminFrameTest, ControlsFitTheFrameAndListEntriesShowWholeUnderEverySkin)
     ASSERT_EQ(a.width(), 361);
     EXPECT_LE(a.minimumSizeHint().width(), a.width());
     a.PageControl->setCurrentIndex(2);
-    QTest::qWait(20);
     QWidget* page = a.PageControl->currentWidget();
     const QRect inside = page->rect();
+    // The page lays its controls out as it shows.
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+      return page->isVisible() &&
+             inside.contains(QRect(a.ChInfo->mapTo(page, QPoint(0, 0)), a.ChInfo->size()));
+    }));
     for (QWidget* control : page->findChildren<QWidget*>()) {
       if (!control->isVisible() || control->parentWidget() != page) continue;
       EXPECT_TRUE(inside.contains(control->geometry())) << control->metaObject()->className();
@@ -763,8 +767,8 @@ TEST_F(AdminFrameTest, ControlsFitTheFrameAndListEntriesShowWholeUnderEverySkin)
     for (QComboBox* box : {a.CBFon, a.CBScin}) {
       if (box->count() == 0) box->addItems({"BlueIce", "Graphite"});
       box->showPopup();
-      QTest::qWait(20);
       QAbstractItemView* list = box->view();
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
       const QRect first = list->visualRect(list->model()->index(0, 0));
       // A line of text with room above and below for the entry's frame.
       EXPECT_GE(first.height(), list->fontMetrics().height() + 4);

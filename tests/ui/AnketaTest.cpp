@@ -365,8 +365,8 @@ TEST_F(AnketaTest, ListsShowTheirFirstEntryWhole) {
   for (QComboBox* box :
        {form->CEdic, form->CSmog, form->CSpirt, form->CSport, form->CTest, form->CBobo}) {
     box->showPopup();
-    QTest::qWait(20);
     QAbstractItemView* list = box->view();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
     const QRect first = list->visualRect(list->model()->index(0, 0));
     // A line of text with room above and below for the entry's frame.
     EXPECT_GE(first.height(), list->fontMetrics().height() + 4) << box->itemText(0).toStdString();

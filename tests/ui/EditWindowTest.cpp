@@ -510,7 +510,7 @@ TEST_F(EditWindowTest, PasswordPromptIsAsWideAsItsCaption) {
     });
     EXPECT_FALSE(AskAdministratorPassword(nullptr, "секрет"));
     EXPECT_EQ(caption, "Пароль администратора");
-    EXPECT_GE(width, CaptionRoom(caption));
+    EXPECT_GE(width, CaptionTextWidth(caption));
   }
 }
 

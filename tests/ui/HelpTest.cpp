@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
 #include <QWebEngineView>
 
 #include <cstdlib>
@@ -58,7 +59,7 @@ TEST_F(HelpTest, ShowsTheHelpPageOverTheWholeWindowAndBackUncoversTheMenu) {
   EXPECT_EQ(FmHelp->WebBrowser1->title(), "Описание программы");
   QString text;
   FmHelp->WebBrowser1->page()->toPlainText([&text](const QString& t) { text = t; });
-  for (int waited = 0; text.isEmpty() && waited < 10000; waited += 50) QTest::qWait(50);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !text.isEmpty(); }, 10000));
   EXPECT_TRUE(text.contains("Запомните картинки и назовите их.")) << text.toStdString();
   EXPECT_TRUE(sink.Shown.empty());
 
@@ -89,6 +90,24 @@ TEST_F(HelpTest, OpeningTheHelpPrintsNoReportOfTheWebEnginesSetUp) {
     EXPECT_FALSE(line.startsWith(QString("%1 qt.webenginecontext").arg(QtDebugMsg)) ||
                  line.startsWith(QString("%1 qt.webenginecontext").arg(QtInfoMsg)))
         << line.toStdString();
+}
+
+// Whether the page draws a frame from now on within 30 s: then the view knows what lies under
+// a click on what the page shows now (after a load, or a move within it). A frame is drawn
+// when the page's animation frame callback has run twice.
+bool FrameDrawn(QWebEngineView* view) {
+  view->page()->runJavaScript(
+      "window.vlDrawn = false;"
+      "requestAnimationFrame(() => requestAnimationFrame(() => { window.vlDrawn = true; }));",
+      QWebEngineScript::ApplicationWorld);
+  auto drawn = std::make_shared<bool>(false);
+  return QTest::qWaitFor(
+      [&] {
+        view->page()->runJavaScript("window.vlDrawn === true", QWebEngineScript::ApplicationWorld,
+                                    [drawn](const QVariant& v) { *drawn = v.toBool(); });
+        return *drawn;
+      },
+      30000);
 }
 
 // The menu a right click at `at` opens on the help's page, once it is up (null if none).
@@ -140,7 +159,7 @@ TEST_F(HelpTest, ContextMenuOffersOnlyWhatActsOnTheHelpAndEachEntryDoes) {
   QSignalSpy loaded(view, &QWebEngineView::loadFinished);
   ASSERT_TRUE(loaded.count() > 0 || loaded.wait(60000));
   loaded.clear();
-  QTest::qWait(200);
+  ASSERT_TRUE(FrameDrawn(view));
   const QPoint text(60, 100), link(100, 220);
   using P = QWebEnginePage;
 
@@ -151,7 +170,7 @@ TEST_F(HelpTest, ContextMenuOffersOnlyWhatActsOnTheHelpAndEachEntryDoes) {
   view->pageAction(P::Reload)->trigger();
   menu->close();
   EXPECT_TRUE(loaded.count() > 0 || loaded.wait(60000));
-  QTest::qWait(200);
+  ASSERT_TRUE(FrameDrawn(view));
 
   // On a link: its address to copy as well.
   menu = ContextMenuAt(view, link);
@@ -168,6 +187,7 @@ TEST_F(HelpTest, ContextMenuOffersOnlyWhatActsOnTheHelpAndEachEntryDoes) {
   // Having followed the link, "Назад" goes back.
   QTest::mouseClick(view->focusProxy(), Qt::LeftButton, {}, link);
   ASSERT_TRUE(QTest::qWaitFor([view] { return view->url().fragment() == "part2"; }, 30000));
+  ASSERT_TRUE(FrameDrawn(view));
   menu = ContextMenuAt(view, text);
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(Entries(view, menu), (std::vector<int>{P::Back, P::Forward, P::Reload}));
@@ -175,6 +195,7 @@ TEST_F(HelpTest, ContextMenuOffersOnlyWhatActsOnTheHelpAndEachEntryDoes) {
   view->pageAction(P::Back)->trigger();
   menu->close();
   EXPECT_TRUE(QTest::qWaitFor([view] { return view->url().fragment().isEmpty(); }, 30000));
+  ASSERT_TRUE(FrameDrawn(view));
 
   // On a selection: copying it.
   QTest::mouseClick(view->focusProxy(), Qt::LeftButton, {}, text);

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -343,9 +344,15 @@ TEST_F(MenuTest, LongNameSqueezesNoLabel) {
     state.UserFile->AddUser(MakeUser(name));
     ShowMenuFor(name);
     main->show();
-    QTest::qWait(50);
-    for (QLabel* label : {FmMenu->sLabel4, FmMenu->sLabel5, FmMenu->sLabel2, FmMenu->sLabel6,
-                          FmMenu->LFull, FmMenu->LTab, FmMenu->LNab}) {
+    const std::vector<QLabel*> labels = {FmMenu->sLabel4, FmMenu->sLabel5, FmMenu->sLabel2,
+                                         FmMenu->sLabel6, FmMenu->LFull,   FmMenu->LTab,
+                                         FmMenu->LNab};
+    // The menu lays its labels out as it shows.
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+      return std::all_of(labels.begin(), labels.end(),
+                         [](QLabel* l) { return l->width() >= l->sizeHint().width(); });
+    }));
+    for (QLabel* label : labels) {
       SCOPED_TRACE(label->text().toStdString());
       EXPECT_GE(label->width(), label->sizeHint().width());
     }

@@ -52,7 +52,9 @@ TEST(PreparedPictures, ReadyInTheOrderNamedAndNeverMoreThanTheHold) {
   pictures.Prepare(paths, QSize(80, 80), 2);
   // Room for two only: the rest are checked and wait.
   ASSERT_TRUE(QTest::qWaitFor([&] { return pictures.Checked(0, 5) == 5; }, 5000));
-  QTest::qWait(100);
+  // Every report sent so far arrives.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return reports >= 5; }, 5000));
+  QCoreApplication::processEvents();
   EXPECT_EQ(pictures.Ready(0, 5), 2);
   EXPECT_EQ(pictures.Ready(0, 2), 2);
   EXPECT_EQ(reports, 5);

@@ -412,8 +412,18 @@ TEST_F(ResultViewTest, MarksOfManyBarsStayApartAndInsideThePlot) {
   frame.show();
   frame.FillTree();
   Click(Node(0));
-  QTest::qWait(20);
   ASSERT_EQ(frame.BarMarks.size(), 20u);
+  // The chart places the marks as it lays itself out.
+  EXPECT_TRUE(QTest::qWaitFor([&] {
+    const QRectF plot = frame.Chart1->mapRectToScene(frame.Chart1->plotArea());
+    for (size_t i = 0; i < frame.BarMarks.size(); ++i) {
+      const QRectF box = frame.BarMarks[i]->sceneBoundingRect();
+      if (box.top() < plot.top() ||
+          (i > 0 && box.intersects(frame.BarMarks[i - 1]->sceneBoundingRect())))
+        return false;
+    }
+    return true;
+  }));
   const QRectF plot = frame.Chart1->mapRectToScene(frame.Chart1->plotArea());
   for (size_t i = 0; i < frame.BarMarks.size(); ++i) {
     SCOPED_TRACE(i);
@@ -442,11 +452,18 @@ TEST_F(ResultViewTest, EveryBarOfAFullSetKeepsItsLabel) {
     frame.show();
     frame.FillTree();
     Click(Node(1, 1));
-    QTest::qWait(20);
     std::set<QString> shown;
-    for (QGraphicsItem* item : frame.ChartView->scene()->items())
-      if (auto* text = dynamic_cast<QGraphicsTextItem*>(item); text && text->isVisible())
-        shown.insert(text->toPlainText());
+    auto allShown = [&] {
+      shown.clear();
+      for (QGraphicsItem* item : frame.ChartView->scene()->items())
+        if (auto* text = dynamic_cast<QGraphicsTextItem*>(item); text && text->isVisible())
+          shown.insert(text->toPlainText());
+      for (int k = 1; k <= pictures; ++k)
+        if (!shown.count(QString("Ответ %1").arg(k))) return false;
+      return true;
+    };
+    // The axis drops the labels that would touch as the chart lays itself out.
+    EXPECT_TRUE(QTest::qWaitFor(allShown));
     for (int k = 1; k <= pictures; ++k)
       EXPECT_TRUE(shown.count(QString("Ответ %1").arg(k))) << "Ответ " << k;
   }

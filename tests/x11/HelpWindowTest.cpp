@@ -51,13 +51,12 @@ TEST_F(HelpWindowTest, FirstHelpShowsInTheSameNativeWindowWithItsTextOnScreen) {
   EXPECT_EQ(main->winId(), before);
 
   const QRect area(view->mapTo(main.get(), QPoint(0, 0)), view->size());
-  bool shown = false;
-  QImage last;
-  for (int waited = 0; !shown && waited < 20000; waited += 100) {
-    QTest::qWait(100);
-    last = QGuiApplication::primaryScreen()->grabWindow(main->winId()).toImage();
-    shown = PageOnScreen(last, area);
-  }
+  const bool shown = QTest::qWaitFor(
+      [&] {
+        return PageOnScreen(QGuiApplication::primaryScreen()->grabWindow(main->winId()).toImage(),
+                            area);
+      },
+      20000);
   EXPECT_TRUE(shown) << "no text on the screen within 20 s";
 }
 

@@ -5,10 +5,11 @@
 #include <string>
 
 #include "editor/SetItems.h"
+#include "platform/core/SetFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  const std::vector<std::string> lines = SplitFileLines(bytes);
+  const std::vector<std::string> lines = SetFileLines(bytes, TSetReader::Editor);
   for (const std::string& line : lines) {
     TRecord item;
     ParseItemLine(line, item);

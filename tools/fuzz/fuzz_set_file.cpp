@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/core/Cp1251.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Files.h"
 #include "platform/core/Messages.h"
+#include "platform/core/SetFile.h"
 #include "trainer/data/VarVL.h"
 
 namespace {
@@ -33,7 +33,7 @@ std::string Folder() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TScopedRecordingSink messages;
   const std::string bytes(reinterpret_cast<const char*>(data), size);
-  for (const std::string& line : SplitLines(Cp1251ToUtf8(bytes))) {
+  for (const std::string& line : SetFileLines(bytes, TSetReader::Training)) {
     TRecordN item;
     ParseSetLine(line, item);
     if (item.VariantCount < 0 || item.VariantCount > 30) __builtin_trap();

@@ -11,6 +11,7 @@
 #include "platform/core/Errors.h"
 #include "platform/core/Files.h"
 #include "platform/core/Messages.h"
+#include "platform/core/SetFile.h"
 
 // ---------------------------------------------------------------------------------------
 // The current user's results
@@ -196,29 +197,18 @@ int32_t CountNumberedFolders(const std::string& programFolder, std::vector<int32
 
 namespace {
 constexpr int32_t kMaxVariants = 30;
-
-bool IsSeparator(char c) { return c == ',' || c == ':' || c == ';'; }
 }  // namespace
 
 void ParseSetLine(const std::string& line, TRecordN& item) {
   item = TRecordN{};
-  // Fields: [0] first picture, [1] second picture, [2..] variants. The line's first
-  // character is never a separator, so a name may start with one.
-  std::vector<std::string> fields(1);
-  for (size_t i = 0; i < line.size(); ++i) {
-    if (i > 0 && IsSeparator(line[i])) {
-      fields.emplace_back();
-      while (i + 1 < line.size() && line[i + 1] == ' ') ++i;
-    } else {
-      fields.back() += line[i];
-    }
-  }
-  item.DoublePicture = fields[0];
-  if (fields.size() > 1) item.StimulusPicture = fields[1];
-  if (fields.size() < 3) return;
+  TItemLine fields = CutItemLine(line, TSetReader::Training);
+  item.DoublePicture = std::move(fields.DoublePicture);
+  item.StimulusPicture = std::move(fields.StimulusPicture);
+  if (!fields.Words) return;
+  const std::vector<std::string> variants = SplitWords(*fields.Words);
   // More than 30 variants: the first 30 are kept, the rest dropped.
-  const int32_t count = std::min<int32_t>(static_cast<int32_t>(fields.size()) - 2, kMaxVariants);
-  for (int32_t v = 1; v <= count; ++v) item.Variants[v] = fields[v + 1];
+  const int32_t count = std::min<int32_t>(static_cast<int32_t>(variants.size()), kMaxVariants);
+  for (int32_t v = 1; v <= count; ++v) item.Variants[v] = variants[static_cast<size_t>(v - 1)];
   item.VariantCount = count;
 }
 
@@ -232,14 +222,15 @@ bool PictureExists(const std::string& folder, const std::string& name) {
   return FileExists(folder + name);
 }
 
-// Reads the item count of line 1: its first 19 characters are skipped, then an integer is
+// Reads the item count of line 1: the caption's characters are skipped, then an integer is
 // read as a text-file read of a number does it: blanks and line ends before it skipped, the
 // number ending at a blank or control character, the end of the file giving 0, and the rest
 // of the line where it ended skipped. Returns the position after that line.
 size_t ReadItemCount(const std::string& bytes, const std::string& path, int32_t& count) {
   size_t pos = 0;
-  for (int skipped = 0;
-       skipped < 19 && pos < bytes.size() && bytes[pos] != '\r' && bytes[pos] != '\n'; ++skipped)
+  for (int skipped = 0; skipped < kSetCaptionLength && pos < bytes.size() && bytes[pos] != '\r' &&
+                        bytes[pos] != '\n';
+       ++skipped)
     ++pos;
   while (pos < bytes.size() && static_cast<unsigned char>(bytes[pos]) <= ' ') ++pos;
   const size_t start = pos;
@@ -280,7 +271,8 @@ bool LoadSet(TSharedState& state, const std::string& folder) {
 
   state.ItemCount = count;
   std::vector<std::string> lines;
-  if (count >= 1) lines = SplitLines(Cp1251ToUtf8(std::string_view(bytes).substr(itemsStart)));
+  if (count >= 1)
+    lines = SetFileLines(std::string_view(bytes).substr(itemsStart), TSetReader::Training);
   // Items gets N cells, old ones kept and new ones empty. A count far beyond the lines the
   // file holds cannot load; sizing Items by it would let one damaged digit string allocate
   // gigabytes, so such a count gets one cell per line instead.

@@ -3,6 +3,7 @@
 #include "platform/core/Cp1251.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Files.h"
+#include "platform/core/SetFile.h"
 #include "trainer/logic/ResultTables.h"
 
 int32_t EditSetCountOf(const TSharedState& state, int32_t exercise) {
@@ -53,11 +54,9 @@ std::vector<std::string> AnswerRowCells(int32_t number, const TAnswerRecord& ans
 }
 
 int32_t LineVariantCount(const std::string& line) {
-  // As the reader splits: ",", ":" and ";" anywhere but the first character.
-  int32_t separators = 0;
-  for (size_t i = 1; i < line.size(); ++i)
-    if (line[i] == ',' || line[i] == ':' || line[i] == ';') ++separators;
-  return separators >= 2 ? separators - 1 : 0;
+  // As the training program reads the line; its separators are ASCII, so cp1251 bytes do.
+  const TItemLine fields = CutItemLine(line, TSetReader::Training);
+  return fields.Words ? static_cast<int32_t>(SplitWords(*fields.Words).size()) : 0;
 }
 
 TAddVariant AppendVariant(const std::string& path, int32_t itemNo, const std::string& text) {

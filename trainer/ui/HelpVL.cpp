@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QOpenGLContext>
 #include <QOpenGLWidget>
@@ -13,50 +13,27 @@
 #include <QStyle>
 #include <QUrl>
 #include <QVBoxLayout>
-// Qt's private interface: the setter of the context every OpenGL context of the application
-// shares with, and what the platform can do.
-#include <QtGui/private/qguiapplication_p.h>
-#include <QtGui/private/qopenglcontext_p.h>
-#include <qpa/qplatformintegration.h>
 
 #include "platform/core/Errors.h"
 #include "platform/core/Files.h"
 #include "platform/core/Messages.h"
+#include "platform/core/ProgramFolder.h"
 #include "platform/qt/Application.h"
+#include "platform/qt/Conversions.h"
 
 TFmHelp* FmHelp = nullptr;
 std::string TFmHelp::ViewModule;
 
 namespace {
 
-QOpenGLContext* shareContext = nullptr;
-
-// Runs as the application object goes, after every window.
-void DeleteShareContext() {
-  qt_gl_set_global_share_context(nullptr);
-  delete shareContext;
-  shareContext = nullptr;
-}
-
-// Qt WebEngine draws through OpenGL contexts shared with one the application holds; a
-// program that links it makes that context as it starts (QtGui makes it only when told so
-// before the application starts). Loaded later, it must find it made, and so must every
-// window that is to compose the view: it shares that context from its first paint on.
-// Returns whether OpenGL works here at all.
-bool MakeShareContext() {
-  if (const QOpenGLContext* held = QOpenGLContext::globalShareContext()) return held->isValid();
-  shareContext = new QOpenGLContext;
-  const bool made = shareContext->create();
-  qt_gl_set_global_share_context(shareContext);
-  qAddPostRoutine(DeleteShareContext);
-  return made;
-}
-
-// Whether the windows here compose children that draw through OpenGL (X11, Wayland; not the
-// offscreen platform of the tests, which shows the view without).
+// Whether the windows here compose children that draw through OpenGL: on a window system
+// (X11, Wayland; not the offscreen platform of the tests, which shows the view without), where
+// OpenGL works at all, as the context the application made at its start tells
+// (TApplication).
 bool ComposesThroughOpenGL() {
-  const QPlatformIntegration* platform = QGuiApplicationPrivate::platformIntegration();
-  return platform && platform->hasCapability(QPlatformIntegration::RhiBasedRendering);
+  const QString platform = QGuiApplication::platformName();
+  const QOpenGLContext* shared = QOpenGLContext::globalShareContext();
+  return (platform == "xcb" || platform.startsWith("wayland")) && shared && shared->isValid();
 }
 
 // "Не удалось открыть файл <module>: <the loader's reason>", the module's own name left out
@@ -116,7 +93,7 @@ TFmHelp::TFmHelp(QWidget* parent) : QWidget(parent) {
   // start about 50 ms to the window's map and 65 ms to its first pixels under Xvfb: the
   // OpenGL driver is loaded then, where it was loaded with the first help.)
   // Where OpenGL does not work at all, the window is better left to draw as it always does.
-  if (ComposesThroughOpenGL() && MakeShareContext()) {
+  if (ComposesThroughOpenGL()) {
     standIn_ = new QOpenGLWidget(this);
     standIn_->hide();
   }
@@ -124,10 +101,7 @@ TFmHelp::TFmHelp(QWidget* parent) : QWidget(parent) {
 
 void TFmHelp::MakeBrowser() {
   const std::string module =
-      !ViewModule.empty()
-          ? ViewModule
-          : (QCoreApplication::applicationDirPath() + "/libVidolikHelp.so").toStdString();
-  MakeShareContext();
+      !ViewModule.empty() ? ViewModule : ExecutableFolder() + "libVidolikHelp.so";
   // Loaded for the rest of the run. Through the loader itself, whose reasons name what is
   // wrong ("undefined symbol: …"), where QLibrary has only "Unknown error" for some.
   void* library = dlopen(module.c_str(), RTLD_LAZY | RTLD_LOCAL);
@@ -156,7 +130,7 @@ void TFmHelp::Navigate(const std::string& path) {
   if (!FileExists(path)) throw EInOutError("Файл не найден: " + path);
   if (!browser_) MakeBrowser();
   loading_ = path;
-  browser_->setProperty("url", QUrl::fromLocalFile(QString::fromStdString(path)));
+  browser_->setProperty("url", QUrl::fromLocalFile(Q(path)));
 }
 
 void TFmHelp::BbackClick() { hide(); }

@@ -18,7 +18,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
-#include <filesystem>
 #include <vector>
 
 #include "platform/core/Cp1251.h"
@@ -27,6 +26,7 @@
 #include "platform/core/IniFile.h"
 #include "platform/core/InstanceLock.h"
 #include "platform/core/Messages.h"
+#include "platform/core/ProgramFolder.h"
 #include "platform/qt/Application.h"
 #include "platform/qt/Conversions.h"
 #include "trainer/data/FileVL.h"
@@ -241,13 +241,8 @@ std::string TMainForm::ResolveProgramFolder(const std::string& programFolder) {
   std::string folder = programFolder;
   if (folder.empty())
     if (const char* env = std::getenv("VIDOLIK_FOLDER"); env && *env) folder = env;
-  // The executable's folder as the system gives it, not the application object: the program
-  // claims its folder before that object exists.
-  if (folder.empty()) {
-    std::error_code error;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    folder = error ? "." : exe.parent_path().string();
-  }
+  // The program claims its folder before the application object exists.
+  if (folder.empty()) folder = ExecutableFolder();
   if (folder.back() != '/') folder += '/';
   return folder;
 }

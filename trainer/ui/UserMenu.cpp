@@ -17,6 +17,7 @@
 #include "platform/core/Files.h"
 #include "platform/core/Messages.h"
 #include "platform/qt/Application.h"
+#include "platform/qt/Conversions.h"
 #include "trainer/data/VarVL.h"
 #include "trainer/logic/MenuLogic.h"
 #include "trainer/ui/HelpVL.h"
@@ -185,12 +186,12 @@ bool TFmMenu::ReadCurrentUser() {
     State.CurrentUser = TUserRecord{};
     State.ExerciseHeaders.clear();
     State.ExerciseAnswers.clear();
-    LName->setText(QString::fromStdString(State.CurrentUserName));
+    LName->setText(Q(State.CurrentUserName));
     LTab->setText(QStringLiteral("0"));
     OfferNothingThatNeedsResults();
     throw;
   }
-  LName->setText(QString::fromStdString(State.CurrentUser.Name));
+  LName->setText(Q(State.CurrentUser.Name));
   LTab->setText(QString::number(State.CurrentUser.ExerciseCount));
   try {
     LoadUserResults(State);
