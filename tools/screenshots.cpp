@@ -191,17 +191,25 @@ void MenuScene() {
     }
     return u;
   };
-  temp.WriteFile("Users.dat", BuildUsersDat({user("Новичок", {}), user("Аня", {30, 25}),
-                                             user("Вова", {30, 30, 30})}));
+  // Гена's second block is cut short: his results cannot be read.
+  const std::string users = BuildUsersDat({user("Новичок", {}), user("Аня", {30, 25}),
+                                           user("Вова", {30, 30, 30}), user("Гена", {30, 30})});
+  temp.WriteFile("Users.dat", users.substr(0, users.size() - 50));
   ResetSharedState();
   TMainForm main(temp.Path());
   TFTest run;
   ShowMenuFor("Новичок");
   main.show();
-  for (const char* name : {"Аня", "Вова"}) {
+  for (const char* name : {"Аня", "Вова", "Гена"}) {
     ShowMenuFor(name);
     QTest::qWait(200);
     Save(&main, QString("menu-") + name);
+    // The warm-up from this menu: its captions name the exercise and set the menu shows.
+    QTimer::singleShot(300, &run, [&run, name] {
+      Save(&run, QString("menu-warmup-") + name);
+      run.done(QDialog::Rejected);
+    });
+    QTest::mouseClick(FmMenu->sButton1, Qt::LeftButton);
   }
 }
 

@@ -177,7 +177,6 @@ void TFmMenu::RefreshMenu() {
     ExerciseHeaders.clear();
     ExerciseAnswers.clear();
     LName->setText(QString::fromStdString(CurrentUserName));
-    LTab->setText(QStringLiteral("0"));
     OfferNothingThatNeedsResults();
     throw;
   }
@@ -245,7 +244,10 @@ void TFmMenu::OfferNothingThatNeedsResults() {
   BResult->setEnabled(false);
   BTest->setEnabled(false);
   sPanel1->hide();
-  CurrentExercise = 0;
+  // The warm-up's captions name the exercise the menu shows: the stored block count, or 1
+  // for a user with none to read, as for any user without blocks; never an exercise 0.
+  CurrentExercise = std::max<int32_t>(CurrentUser.ExerciseCount, 1);
+  LTab->setText(QString::number(CurrentExercise));
   SetsDone = 0;
   SetFolderCount = 0;
   LP->setText(QStringLiteral("0"));
