@@ -275,10 +275,9 @@ void TMainForm::FormCreate() {
     const std::string path = ProgramFolder + name;
     Guarded([&] {
       if (RestoreInterruptedSave(path))
-        MessageBox("В прошлый раз программа была прервана во время записи файла " + path +
-                       ".\nФайл восстановлен из копии, записанной перед этим, и содержит всё, "
-                       "что тогда сохранялось.",
-                   "Внимание!", TMsgIcon::Information, TMsgButtons::Ok);
+        ShowMessage("В прошлый раз программа была прервана во время записи файла " + path +
+                    ".\nФайл восстановлен из копии, записанной перед этим, и содержит всё, "
+                    "что тогда сохранялось.");
     });
   }
 
