@@ -15,14 +15,17 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QUrl>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <utility>
 
 #include "fixtures/EditStage.h"
 #include "fixtures/Looks.h"
+#include "fixtures/OpenedUrls.h"
 #include "fixtures/SetFixture.h"
 #include "fixtures/TempFolder.h"
 #include "fixtures/UsersFixture.h"
@@ -489,6 +492,28 @@ TEST_F(EditWindowTest, PasswordPromptSpeaksRussianAndCancelAsksNothingMore) {
   buttons.sort();
   EXPECT_EQ(buttons, (QStringList{"OK", "Отмена"}));
   EXPECT_TRUE(Boxes().empty());
+}
+
+// The prompt shows the password as the main window's password box does: "*" for every
+// character typed, under every look.
+TEST_F(EditWindowTest, PasswordPromptShowsAStarForEveryCharacter) {
+  TPlainLookAtEnd plain;
+  for (const char* look : kLooks) {
+    SCOPED_TRACE(look);
+    ASSERT_TRUE(ApplyLook(look));
+    QString shown;
+    QTimer::singleShot(0, [&] {
+      QWidget* ask = QApplication::activeModalWidget();
+      ASSERT_NE(ask, nullptr);
+      auto* box = ask->findChild<QLineEdit*>("Password");
+      ASSERT_NE(box, nullptr);
+      box->setText("секрет");
+      shown = box->displayText();
+      static_cast<QDialog*>(ask)->reject();
+    });
+    EXPECT_FALSE(AskAdministratorPassword(nullptr, "секрет"));
+    EXPECT_EQ(shown, "******");
+  }
 }
 
 // The prompt is at least as wide as its caption under every look, so that the title bar

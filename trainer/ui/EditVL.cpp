@@ -18,10 +18,13 @@
 #include <QVBoxLayout>
 
 #include "platform/core/Cp1251.h"
+#include "platform/core/Errors.h"
+#include "platform/core/Files.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/Messages.h"
 #include "platform/qt/Application.h"
 #include "platform/qt/ClickViews.h"
+#include "platform/qt/Controls.h"
 #include "platform/qt/Conversions.h"
 #include "platform/qt/Keyboard.h"
 #include "platform/qt/Picture.h"
@@ -407,7 +410,7 @@ bool AskAdministratorPassword(QWidget* parent, const QString& expected) {
   auto* label = new QLabel("Введите пароль администратора:", &ask);
   auto* box = new QLineEdit(&ask);
   box->setObjectName("Password");
-  box->setEchoMode(QLineEdit::Password);
+  MakePasswordBox(box);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &ask);
   QObject::connect(buttons, &QDialogButtonBox::accepted, &ask, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, &ask, &QDialog::reject);

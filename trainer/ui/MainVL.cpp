@@ -27,6 +27,7 @@
 #include "platform/core/IniFile.h"
 #include "platform/core/Messages.h"
 #include "platform/qt/Application.h"
+#include "platform/qt/Controls.h"
 #include "platform/qt/Conversions.h"
 #include "trainer/data/FileVL.h"
 #include "trainer/data/VarVL.h"
@@ -156,9 +157,7 @@ void TMainForm::BuildPersonaBox() {
   Label2 = new QLabel("Введите пароль:", BoxPersona);
   Label2->setGeometry(16, 28, 200, 22);
   EPasword = new QLineEdit(BoxPersona);
-  EPasword->setEchoMode(QLineEdit::Password);
-  // "*" for every typed character, whatever mark the style would draw.
-  EPasword->setStyleSheet("QLineEdit { lineedit-password-character: 42; }");
+  MakePasswordBox(EPasword);
   EPasword->setGeometry(16, 54, BoxPersona->width() - 32, 26);
   EPasword->installEventFilter(this);
   BDel = new QPushButton("Удалить", BoxPersona);
