@@ -538,4 +538,28 @@ TEST_F(EditWindowTest, PasswordPromptIsAsWideAsItsCaption) {
   }
 }
 
+// "Открыть файл с ответами для набора" hands the set's answer file to the desktop; where the
+// desktop has no program for it (as here, with no desktop at all), the person is told which
+// file could not be opened, and why.
+TEST_F(EditWindowTest, OpeningTheAnswerFileHandsItToTheDesktopOrSaysWhyNot) {
+  Open(1, 2);
+  const std::string file = set2 + "Набор.txt";
+  {
+    TOpenedUrls desktop;
+    QTest::mouseClick(edit->sButton1, Qt::LeftButton);
+    EXPECT_EQ(desktop.Opened, QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(file))});
+    EXPECT_TRUE(sink.Shown.empty());
+  }
+  QTest::mouseClick(edit->sButton1, Qt::LeftButton);
+  EXPECT_EQ(sink.Texts(), std::vector<std::string>{"Не удалось открыть файл " + file +
+                                                   ": не найдена программа, которая открывает "
+                                                   "такие файлы"});
+  sink.Clear();
+  std::filesystem::remove(file);
+  QTest::mouseClick(edit->sButton1, Qt::LeftButton);
+  EXPECT_EQ(sink.Texts(),
+            std::vector<std::string>{"Не удалось открыть файл " + file + ": файл не найден"});
+  EXPECT_TRUE(edit->isVisible());
+}
+
 }  // namespace

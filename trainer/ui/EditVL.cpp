@@ -359,7 +359,14 @@ void TFEdit::sButton2Click() {
   ChooseRow(row);
 }
 
-void TFEdit::sButton1Click() { ShellOpen(Q(AnswerFilePath())); }
+void TFEdit::sButton1Click() {
+  const std::string path = AnswerFilePath();
+  if (ShellOpen(Q(path))) return;
+  // Where the desktop has no program for it, nothing would show that the click was taken.
+  throw EInOutError("Не удалось открыть файл " + path + ": " +
+                    (FileExists(path) ? "не найдена программа, которая открывает такие файлы"
+                                      : "файл не найден"));
+}
 
 void TFEdit::ChooseRow(int row) {
   {
