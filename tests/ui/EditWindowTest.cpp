@@ -286,18 +286,24 @@ TEST_F(EditWindowTest, StaysOnItsExerciseAfterACorrectionInAnEarlierOne) {
 }
 
 // Below the heading: one row per answer of a set of more than 10, else 10 rows.
-TEST_F(EditWindowTest, TableRowsFollowTheSetShown) {
+// The table starts with 10 answer rows, grows to a set of more answers and is never made
+// smaller again; the rows a set does not fill are empty and choose nothing.
+TEST_F(EditWindowTest, TableGrowsForALargerSetAndNeverShrinks) {
+  Open(1, 1);
+  EXPECT_EQ(edit->GTabl->rowCount(), 10);
+  edit->hide();
   Open(2, 1);
   EXPECT_EQ(edit->GTabl->rowCount(), 12);
   EXPECT_EQ(Cell(11, 0), "12");
   EXPECT_EQ(Cell(11, 5), "икс");
   edit->hide();
   Open(1, 1);
-  EXPECT_EQ(edit->GTabl->rowCount(), 10);
-  EXPECT_EQ(Cell(3, 0), "");  // rows the set does not fill stay empty
-  edit->hide();
-  Open(2, 1);
   EXPECT_EQ(edit->GTabl->rowCount(), 12);
+  EXPECT_EQ(Cell(3, 0), "");
+  EXPECT_EQ(Cell(11, 0), "");
+  ChooseRow(11);
+  EXPECT_EQ(edit->sEdit2->text(), "");
+  EXPECT_EQ(edit->sListBox2->count(), 0);
 }
 
 // A row chosen before another set was chosen, or before the window was shown again, is no

@@ -217,7 +217,6 @@ void TFEdit::FormShow() {
   ClearDetails();
   UnchooseRow();
   GTabl->clearContents();
-  GTabl->setRowCount(kStartRows);
   QStringList headings;
   for (const char* h : kHeadings) headings << h;
   GTabl->setHorizontalHeaderLabels(headings);
@@ -256,7 +255,9 @@ void TFEdit::sListBox1Click() {
   EditSetSize = EditSetSizeOf(EditExercise);
   EditFirstIndex = (SelSet - 1) * EditSetSize;
   GTabl->clearContents();
-  GTabl->setRowCount(EditSetSize > kStartRows ? EditSetSize : kStartRows);
+  // Grown for a set of more answers, never shrunk: the rows below the set's answers stay
+  // empty and choose nothing.
+  if (EditSetSize > GTabl->rowCount()) GTabl->setRowCount(EditSetSize);
   // Until the load returns, neither the items nor the answers of this set are on show: a
   // failing load leaves an empty table whose rows choose nothing.
   ShownSet = 0;
