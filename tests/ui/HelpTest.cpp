@@ -67,6 +67,25 @@ TEST_F(HelpTest, ShowsTheHelpPageOverTheWholeWindowAndBackUncoversTheMenu) {
   EXPECT_TRUE(FmMenu->isVisible());
 }
 
+// The help's text takes the keyboard as it opens: PgDn scrolls it with no click on it first.
+TEST_F(HelpTest, TheTextTakesTheKeyboardAsItOpens) {
+  temp.WriteFile("Описание.mht", HelpPage("Описание программы",
+                                          "Запомните картинки и назовите их.</p>"
+                                          "<p style=\"height:5000px\">Дальше"));
+  QTest::mouseClick(FmMenu->BHelp, Qt::LeftButton);
+  QWebEngineView* view = FmHelp->WebBrowser1;
+  ASSERT_NE(view, nullptr);
+  QSignalSpy loaded(view, &QWebEngineView::loadFinished);
+  ASSERT_TRUE(loaded.count() > 0 || loaded.wait(60000));
+  QTest::qWait(200);
+  QWidget* keyboard = main->focusWidget();
+  ASSERT_NE(keyboard, nullptr);
+  EXPECT_TRUE(keyboard == view || view->isAncestorOf(keyboard))
+      << keyboard->metaObject()->className();
+  QTest::keyClick(keyboard, Qt::Key_PageDown);
+  EXPECT_TRUE(QTest::qWaitFor([view] { return view->page()->scrollPosition().y() > 0; }, 30000));
+}
+
 // What the process prints through Qt's message handler meanwhile.
 struct TPrinted {
   static inline QStringList Lines;
