@@ -37,6 +37,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -598,6 +599,38 @@ void EditorSaveScene() {
   if (!taken) throw EError("Окно сохранения не показано");
 }
 
+// ------------------------------------------------------------------ message windows
+
+// Shoots the next modal window a moment after it is up, `fill` done first, then closes it.
+void ShootNextModal(const QString& name, std::function<void(QWidget*)> fill = {}) {
+  QTimer::singleShot(300, [name, fill] {
+    QWidget* shown = QApplication::activeModalWidget();
+    if (!shown) return;
+    if (fill) fill(shown);
+    Save(shown, name);
+    shown->close();
+  });
+}
+
+// Real message windows: the notice that a cut-off save was put back, the answers editor's
+// answer file that could not be opened, and the administrator's password prompt, typed in.
+void NoticesScene() {
+  TQtMessageSink windows;
+  ShootNextModal("notice-restored");
+  windows.ShowMessage(
+      "В прошлый раз программа была прервана во время записи файла /home/lab/Видолик/Users.dat."
+      "\nФайл восстановлен из копии, записанной перед этим, и содержит всё, что тогда "
+      "сохранялось.");
+  ShootNextModal("notice-answer-file");
+  windows.ShowMessage(
+      "Не удалось открыть файл /home/lab/Видолик/Картинки/Упражнение1/Набор2/Набор.txt: не "
+      "найдена программа, которая открывает такие файлы");
+  ShootNextModal("password-prompt", [](QWidget* prompt) {
+    if (auto* box = prompt->findChild<QLineEdit*>("Password")) box->setText("секрет");
+  });
+  AskAdministratorPassword(nullptr, "секрет");
+}
+
 // ------------------------------------------------------------------ the skins
 
 // The sample form and a menu with a disabled entry under each shipped skin.
@@ -632,7 +665,7 @@ const TScene kScenes[] = {
     {"run", RunScene, false},         {"run-preparing", RunPreparingScene, false},
     {"edit", EditScene, false},       {"results", ResultsScene, false},
     {"editor", EditorScene, false},   {"editor-save", EditorSaveScene, false},
-    {"skins", SkinsScene, false},
+    {"notices", NoticesScene, false}, {"skins", SkinsScene, false},
 };
 
 const TScene* Find(const char* name) {
