@@ -19,7 +19,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <set>
 #include <string>
 
 #include "editor/UAbout.h"
@@ -446,38 +445,6 @@ void TForm1::ShowPicture(TPictureBox* box, const QString& name) {
   box->SetPicture(LoadPictureFor(PicturePath(name), bound));
 }
 
-// The training program decodes every picture of a set and shrinks it to the screen before
-// the set begins, and the user waits meanwhile: a camera picture of 4000x3000 takes it ten
-// times as long as one of the screen's size. The one who makes the set can mend that, so
-// the set's pictures of more than four screens' worth of pixels are named here.
-void TForm1::WarnOfLargePictures() {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  if (!screen) return;
-  const QSize shown = screen->size();
-  const qint64 limit = 4LL * shown.width() * shown.height();
-  std::set<std::string> names;
-  QStringList large;
-  for (int k = 1; k <= items_.Count(); ++k)
-    for (const std::string& name : {items_.Item(k).DoublePicture, items_.Item(k).StimulusPicture}) {
-      if (name.empty() || !names.insert(name).second) continue;
-      const QSize size = PictureFileSize(PicturePath(Q(name)));
-      if (size.isValid() && qint64{size.width()} * size.height() > limit)
-        large << QString("%1 (%2x%3)").arg(Q(name)).arg(size.width()).arg(size.height());
-    }
-  if (large.isEmpty()) return;
-  const QString text =
-      QString(
-          "Картинки набора намного больше экрана (%1x%2): %3 из %4, например %5.\r"
-          "Перед показом Видолик уменьшает каждую из них, и пользователю приходится ждать "
-          "начала теста.\rУменьшите картинки до размера экрана.")
-          .arg(shown.width())
-          .arg(shown.height())
-          .arg(large.size())
-          .arg(names.size())
-          .arg(large.front());
-  MessageBox(text.toStdString(), kWarningCaption, TMsgIcon::None, TMsgButtons::Ok);
-}
-
 void TForm1::sDirectoryEdit1Change() {
   ClearGrid();
   ListPictures(sListBox1, sDirectoryEdit1->text());
@@ -574,7 +541,6 @@ void TForm1::N4Click() {
   if (!path) return;
   // Written beside the old file and renamed over it: a failed save leaves the old set whole.
   WriteFileAtomic(*path, items_.FileBytes());
-  WarnOfLargePictures();
 }
 
 void TForm1::N3Click() {
@@ -593,7 +559,6 @@ void TForm1::N3Click() {
   items_.Load(lines);
   sSpinEdit1->setValue(items_.Target());
   ShowItems();
-  WarnOfLargePictures();
 }
 
 void TForm1::N2Click() { FAbout->exec(); }

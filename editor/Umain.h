@@ -152,7 +152,6 @@ private:
   void ConnectHandlers();
   TRecord BoxedItem() const;
   void ShowPicture(TPictureBox* box, const QString& name);
-  void WarnOfLargePictures();
 
   TSetItems items_;
 };

@@ -37,6 +37,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -191,17 +192,25 @@ void MenuScene() {
     }
     return u;
   };
-  temp.WriteFile("Users.dat", BuildUsersDat({user("Новичок", {}), user("Аня", {30, 25}),
-                                             user("Вова", {30, 30, 30})}));
+  // Гена's second block is cut short: his results cannot be read.
+  const std::string users = BuildUsersDat({user("Новичок", {}), user("Аня", {30, 25}),
+                                           user("Вова", {30, 30, 30}), user("Гена", {30, 30})});
+  temp.WriteFile("Users.dat", users.substr(0, users.size() - 50));
   TSharedState state;
   TMainForm main(state, temp.Path());
   TFTest run{state};
   ShowMenuFor("Новичок");
   main.show();
-  for (const char* name : {"Аня", "Вова"}) {
+  for (const char* name : {"Аня", "Вова", "Гена"}) {
     ShowMenuFor(name);
     QTest::qWait(200);
     Save(&main, QString("menu-") + name);
+    // The warm-up from this menu: its captions name the exercise and set the menu shows.
+    QTimer::singleShot(300, &run, [&run, name] {
+      Save(&run, QString("menu-warmup-") + name);
+      run.done(QDialog::Rejected);
+    });
+    QTest::mouseClick(FmMenu->sButton1, Qt::LeftButton);
   }
 }
 
@@ -593,6 +602,38 @@ void EditorSaveScene() {
   if (!taken) throw EError("Окно сохранения не показано");
 }
 
+// ------------------------------------------------------------------ message windows
+
+// Shoots the next modal window a moment after it is up, `fill` done first, then closes it.
+void ShootNextModal(const QString& name, std::function<void(QWidget*)> fill = {}) {
+  QTimer::singleShot(300, [name, fill] {
+    QWidget* shown = QApplication::activeModalWidget();
+    if (!shown) return;
+    if (fill) fill(shown);
+    Save(shown, name);
+    shown->close();
+  });
+}
+
+// Real message windows: the notice that a cut-off save was put back, the answers editor's
+// answer file that could not be opened, and the administrator's password prompt, typed in.
+void NoticesScene() {
+  TQtMessageSink windows;
+  ShootNextModal("notice-restored");
+  windows.ShowMessage(
+      "В прошлый раз программа была прервана во время записи файла /home/lab/Видолик/Users.dat."
+      "\nФайл восстановлен из копии, записанной перед этим, и содержит всё, что тогда "
+      "сохранялось.");
+  ShootNextModal("notice-answer-file");
+  windows.ShowMessage(
+      "Не удалось открыть файл /home/lab/Видолик/Картинки/Упражнение1/Набор2/Набор.txt: не "
+      "найдена программа, которая открывает такие файлы");
+  ShootNextModal("password-prompt", [](QWidget* prompt) {
+    if (auto* box = prompt->findChild<QLineEdit*>("Password")) box->setText("секрет");
+  });
+  AskAdministratorPassword(nullptr, "секрет");
+}
+
 // ------------------------------------------------------------------ the skins
 
 // The sample form and a menu with a disabled entry under each shipped skin.
@@ -627,7 +668,7 @@ const TScene kScenes[] = {
     {"run", RunScene, false},         {"run-preparing", RunPreparingScene, false},
     {"edit", EditScene, false},       {"results", ResultsScene, false},
     {"editor", EditorScene, false},   {"editor-save", EditorSaveScene, false},
-    {"skins", SkinsScene, false},
+    {"notices", NoticesScene, false}, {"skins", SkinsScene, false},
 };
 
 const TScene* Find(const char* name) {

@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QStyleOptionButton>
 #include <QStylePainter>
@@ -54,6 +55,14 @@ public:
 }  // namespace
 
 void ShowWholeEntries(QComboBox* box) { box->setItemDelegate(new TWholeEntryDelegate(box)); }
+
+void MakePasswordBox(QLineEdit* box) {
+  box->setEchoMode(QLineEdit::Password);
+  // Polished first: under an application style sheet (a skin) the box's own sheet is then
+  // applied at once, where it would otherwise leave the mark the box was made with.
+  box->ensurePolished();
+  box->setStyleSheet("QLineEdit { lineedit-password-character: 42; }");
+}
 
 // ---------------------------------------------------------------- TWrapCheckBox
 

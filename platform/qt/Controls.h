@@ -5,6 +5,7 @@
 #include <QTableWidget>
 
 class QComboBox;
+class QLineEdit;
 
 // A spin edit into which any run of digits can be typed, also a number outside its range;
 // when typing ends (Enter, leaving the box) the number is brought into the range. An emptied
@@ -22,6 +23,10 @@ protected:
 // Gives the entries of the box's drop-down list the height of a line of text and a margin,
 // so that no entry, the first one with its highlight frame included, is cut.
 void ShowWholeEntries(QComboBox* box);
+
+// Makes the box a password box that shows "*" for every typed character, whatever mark the
+// style or a skin would draw: every password box of the programs shows the same mark.
+void MakePasswordBox(QLineEdit* box);
 
 // A check box whose caption breaks into lines, at blanks, where its room is narrower than
 // the caption; text() stays the caption as given.

@@ -289,27 +289,3 @@ void CheckPicture(const QString& path, QSize area) {
   else
     LoadOther(path);
 }
-
-QSize PictureFileSize(const QString& path) {
-  if (!IsJpegName(path)) return QImageReader(path).size();
-  const QByteArray name = QFile::encodeName(path);
-  FILE* file = std::fopen(name.constData(), "rb");
-  if (!file) return QSize();
-  jpeg_decompress_struct cinfo;
-  TJpegErrors errors;
-  cinfo.err = jpeg_std_error(&errors.Manager);
-  errors.Manager.error_exit = OnJpegError;
-  errors.Manager.emit_message = OnJpegMessage;
-  if (setjmp(errors.Jump)) {
-    jpeg_destroy_decompress(&cinfo);
-    std::fclose(file);
-    return QSize();
-  }
-  jpeg_create_decompress(&cinfo);
-  jpeg_stdio_src(&cinfo, file);  // reads no further than the header
-  jpeg_read_header(&cinfo, TRUE);
-  const QSize size(static_cast<int>(cinfo.image_width), static_cast<int>(cinfo.image_height));
-  jpeg_destroy_decompress(&cinfo);
-  std::fclose(file);
-  return size;
-}

@@ -21,7 +21,3 @@ QImage LoadPictureToFit(const QString& path, QSize area);
 // Decodes the picture as LoadPictureToFit would and keeps nothing: raises the error that
 // LoadPictureToFit would raise, if any.
 void CheckPicture(const QString& path, QSize area);
-
-// The picture's width and height as its file states them, read from the file's header; an
-// invalid size when the file cannot be read or states none.
-QSize PictureFileSize(const QString& path);

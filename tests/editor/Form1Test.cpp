@@ -580,29 +580,16 @@ TEST_F(EditorTest, OpeningTakesTheItemLinesAndSetsTheTarget) {
   }
 }
 
-// Pictures far larger than the screen keep the training program's user waiting before a
-// set begins: the set's author is told when the set is opened or saved, and what to do.
-TEST_F(EditorTest, PicturesFarLargerThanTheScreenAreNamedWhenTheSetIsOpenedOrSaved) {
+// The editor has its three refusals and nothing more to say: a set of pictures far larger
+// than the screen opens and saves with no word beyond the dialogs.
+TEST_F(EditorTest, PicturesFarLargerThanTheScreenOpenAndSaveWithoutAWord) {
   const QSize screen = QGuiApplication::primaryScreen()->size();
   const QSize camera = screen * 2 + QSize(2, 2);
   const std::string folder = temp.MakeDir("камера");
-  // Items 1..5 show 1.jpg .. 10.jpg; 3.jpg is a camera picture, the others the screen's size.
-  const auto write = [&](int k, QSize size) {
-    WriteJpeg(folder + std::to_string(k) + ".jpg", size.width(), size.height(), 90, 120, 200);
-  };
-  for (int k = 1; k <= 10; ++k) write(k, k == 3 ? camera : screen);
+  for (int k = 1; k <= 10; ++k)
+    WriteJpeg(folder + std::to_string(k) + ".jpg", camera.width(), camera.height(), 90, 120, 200);
   const std::string path =
       temp.WriteFile("камера/Набор.txt", SetFileBytes(5, SimpleSetLines(5, {"кот"})));
-  const std::string warning =
-      QString(
-          "Картинки набора намного больше экрана (%1x%2): 1 из 10, например 3.jpg (%3x%4).\r"
-          "Перед показом Видолик уменьшает каждую из них, и пользователю приходится ждать "
-          "начала теста.\rУменьшите картинки до размера экрана.")
-          .arg(screen.width())
-          .arg(screen.height())
-          .arg(camera.width())
-          .arg(camera.height())
-          .toStdString();
   // Saving over the set's own file asks first (and is agreed to).
   const struct {
     const char* name;
@@ -614,19 +601,11 @@ TEST_F(EditorTest, PicturesFarLargerThanTheScreenAreNamedWhenTheSetIsOpenedOrSav
     sink.Clear();
     sink.Files.push_back(path);
     c.action->trigger();
-    ASSERT_EQ(sink.Shown.size(), c.dialogs.size() + 1);
-    for (size_t k = 0; k < c.dialogs.size(); ++k) EXPECT_EQ(sink.Shown[k].Kind, c.dialogs[k]);
-    EXPECT_EQ(sink.Shown.back().Kind, "box");
-    EXPECT_EQ(sink.Shown.back().Text, warning);
-    EXPECT_EQ(sink.Shown.back().Caption, "Внимание!!!");
+    std::vector<std::string> shown;
+    for (const auto& s : sink.Shown) shown.push_back(s.Kind);
+    EXPECT_EQ(shown, c.dialogs);
   }
-  // Mended to the screen's size, the set is opened without a word.
-  write(3, screen);
-  sink.Clear();
-  sink.Files.push_back(path);
-  form->N3->trigger();
-  ASSERT_EQ(sink.Shown.size(), 1u);
-  EXPECT_EQ(sink.Shown[0].Kind, "open");
+  EXPECT_EQ(Row(5), "5|9.jpg|10.jpg|кот");
 }
 
 TEST_F(EditorTest, OpeningAFileEndingWithAnEmptyLineGivesAnEmptyItem) {

@@ -148,24 +148,6 @@ TEST(Picture, JpegsOfEveryColourSpaceLoadFittedInTheScreensFormat) {
   }
 }
 
-TEST(Picture, FileSizeIsReadFromTheHeader) {
-  TTempFolder dir;
-  WriteRgbJpeg(dir / "a.jpg", 400, 300, 200, 40, 20);
-  QImage png(30, 10, QImage::Format_RGB32);
-  png.fill(Qt::red);
-  ASSERT_TRUE(png.save(QString::fromStdString(dir / "p.png"), "PNG"));
-  dir.WriteFile("text.jpg", "not a picture at all");
-  const struct {
-    const char* name;
-    QSize size;
-  } cases[] = {{"a.jpg", {400, 300}},
-               {"p.png", {30, 10}},
-               {"text.jpg", QSize()},
-               {"missing.jpg", QSize()}};
-  for (const auto& c : cases)
-    EXPECT_EQ(PictureFileSize(QString::fromStdString(dir / c.name)), c.size) << c.name;
-}
-
 TEST(Picture, OtherFormatsLoadThroughQt) {
   TTempFolder dir;
   QImage png(5, 4, QImage::Format_RGB32);

@@ -150,7 +150,7 @@ TEST_F(AdminFrameTest, OkWritesConfigByteForByteOverWhatIsThere) {
        "Фон=старый.jpg\r\n\r\n[Чужое]\r\nФон=чужой.jpg\r\nx=1\r\n\r\n[Тест памяти]\r\n"
        "Время начала=5\r\n; конец",
        "; Видолик: настройки\r\n[Меню]\r\nНабор=1234\r\n; фон меню\r\nАнкета=1\r\n"
-       "Фон=старый.jpg\r\nПароль=1\r\nЗаставка=1\r\nЗакрытие=0\r\nПоявление=10\r\n"
+       "Фон=\r\nПароль=1\r\nЗаставка=1\r\nЗакрытие=0\r\nПоявление=10\r\n"
        "Скин=BlueIce\r\n\r\n[Чужое]\r\nФон=чужой.jpg\r\nx=1\r\n\r\n[Тест памяти]\r\n"
        "Время начала=5\r\n; конец\r\nСравнение=0\r\nМорфология=1\r\nЧисло_М/Е=0\r\n"
        "Суффиксы=0\r\nПрилагательные=1\r\nВремя Шаг=10\r\nИндикация=0\r\n"
@@ -385,70 +385,71 @@ TEST_F(AdminFrameTest, UsersGridHeadingsAndCells) {
   EXPECT_TRUE(!grid->item(1, 1) || grid->item(1, 1)->text().isEmpty());
 }
 
-TEST_F(AdminFrameTest, BackgroundListHoldsTheJpgFilesOfTheFolderAndKeepsTheText) {
-  temp.WriteFile("a.jpg", "x");
+// The list holds every "*.jpg" entry of the folder, whatever it is: files in any letter
+// case, a sub-folder, links inside and out, a link that leads nowhere. Whether a chosen name
+// is applied is the load's own check (below).
+TEST_F(AdminFrameTest, BackgroundListHoldsEveryJpgEntryOfTheFolderAndKeepsTheText) {
+  TTempFolder outside;
+  WriteJpeg(outside / "фон.jpg", 40, 30, 200, 10, 10);
+  WriteJpeg(temp / "a.jpg", 40, 30, 200, 10, 10);
   temp.WriteFile("B.JPG", "x");
   temp.WriteFile("c.png", "x");
   temp.WriteFile("d.jpg.txt", "x");
   temp.MakeDir("папка.jpg");
-  Start();
-  QComboBox* box = FmAdmin->CBFon;
-  box->setEditText("мой.jpg");
-  FmAdmin->FillBackgroundList(QString::fromStdString(temp.Path()));
-  QStringList items;
-  for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
-  items.sort();
-  EXPECT_EQ(items, (QStringList{"B.JPG", "a.jpg"}));  // a folder is no picture
-  EXPECT_EQ(box->currentText(), "мой.jpg");
-}
-
-// The list offers a name exactly when that name, stored by OK, is applied at the next load:
-// plain pictures of the folder, never a folder, a link or a name with a path in it.
-TEST_F(AdminFrameTest, BackgroundListOffersExactlyTheNamesThatApply) {
-  TTempFolder outside;
-  WriteJpeg(outside / "фон.jpg", 40, 30, 200, 10, 10);
-  WriteJpeg(temp / "a.jpg", 40, 30, 200, 10, 10);
-  WriteJpeg(temp / "B.JPG", 40, 30, 200, 10, 10);
-  WriteJpeg(temp / "косая\\черта.jpg", 40, 30, 200, 10, 10);
-  temp.MakeDir("папка.jpg");
   ASSERT_EQ(::symlink((outside / "фон.jpg").c_str(), (temp / "наружу.jpg").c_str()), 0);
   ASSERT_EQ(::symlink((temp / "a.jpg").c_str(), (temp / "внутри.jpg").c_str()), 0);
   ASSERT_EQ(::symlink((temp / "нет.jpg").c_str(), (temp / "пустая.jpg").c_str()), 0);
-  ASSERT_EQ(::symlink(temp.MakeDir("Картинки").c_str(), (temp / "к папке.jpg").c_str()), 0);
   Start();
-  std::vector<std::string> listed;
-  for (int i = 0; i < FmAdmin->CBFon->count(); ++i)
-    listed.push_back(FmAdmin->CBFon->itemText(i).toStdString());
-  std::sort(listed.begin(), listed.end());
-  EXPECT_EQ(listed, (std::vector<std::string>{"B.JPG", "a.jpg"}));
-  main.reset();
+  QComboBox* box = FmAdmin->CBFon;
+  const auto listed = [box] {
+    std::vector<std::string> items;
+    for (int i = 0; i < box->count(); ++i) items.push_back(box->itemText(i).toStdString());
+    std::sort(items.begin(), items.end());
+    return items;
+  };
+  const std::vector<std::string> entries{"B.JPG",      "a.jpg",     "внутри.jpg",
+                                         "наружу.jpg", "папка.jpg", "пустая.jpg"};
+  EXPECT_EQ(listed(), entries);
+  EXPECT_EQ(box->currentText(), "");
 
-  for (const std::string& name : FindEntries(temp.Path(), "", ".jpg", TSearchAttr::Any)) {
-    SCOPED_TRACE(name);
-    WriteConfig({"[Меню]", "Фон=" + name});
-    Start();
-    const bool applied = main->Label1->text() == "Выбор пользователя";
-    EXPECT_EQ(applied, std::find(listed.begin(), listed.end(), name) != listed.end());
-    main.reset();
-    sink.Clear();
-  }
+  box->setEditText("мой.jpg");
+  temp.WriteFile("новый.jpg", "x");
+  FmAdmin->FillBackgroundList(QString::fromStdString(temp.Path()));
+  std::vector<std::string> more = entries;
+  more.push_back("новый.jpg");
+  std::sort(more.begin(), more.end());
+  EXPECT_EQ(listed(), more);
+  EXPECT_EQ(box->currentText(), "мой.jpg");
 }
 
-// A stored name that cannot be applied stays what it is: the box shows it, and OK writes it
-// back instead of an empty "Фон".
-TEST_F(AdminFrameTest, ABackgroundThatCannotBeAppliedIsKeptByOk) {
+// A stored "Фон" that is not applied leaves the box empty at start-up, so the next OK
+// stores an empty "Фон"; an applied one is stored back as it was.
+TEST_F(AdminFrameTest, ABackgroundThatIsNotAppliedIsStoredEmptyByTheNextOk) {
   WriteJpeg(temp / "Картинки/фон.jpg", 40, 30, 200, 10, 10);
+  WriteJpeg(temp / "фон.jpg", 40, 30, 200, 10, 10);
   temp.WriteFile("битый.jpg", "not a picture");
+  temp.MakeDir("папка.jpg");
   ASSERT_EQ(::symlink((temp / "Картинки/фон.jpg").c_str(), (temp / "ссылка.jpg").c_str()), 0);
-  for (const std::string name : {"нет такого.jpg", "ссылка.jpg", "Картинки/фон.jpg", "битый.jpg"}) {
-    SCOPED_TRACE(name);
-    WriteConfig({"[Меню]", "Фон=" + name, "Скин=BlueIce"});
+  struct TCase {
+    std::string Stored;
+    std::string Written;
+  };
+  const TCase cases[] = {
+      {"нет такого.jpg", ""}, {"ссылка.jpg", ""}, {"Картинки/фон.jpg", ""},
+      {"папка.jpg", ""},      {"битый.jpg", ""},  {"фон.jpg", "фон.jpg"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Stored);
+    WriteConfig({"[Меню]", "Фон=" + c.Stored, "Скин=BlueIce"});
     Start();
-    EXPECT_EQ(main->Label1->text(), "Как Вас зовут?");
-    EXPECT_EQ(FmAdmin->CBFon->currentText().toStdString(), name);
+    EXPECT_EQ(main->Label1->text(), c.Written.empty() ? "Как Вас зовут?" : "Выбор пользователя");
+    EXPECT_EQ(FmAdmin->CBFon->currentText().toStdString(), c.Written);
     FmAdmin->sBitBtn2Click();
-    EXPECT_NE(Config().find("\r\nФон=" + name + "\r\n"), std::string::npos) << Config();
-    EXPECT_EQ(FmAdmin->CBFon->currentText().toStdString(), name);
+    EXPECT_EQ(ReadWholeFile(temp / "Config.ini"),
+              IniBytes({"[Меню]", "Фон=" + c.Written, "Скин=BlueIce", "Анкета=0", "Пароль=1",
+                        "Заставка=1", "Закрытие=0", "Появление=10", "[Тест памяти]", "Сравнение=0",
+                        "Морфология=1", "Число_М/Е=0", "Суффиксы=0", "Прилагательные=1",
+                        "Время начала=10", "Время Шаг=10", "Индикация=0", "Редактирование=0"}));
     main.reset();
     sink.Clear();
   }
@@ -481,8 +482,8 @@ TEST_F(AdminFrameTest, MissingOrDamagedBackgroundLeavesTheWindowAsDesigned) {
     Start();
     EXPECT_EQ(main->BAbout->text(), "О программе..");
     EXPECT_EQ(main->Label1->text(), "Как Вас зовут?");
-    EXPECT_EQ(FmAdmin->CBFon->currentText(), "фон.jpg");  // kept for OK to write back
-    EXPECT_EQ(FmAdmin->TMax->value(), 4);                 // the rest still loads
+    EXPECT_EQ(FmAdmin->CBFon->currentText(), "");  // not applied: the box stays as it was
+    EXPECT_EQ(FmAdmin->TMax->value(), 4);          // the rest still loads
     EXPECT_EQ(sink.Shown.size(), c.Damaged ? 1u : 0u);
     main.reset();
     sink.Clear();
@@ -497,6 +498,9 @@ TEST_F(AdminFrameTest, BackgroundNameThatIsNotAPlainFileOfTheFolderIsIgnored) {
   WriteJpeg(picture, 40, 30, 200, 10, 10);
   WriteJpeg(temp / "Картинки/фон.jpg", 40, 30, 200, 10, 10);
   ASSERT_EQ(::symlink(picture.c_str(), (temp / "ссылка.jpg").c_str()), 0);
+  // Listed in the background list, and still refused by the load.
+  ASSERT_EQ(::symlink((temp / "Картинки/фон.jpg").c_str(), (temp / "внутри.jpg").c_str()), 0);
+  temp.MakeDir("папка.jpg");
   const std::string outsideName =
       outside.Path().substr(outside.Path().rfind('/', outside.Path().size() - 2) + 1);
   const std::string names[] = {
@@ -507,6 +511,8 @@ TEST_F(AdminFrameTest, BackgroundNameThatIsNotAPlainFileOfTheFolderIsIgnored) {
       "Картинки/фон.jpg",
       "Картинки\\фон.jpg",
       "ссылка.jpg",
+      "внутри.jpg",
+      "папка.jpg",
       ".",
       "..",
   };
@@ -522,7 +528,7 @@ TEST_F(AdminFrameTest, BackgroundNameThatIsNotAPlainFileOfTheFolderIsIgnored) {
       }
       EXPECT_EQ(main->BAbout->text(), "О программе..");
       EXPECT_EQ(main->Label1->text(), "Как Вас зовут?");
-      EXPECT_EQ(FmAdmin->CBFon->currentText().toStdString(), name);  // shown, not applied
+      EXPECT_EQ(FmAdmin->CBFon->currentText(), "");  // not applied, not shown
       EXPECT_NE(main->Image1->pixmap().toImage().size(), QSize(40, 30));
       EXPECT_TRUE(sink.Shown.empty()) << sink.Shown.front().Text;
     }

@@ -128,6 +128,31 @@ TEST_F(AnketaTest, NewUserWithoutQuestionnaireStartsFromAnEmptyRecord) {
   EXPECT_EQ(Stored("Анна").ExerciseCount, 2);
 }
 
+// On a store cut inside its last user's blocks, a new user goes in front of that user, where
+// the store can find it: the list shows it there at once, as every later start lists it.
+TEST_F(AnketaTest, NewUserOnADamagedStoreIsListedInTheStoresOrderAtOnce) {
+  TFixtureBlock block{MakeHeader(2), {MakeAnswer(1, "кот", true), MakeAnswer(2, "", false)}};
+  const std::string whole =
+      BuildUsersDat({{MakeUser("Анна"), {block}}, {MakeUser("Борис"), {block}}});
+  main.reset();
+  temp.WriteFile("Users.dat", whole.substr(0, whole.size() - 50));  // Борис's last answer cut
+  Start();
+  Questionnaire(false);
+  sink.Clear();
+  form->show();
+  form->EditName->setText("Вера");
+  ClickNext();
+  EXPECT_TRUE(sink.Shown.empty()) << sink.Texts()[0];
+  const std::vector<std::string> expected{"<Новый пользователь>", "Администратор", "Анна", "Вера",
+                                          "Борис"};
+  EXPECT_EQ(ListTexts(), expected);
+  EXPECT_EQ(List()->currentRow(), 0);  // the selection stays where it was
+
+  main.reset();
+  Start();
+  EXPECT_EQ(ListTexts(), expected);
+}
+
 TEST_F(AnketaTest, NewUserWithQuestionnaireStoresTheAnswersCut) {
   Questionnaire(true);
   form->show();

@@ -15,14 +15,17 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QUrl>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <utility>
 
 #include "fixtures/EditStage.h"
 #include "fixtures/Looks.h"
+#include "fixtures/OpenedUrls.h"
 #include "fixtures/SetFixture.h"
 #include "fixtures/TempFolder.h"
 #include "fixtures/UsersFixture.h"
@@ -284,18 +287,24 @@ TEST_F(EditWindowTest, StaysOnItsExerciseAfterACorrectionInAnEarlierOne) {
 }
 
 // Below the heading: one row per answer of a set of more than 10, else 10 rows.
-TEST_F(EditWindowTest, TableRowsFollowTheSetShown) {
+// The table starts with 10 answer rows, grows to a set of more answers and is never made
+// smaller again; the rows a set does not fill are empty and choose nothing.
+TEST_F(EditWindowTest, TableGrowsForALargerSetAndNeverShrinks) {
+  Open(1, 1);
+  EXPECT_EQ(edit->GTabl->rowCount(), 10);
+  edit->hide();
   Open(2, 1);
   EXPECT_EQ(edit->GTabl->rowCount(), 12);
   EXPECT_EQ(Cell(11, 0), "12");
   EXPECT_EQ(Cell(11, 5), "икс");
   edit->hide();
   Open(1, 1);
-  EXPECT_EQ(edit->GTabl->rowCount(), 10);
-  EXPECT_EQ(Cell(3, 0), "");  // rows the set does not fill stay empty
-  edit->hide();
-  Open(2, 1);
   EXPECT_EQ(edit->GTabl->rowCount(), 12);
+  EXPECT_EQ(Cell(3, 0), "");
+  EXPECT_EQ(Cell(11, 0), "");
+  ChooseRow(11);
+  EXPECT_EQ(edit->sEdit2->text(), "");
+  EXPECT_EQ(edit->sListBox2->count(), 0);
 }
 
 // A row chosen before another set was chosen, or before the window was shown again, is no
@@ -492,6 +501,28 @@ TEST_F(EditWindowTest, PasswordPromptSpeaksRussianAndCancelAsksNothingMore) {
   EXPECT_TRUE(Boxes().empty());
 }
 
+// The prompt shows the password as the main window's password box does: "*" for every
+// character typed, under every look.
+TEST_F(EditWindowTest, PasswordPromptShowsAStarForEveryCharacter) {
+  TPlainLookAtEnd plain;
+  for (const char* look : kLooks) {
+    SCOPED_TRACE(look);
+    ASSERT_TRUE(ApplyLook(look));
+    QString shown;
+    QTimer::singleShot(0, [&] {
+      QWidget* ask = QApplication::activeModalWidget();
+      ASSERT_NE(ask, nullptr);
+      auto* box = ask->findChild<QLineEdit*>("Password");
+      ASSERT_NE(box, nullptr);
+      box->setText("секрет");
+      shown = box->displayText();
+      static_cast<QDialog*>(ask)->reject();
+    });
+    EXPECT_FALSE(AskAdministratorPassword(nullptr, "секрет"));
+    EXPECT_EQ(shown, "******");
+  }
+}
+
 // The prompt is at least as wide as its caption under every look, so that the title bar
 // shows "Пароль администратора" whole.
 TEST_F(EditWindowTest, PasswordPromptIsAsWideAsItsCaption) {
@@ -512,6 +543,30 @@ TEST_F(EditWindowTest, PasswordPromptIsAsWideAsItsCaption) {
     EXPECT_EQ(caption, "Пароль администратора");
     EXPECT_GE(width, CaptionTextWidth(caption));
   }
+}
+
+// "Открыть файл с ответами для набора" hands the set's answer file to the desktop; where the
+// desktop has no program for it (as here, with no desktop at all), the person is told which
+// file could not be opened, and why.
+TEST_F(EditWindowTest, OpeningTheAnswerFileHandsItToTheDesktopOrSaysWhyNot) {
+  Open(1, 2);
+  const std::string file = set2 + "Набор.txt";
+  {
+    TOpenedUrls desktop;
+    QTest::mouseClick(edit->sButton1, Qt::LeftButton);
+    EXPECT_EQ(desktop.Opened, QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(file))});
+    EXPECT_TRUE(sink.Shown.empty());
+  }
+  QTest::mouseClick(edit->sButton1, Qt::LeftButton);
+  EXPECT_EQ(sink.Texts(), std::vector<std::string>{"Не удалось открыть файл " + file +
+                                                   ": не найдена программа, которая открывает "
+                                                   "такие файлы"});
+  sink.Clear();
+  std::filesystem::remove(file);
+  QTest::mouseClick(edit->sButton1, Qt::LeftButton);
+  EXPECT_EQ(sink.Texts(),
+            std::vector<std::string>{"Не удалось открыть файл " + file + ": файл не найден"});
+  EXPECT_TRUE(edit->isVisible());
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
+#include <QImage>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -110,6 +112,25 @@ bool FrameDrawn(QWebEngineView* view) {
       30000);
 }
 
+// The help's text takes the keyboard as it opens: PgDn scrolls it with no click on it first.
+TEST_F(HelpTest, TheTextTakesTheKeyboardAsItOpens) {
+  temp.WriteFile("Описание.mht", HelpPage("Описание программы",
+                                          "Запомните картинки и назовите их.</p>"
+                                          "<p style=\"height:5000px\">Дальше"));
+  QTest::mouseClick(FmMenu->BHelp, Qt::LeftButton);
+  QWebEngineView* view = FmHelp->WebBrowser1;
+  ASSERT_NE(view, nullptr);
+  QSignalSpy loaded(view, &QWebEngineView::loadFinished);
+  ASSERT_TRUE(loaded.count() > 0 || loaded.wait(60000));
+  ASSERT_TRUE(FrameDrawn(view));
+  QWidget* keyboard = main->focusWidget();
+  ASSERT_NE(keyboard, nullptr);
+  EXPECT_TRUE(keyboard == view || view->isAncestorOf(keyboard))
+      << keyboard->metaObject()->className();
+  QTest::keyClick(keyboard, Qt::Key_PageDown);
+  EXPECT_TRUE(QTest::qWaitFor([view] { return view->page()->scrollPosition().y() > 0; }, 30000));
+}
+
 // The menu a right click at `at` opens on the help's page, once it is up (null if none).
 QMenu* ContextMenuAt(QWebEngineView* view, QPoint at) {
   QTest::mouseClick(view->focusProxy(), Qt::RightButton, {}, at);
@@ -143,16 +164,33 @@ std::vector<int> Entries(QWebEngineView* view, QMenu* menu) {
   return entries;
 }
 
+// A small picture as PNG bytes, for a part of the help document.
+QByteArray Png() {
+  QImage picture(60, 40, QImage::Format_RGB32);
+  picture.fill(Qt::darkGreen);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  picture.save(&buffer, "PNG");
+  return bytes;
+}
+
 // The view's own menu offers what acts on the help document, and each entry does it; what
 // needs a browser around the view (saving the page, its source, a link in a new window or
-// tab, downloads) did nothing and is not there.
+// tab, downloads) did nothing and is not there, and neither is an address that means nothing
+// outside the program: a picture's "cid:", a link to a part of the document itself.
 TEST_F(HelpTest, ContextMenuOffersOnlyWhatActsOnTheHelpAndEachEntryDoes) {
   temp.WriteFile("Описание.mht",
                  HelpPage("Описание программы",
                           "Запомните картинки и назовите их.</p>"
                           "<a href=\"#part2\" style=\"position:absolute; left:0; top:200px; "
                           "width:300px; height:40px\">Второй раздел</a>"
-                          "<p id=\"part2\" style=\"position:absolute; top:3000px\">Конец"));
+                          "<a href=\"https://example.org/vidolik\" style=\"position:absolute; "
+                          "left:0; top:260px; width:300px; height:40px\">Сайт программы</a>"
+                          "<img src=\"cid:picture@help\" style=\"position:absolute; left:0; "
+                          "top:320px; width:60px; height:40px\">"
+                          "<p id=\"part2\" style=\"position:absolute; top:3000px\">Конец",
+                          {{"picture@help", Png()}}));
   QTest::mouseClick(FmMenu->BHelp, Qt::LeftButton);
   QWebEngineView* view = FmHelp->WebBrowser1;
   ASSERT_NE(view, nullptr);
@@ -160,7 +198,7 @@ TEST_F(HelpTest, ContextMenuOffersOnlyWhatActsOnTheHelpAndEachEntryDoes) {
   ASSERT_TRUE(loaded.count() > 0 || loaded.wait(60000));
   loaded.clear();
   ASSERT_TRUE(FrameDrawn(view));
-  const QPoint text(60, 100), link(100, 220);
+  const QPoint text(60, 100), link(100, 220), outward(100, 280), picture(30, 340);
   using P = QWebEnginePage;
 
   // On the text: the page's way back and forward, and reloading it.
@@ -172,17 +210,35 @@ TEST_F(HelpTest, ContextMenuOffersOnlyWhatActsOnTheHelpAndEachEntryDoes) {
   EXPECT_TRUE(loaded.count() > 0 || loaded.wait(60000));
   ASSERT_TRUE(FrameDrawn(view));
 
-  // On a link: its address to copy as well.
+  // On a link to a part of the document: nothing more, its address leads nowhere outside.
   menu = ContextMenuAt(view, link);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(Entries(view, menu), (std::vector<int>{P::Back, P::Forward, P::Reload}));
+  menu->close();
+
+  // On a link out of the document: its address to copy as well.
+  menu = ContextMenuAt(view, outward);
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(Entries(view, menu),
             (std::vector<int>{P::Back, P::Forward, P::Reload, P::CopyLinkToClipboard}));
   QApplication::clipboard()->clear();
   view->pageAction(P::CopyLinkToClipboard)->trigger();
   menu->close();
-  EXPECT_TRUE(
-      QTest::qWaitFor([] { return QApplication::clipboard()->text().endsWith("#part2"); }, 30000))
+  EXPECT_TRUE(QTest::qWaitFor(
+      [] { return QApplication::clipboard()->text() == "https://example.org/vidolik"; }, 30000))
       << QApplication::clipboard()->text().toStdString();
+
+  // On a picture: the picture itself to copy, not its "cid:" address.
+  menu = ContextMenuAt(view, picture);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(Entries(view, menu),
+            (std::vector<int>{P::Back, P::Forward, P::Reload, P::CopyImageToClipboard}));
+  QApplication::clipboard()->clear();
+  view->pageAction(P::CopyImageToClipboard)->trigger();
+  menu->close();
+  EXPECT_TRUE(
+      QTest::qWaitFor([] { return QApplication::clipboard()->image().size() == QSize(60, 40); },
+                      30000));
 
   // Having followed the link, "Назад" goes back.
   QTest::mouseClick(view->focusProxy(), Qt::LeftButton, {}, link);

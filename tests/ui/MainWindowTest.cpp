@@ -175,6 +175,9 @@ TEST_F(MainWindowTest, ChoosingOpensTheBoxForTheEntry) {
     EXPECT_EQ(main->EPasword->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr,
                                                  main->EPasword),
               '*');
+    main->EPasword->setText("abc");
+    EXPECT_EQ(main->EPasword->displayText(), "***");
+    main->EPasword->clear();
   }
   qApp->setStyleSheet(QString());
 

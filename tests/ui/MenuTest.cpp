@@ -222,12 +222,17 @@ TEST_F(MenuTest, AUserWhoseResultsCannotBeReadIsOfferedNothingThatNeedsThem) {
   EXPECT_FALSE(Shown(FmMenu->sPanel1));
   EXPECT_TRUE(FmMenu->sButton1->isEnabled());
 
-  // The warm-up needs no results: it runs, and the menu after it is the same.
+  // The warm-up needs no results: it runs, named by the exercise and set that the menu
+  // shows, and the menu after it is the same.
+  const QString tab = FmMenu->LTab->text();
+  EXPECT_EQ(tab, "30");  // the blocks the record counts
+  EXPECT_EQ(FmMenu->LP->text(), "0");
   CloseRunWhenShown();
   sink.Clear();
   QTest::mouseClick(FmMenu->sButton1, Qt::LeftButton);
   EXPECT_TRUE(runShown);
-  EXPECT_EQ(runCaptions, "Разминка|");  // as for any user: no exercise of its own
+  EXPECT_EQ(runCaptions, ("Упражнение №" + tab + "|Набор №1").toStdString());
+  EXPECT_EQ(FmMenu->LTab->text(), tab);
   EXPECT_EQ(sink.Texts(), std::vector<std::string>{kDamagedStoreMessage});
   EXPECT_FALSE(FmMenu->BResult->isEnabled());
   EXPECT_FALSE(FmMenu->BTest->isEnabled());
@@ -251,7 +256,7 @@ TEST_F(MenuTest, HelpButtonFollowsTheHelpFileAndAnUnknownUserLeavesNothingOfTheO
   EXPECT_FALSE(FmMenu->BHelp->isEnabled());
   // Neither Аня's name nor her results stay, and nothing would record under her name.
   EXPECT_EQ(FmMenu->LName->text(), "Никто");
-  EXPECT_EQ(FmMenu->LTab->text(), "0");
+  EXPECT_EQ(FmMenu->LTab->text(), "1");  // no block of this user: as for a user without any
   EXPECT_EQ(FmMenu->LP->text(), "0");
   EXPECT_FALSE(Shown(FmMenu->sPanel1));
   EXPECT_FALSE(FmMenu->BTest->isEnabled());
@@ -259,6 +264,12 @@ TEST_F(MenuTest, HelpButtonFollowsTheHelpFileAndAnUnknownUserLeavesNothingOfTheO
   EXPECT_TRUE(state.CurrentUser.Name.empty());
   EXPECT_TRUE(state.ExerciseHeaders.empty());
   EXPECT_TRUE(state.ExerciseAnswers.empty());
+
+  // The warm-up still runs, and names what the menu shows, never an exercise 0.
+  CloseRunWhenShown();
+  QTest::mouseClick(FmMenu->sButton1, Qt::LeftButton);
+  EXPECT_TRUE(runShown);
+  EXPECT_EQ(runCaptions, "Упражнение №1|Набор №1");
 }
 
 TEST_F(MenuTest, TestRunsTheNextSetThenRefreshesAndShowsResults) {
@@ -282,7 +293,7 @@ TEST_F(MenuTest, WarmUpRunsTheWarmUpSetAndKeepsTheCounters) {
   EXPECT_TRUE(runShown);
   EXPECT_TRUE(runWarmUp);
   EXPECT_EQ(runVariant, "разминка");
-  EXPECT_EQ(runCaptions, "Разминка|");
+  EXPECT_EQ(runCaptions, "Упражнение №2|Набор №3");  // where the menu shows Аня stands
   EXPECT_TRUE(state.WarmUp);
   EXPECT_FALSE(Shown(FmResult));
   EXPECT_EQ(FmMenu->LTab->text(), "2");

@@ -156,8 +156,7 @@ TEST_F(StoreSafetyTest, CopiesLeftByCutOffSavesInPlaceArePutBackAtStart) {
                               temp / name +
                               ".\nФайл восстановлен из копии, записанной перед этим, и содержит "
                               "всё, что тогда сохранялось.");
-    EXPECT_EQ(shown.Caption, "Внимание!");
-    EXPECT_EQ(shown.Icon, TMsgIcon::Information);
+    EXPECT_EQ(shown.Kind, "message");  // a plain notice, its OK button alone
     EXPECT_FALSE(fs::exists(temp / (name + ".new~")));
   }
   EXPECT_EQ(main->ListNames->count(), 5);

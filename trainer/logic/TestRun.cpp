@@ -155,13 +155,8 @@ std::string TTestRun::ItemPath(const std::string& fileName) const {
 // --- starting a set ------------------------------------------------------------------
 
 void TTestRun::Start() {
-  // The warm-up is the same set for every user and belongs to no exercise: it names itself,
-  // also for a user whose place in the exercises could not be read.
-  if (State.WarmUp)
-    screen_.SetCaptions("Разминка", "", "Картинки");
-  else
-    screen_.SetCaptions("Упражнение №" + std::to_string(State.CurrentExercise),
-                        "Набор №" + std::to_string(State.SetsDone + 1), "Картинки");
+  screen_.SetCaptions("Упражнение №" + std::to_string(State.CurrentExercise),
+                      "Набор №" + std::to_string(State.SetsDone + 1), "Картинки");
   CreateLabels();
   screen_.SetNotice(kDisplayNotice);
   screen_.ShowNotice(true);

@@ -59,9 +59,8 @@ enum class THolder {
 };
 
 // A background is a plain file of the program folder, named without any path: a name that
-// leads elsewhere ("../../etc/passwd", an absolute path, a link, a sub-folder) is no
-// background, so that Config.ini never has the program open a file outside its folder. The
-// background list offers exactly the names this accepts.
+// leads elsewhere ("../../etc/passwd", an absolute path, a link, a sub-folder) counts as
+// missing, so that Config.ini never has the program open a file outside its folder.
 bool IsBackgroundFile(const std::string& folder, const std::string& name) {
   if (name.empty() || IsDotOrDotDot(name) || name.find_first_of("/\\") != std::string::npos)
     return false;
@@ -412,18 +411,19 @@ void TFmAdmin::ApplySkin(const std::string& name) {
     MainForm->sSkinManager1.SetSkinName(skin);
 }
 
+// A background that is not applied leaves the box as it was (empty at start-up), so that
+// the next OK stores what the box shows.
 void TFmAdmin::ApplyBackground(const std::string& name) {
-  {
-    // Shown also when it cannot be applied: OK writes the box back, and a name the
-    // administrator did not change must not be erased.
-    const QSignalBlocker quiet(CBFon);
-    CBFon->setEditText(Q(name));
-  }
   if (!IsBackgroundFile(State.ProgramFolder, name) || !MainForm) return;
-  // The picture first: a failed load leaves the window, its button and its title as they are.
+  // The picture first: a failed load leaves the window, its button, the box and the title as
+  // they are.
   MainForm->SetPicture(LoadPictureFor(Q(State.ProgramFolder + name), MainForm->Image1->size()));
   MainForm->BAbout->setText("О программе...");
   MainForm->BAbout->setGeometry(605, MainForm->BAbout->y(), 100, MainForm->BAbout->height());
+  {
+    const QSignalBlocker quiet(CBFon);
+    CBFon->setEditText(Q(name));
+  }
   MainForm->Label1->setText("Выбор пользователя");
   MainForm->Label1->move(40, MainForm->Label1->y());
 }
@@ -454,11 +454,9 @@ void TFmAdmin::FillBackgroundList(const QString& folder) {
   const QSignalBlocker quiet(CBFon);
   const QString text = CBFon->currentText();
   CBFon->clear();
-  std::string path = folder.toStdString();
-  if (!path.empty() && path.back() != '/') path += '/';
-  // Only what LoadSettings will apply: a name chosen here is never refused there.
-  for (const std::string& name : FindEntries(path, "", ".jpg", TSearchAttr::Any))
-    if (IsBackgroundFile(path, name)) CBFon->addItem(Q(name));
+  // Every "*.jpg" entry, sub-folders and links among them.
+  for (const std::string& name : FindEntries(folder.toStdString(), "", ".jpg", TSearchAttr::Any))
+    if (!IsDotOrDotDot(name)) CBFon->addItem(Q(name));
   CBFon->setCurrentIndex(-1);
   CBFon->setEditText(text);
 }

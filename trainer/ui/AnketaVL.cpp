@@ -19,6 +19,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/core/Cp1251.h"
 #include "platform/core/Errors.h"
@@ -92,6 +94,19 @@ bool QuestionnaireOn() { return FmAdmin && FmAdmin->CAnketa && FmAdmin->CAnketa-
 
 QListWidget* Names() { return MainForm ? MainForm->ListNames : nullptr; }
 
+// The list's entries before the stored users: "<Новый пользователь>" and "Администратор".
+constexpr int kFixedEntries = 2;
+
+// Where the store lists the user of that name among its users, from 0. A user added to a
+// damaged store goes in front of the damaged user, not at the end: the list shows it where
+// the store holds it, as it will after the next start.
+int ListedPlace(TUserFile& store, const std::string& name) {
+  std::vector<std::string> names;
+  store.GetUserNames(names);
+  const auto at = std::find(names.begin(), names.end(), name);
+  return static_cast<int>(at - names.begin());
+}
+
 void Refuse(const char* text) { MessageBox(text, kAttention, TMsgIcon::Warning, TMsgButtons::Ok); }
 
 // Shows a text in a list with no entry picked.
@@ -157,7 +172,7 @@ private:
 bool NameExists(const QString& name) {
   QListWidget* list = Names();
   if (!list) return false;
-  for (int i = 2; i < list->count(); ++i)
+  for (int i = kFixedEntries; i < list->count(); ++i)
     if (list->item(i)->text() == name) return true;
   return false;
 }
@@ -414,7 +429,8 @@ void TFAnketa::SaveUser() {
     user.ExerciseCount = 0;
     State.UserFile->AddUser(user);
     State.CurrentUser = user;
-    if (list) list->addItem(Q(user.Name));
+    if (list)
+      list->insertItem(kFixedEntries + ListedPlace(*State.UserFile, user.Name), Q(user.Name));
   }
   State.CurrentUserName = State.CurrentUser.Name;
   accept();

@@ -18,10 +18,13 @@
 #include <QVBoxLayout>
 
 #include "platform/core/Cp1251.h"
+#include "platform/core/Errors.h"
+#include "platform/core/Files.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/Messages.h"
 #include "platform/qt/Application.h"
 #include "platform/qt/ClickViews.h"
+#include "platform/qt/Controls.h"
 #include "platform/qt/Conversions.h"
 #include "platform/qt/Keyboard.h"
 #include "platform/qt/Picture.h"
@@ -214,7 +217,6 @@ void TFEdit::FormShow() {
   ClearDetails();
   UnchooseRow();
   GTabl->clearContents();
-  GTabl->setRowCount(kStartRows);
   QStringList headings;
   for (const char* h : kHeadings) headings << h;
   GTabl->setHorizontalHeaderLabels(headings);
@@ -253,7 +255,9 @@ void TFEdit::sListBox1Click() {
   EditSetSize = EditSetSizeOf(State, EditExercise);
   EditFirstIndex = (SelSet - 1) * EditSetSize;
   GTabl->clearContents();
-  GTabl->setRowCount(EditSetSize > kStartRows ? EditSetSize : kStartRows);
+  // Grown for a set of more answers, never shrunk: the rows below the set's answers stay
+  // empty and choose nothing.
+  if (EditSetSize > GTabl->rowCount()) GTabl->setRowCount(EditSetSize);
   // Until the load returns, neither the items nor the answers of this set are on show: a
   // failing load leaves an empty table whose rows choose nothing.
   ShownSet = 0;
@@ -359,7 +363,14 @@ void TFEdit::sButton2Click() {
   ChooseRow(row);
 }
 
-void TFEdit::sButton1Click() { ShellOpen(Q(AnswerFilePath())); }
+void TFEdit::sButton1Click() {
+  const std::string path = AnswerFilePath();
+  if (ShellOpen(Q(path))) return;
+  // Where the desktop has no program for it, nothing would show that the click was taken.
+  throw EInOutError("Не удалось открыть файл " + path + ": " +
+                    (FileExists(path) ? "не найдена программа, которая открывает такие файлы"
+                                      : "файл не найден"));
+}
 
 void TFEdit::ChooseRow(int row) {
   {
@@ -411,7 +422,7 @@ bool AskAdministratorPassword(QWidget* parent, const QString& expected) {
   auto* label = new QLabel("Введите пароль администратора:", &ask);
   auto* box = new QLineEdit(&ask);
   box->setObjectName("Password");
-  box->setEchoMode(QLineEdit::Password);
+  MakePasswordBox(box);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &ask);
   QObject::connect(buttons, &QDialogButtonBox::accepted, &ask, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, &ask, &QDialog::reject);

@@ -137,6 +137,13 @@ void TFmHelp::BbackClick() { hide(); }
 
 void TFmHelp::FrameClick() {}
 
+// The text takes the keyboard as it opens, so that PgDn and the arrows scroll it at once,
+// not the menu's button beneath it.
+void TFmHelp::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (browser_) browser_->setFocus(Qt::OtherFocusReason);
+}
+
 void TFmHelp::mousePressEvent(QMouseEvent* event) {
   FrameClick();
   QWidget::mousePressEvent(event);

@@ -32,6 +32,7 @@ public:
 
 protected:
   void mousePressEvent(QMouseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
 private:
   void MakeBrowser();

@@ -28,6 +28,7 @@
 #include "platform/core/Messages.h"
 #include "platform/core/ProgramFolder.h"
 #include "platform/qt/Application.h"
+#include "platform/qt/Controls.h"
 #include "platform/qt/Conversions.h"
 #include "trainer/data/FileVL.h"
 #include "trainer/data/VarVL.h"
@@ -166,9 +167,7 @@ void TMainForm::BuildPersonaBox() {
   Label2 = new QLabel("Введите пароль:", BoxPersona);
   Label2->setGeometry(16, 28, 200, 22);
   EPasword = new QLineEdit(BoxPersona);
-  EPasword->setEchoMode(QLineEdit::Password);
-  // "*" for every typed character, whatever mark the style would draw.
-  EPasword->setStyleSheet("QLineEdit { lineedit-password-character: 42; }");
+  MakePasswordBox(EPasword);
   EPasword->setGeometry(16, 54, BoxPersona->width() - 32, 26);
   EPasword->installEventFilter(this);
   BDel = new QPushButton("Удалить", BoxPersona);
@@ -302,10 +301,9 @@ void TMainForm::RecoverInterruptedSaves() {
     const std::string path = State.ProgramFolder + name;
     Guarded([&] {
       if (RestoreInterruptedSave(path))
-        MessageBox("В прошлый раз программа была прервана во время записи файла " + path +
-                       ".\nФайл восстановлен из копии, записанной перед этим, и содержит всё, "
-                       "что тогда сохранялось.",
-                   "Внимание!", TMsgIcon::Information, TMsgButtons::Ok);
+        ShowMessage("В прошлый раз программа была прервана во время записи файла " + path +
+                    ".\nФайл восстановлен из копии, записанной перед этим, и содержит всё, "
+                    "что тогда сохранялось.");
     });
   }
 }

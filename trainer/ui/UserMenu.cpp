@@ -187,7 +187,6 @@ bool TFmMenu::ReadCurrentUser() {
     State.ExerciseHeaders.clear();
     State.ExerciseAnswers.clear();
     LName->setText(Q(State.CurrentUserName));
-    LTab->setText(QStringLiteral("0"));
     OfferNothingThatNeedsResults();
     throw;
   }
@@ -257,7 +256,10 @@ void TFmMenu::OfferNothingThatNeedsResults() {
   BResult->setEnabled(false);
   BTest->setEnabled(false);
   sPanel1->hide();
-  State.CurrentExercise = 0;
+  // The warm-up's captions name the exercise the menu shows: the stored block count, or 1
+  // for a user with none to read, as for any user without blocks; never an exercise 0.
+  State.CurrentExercise = std::max<int32_t>(State.CurrentUser.ExerciseCount, 1);
+  LTab->setText(QString::number(State.CurrentExercise));
   State.SetsDone = 0;
   State.SetFolderCount = 0;
   LP->setText(QStringLiteral("0"));
