@@ -202,31 +202,32 @@ constexpr char kMark[16] = {'\0', 'V', 'i', 'd', 'o', 'l', 'i',  'k',
                             '-',  's', 'a', 'v', 'e', '~', '\r', '\n'};
 constexpr off_t kTrailerSize = 64;
 
-// A checksum of a content handed in pieces of any size (64 bits, eight bytes a step).
+// A checksum of a content handed in pieces of any size (64 bits). Four words a step, each in a
+// lane of its own, so that a large store is summed at the speed of reading memory.
 class TChecksum {
 public:
   void Add(std::string_view bytes) {
     length_ += bytes.size();
     if (carried_ > 0) {
-      const std::size_t take = std::min(8 - carried_, bytes.size());
+      const std::size_t take = std::min(kStep - carried_, bytes.size());
       std::memcpy(carry_ + carried_, bytes.data(), take);
       carried_ += take;
       bytes.remove_prefix(take);
-      if (carried_ < 8) return;
-      Mix(Word(carry_));
+      if (carried_ < kStep) return;
+      Step(carry_);
       carried_ = 0;
     }
-    for (; bytes.size() >= 8; bytes.remove_prefix(8)) Mix(Word(bytes.data()));
+    for (; bytes.size() >= kStep; bytes.remove_prefix(kStep)) Step(bytes.data());
     std::memcpy(carry_, bytes.data(), bytes.size());
     carried_ = bytes.size();
   }
   uint64_t Value() const {
     TChecksum last = *this;
-    char tail[8] = {};
+    char tail[kStep] = {};
     std::memcpy(tail, carry_, carried_);
-    last.Mix(Word(tail) ^ carried_);
-    last.Mix(length_);
-    uint64_t h = last.hash_;
+    last.Step(tail);
+    uint64_t h = length_;
+    for (const uint64_t lane : last.lanes_) h = Mixed(h ^ lane);
     h ^= h >> 33;
     h *= 0xff51afd7ed558ccdull;
     h ^= h >> 33;
@@ -234,18 +235,22 @@ public:
   }
 
 private:
-  static uint64_t Word(const char* at) {
-    uint64_t w = 0;
-    std::memcpy(&w, at, 8);
-    return w;
+  static constexpr std::size_t kStep = 32;
+  static uint64_t Mixed(uint64_t h) {
+    h *= 0x9e3779b97f4a7c15ull;
+    return h ^ (h >> 29);
   }
-  void Mix(uint64_t word) {
-    hash_ = (hash_ ^ word) * 0x9e3779b97f4a7c15ull;
-    hash_ ^= hash_ >> 29;
+  void Step(const char* at) {
+    for (int i = 0; i < 4; ++i) {
+      uint64_t word = 0;
+      std::memcpy(&word, at + 8 * i, 8);
+      lanes_[i] = Mixed(lanes_[i] ^ word);
+    }
   }
-  uint64_t hash_ = 0x6a09e667f3bcc908ull;
+  uint64_t lanes_[4] = {0x6a09e667f3bcc908ull, 0xbb67ae8584caa73bull, 0x3c6ef372fe94f82bull,
+                        0xa54ff53a5f1d36f1ull};
   uint64_t length_ = 0;
-  char carry_[8] = {};
+  char carry_[kStep] = {};
   std::size_t carried_ = 0;
 };
 
@@ -423,22 +428,19 @@ void WriteInPlace(const std::string& path, const std::string& target,
     ::fsync(fd);
     fail(err);
   };
-  // The trailer first, in one write that also grows the file; then the room for the copy is
-  // taken, so that a full disk or a file-size limit is met before the old content is touched.
+  // The trailer first, in one write that also grows the file, synced, so that the file is
+  // never longer than its content without it.
   const ssize_t n = ::pwrite(fd, trailer.data(), trailer.size(), save.CopyAt + save.NewLength);
   if (n != kTrailerSize) takeBack(n < 0 ? errno : ENOSPC);
-  if (save.CopyAt + save.NewLength > save.OldLength) {
-    if (const int err =
-            ::posix_fallocate(fd, save.OldLength, save.CopyAt + save.NewLength - save.OldLength);
-        err != 0 && err != EOPNOTSUPP && err != EINVAL)
-      takeBack(err);
-  }
   if (::fdatasync(fd) != 0) takeBack(errno);
+  // A full disk or a file-size limit is met here, before the old content is touched.
   if (const int err = WriteAt(fd, save.CopyAt, pieces); err != 0) takeBack(err);
   if (::fdatasync(fd) != 0) takeBack(errno);
-  // From here on the file reads as the new content, whatever happens.
+  // From here on the file reads as the new content, whatever happens. Once that content is on
+  // the disk, cutting the copy away need not wait for it: a power cut before it reaches the
+  // disk leaves the copy, which ends as the same content.
   if (const int err = WriteAt(fd, 0, pieces); err != 0) fail(err);
-  if (::fdatasync(fd) != 0 || ::ftruncate(fd, save.NewLength) != 0 || ::fsync(fd) != 0) fail(errno);
+  if (::fdatasync(fd) != 0 || ::ftruncate(fd, save.NewLength) != 0) fail(errno);
   if (::close(fd) != 0) Fail("Не удалось записать файл", path, errno);
 }
 
