@@ -11,7 +11,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <tuple>
+#include <cstring>
+#include <optional>
 #include <utility>
 
 #include "platform/core/Errors.h"
@@ -46,29 +47,6 @@ std::string ReadWholeFile(const std::string& path) {
   std::string data;
   ReadFileInPieces(path, [&](std::string_view piece) { data.append(piece); });
   return data;
-}
-
-void ReadFileInPieces(const std::string& path, const std::function<void(std::string_view)>& take) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) Fail("Не удалось открыть файл", path, errno);
-  std::vector<char> buf(65536);
-  for (;;) {
-    ssize_t n = ::read(fd, buf.data(), buf.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int err = errno;
-      ::close(fd);
-      Fail("Не удалось прочитать файл", path, err);
-    }
-    if (n == 0) break;
-    try {
-      take(std::string_view(buf.data(), static_cast<std::size_t>(n)));
-    } catch (...) {
-      ::close(fd);
-      throw;
-    }
-  }
-  ::close(fd);
 }
 
 void SetPieceWrittenHook(TPieceWrittenHook hook) { pieceWritten = hook; }
@@ -209,26 +187,195 @@ bool TakeOver(int fd, const struct stat& old) {
 // ---------------------------------------------------------------------------------------
 // Saves in place
 //
-// The new content goes whole to a copy before the file is touched, so that a save cut off
-// while the file is half written is finished from the copy at the next start. The file
-// itself is locked (flock) while it is written in place.
+// A file written in place carries its own copy of the new content while it is written:
+//   [old content][room][new content][trailer]
+// The trailer (a mark, the lengths, a checksum of the copy and one of itself) is written
+// first, so that the file never grows without it; then the copy, synced; only then the new
+// content over the front, and the file cut to its length, synced. A save cut off anywhere
+// leaves the old content whole in front of a copy that is not, or a whole copy of the new
+// content: whoever opens the file next, of whichever user and program, finds the trailer and
+// reads the one or the other, and where it may write finishes the save or takes it back.
+// The copy lies at least as far in as the new content reaches, so that writing the front
+// never touches it. No other place is involved: what is put back is this file's own.
 
-// Writes the pieces over the file from its start, cuts it to their length and syncs it: 0,
-// or the reason. Room for a longer content is taken first, so that a full disk or a
-// file-size limit is met before anything changes; `touched` tells whether the content may
-// have changed.
-int Overwrite(int fd, off_t oldSize, const std::vector<std::string_view>& pieces, bool& touched) {
-  touched = false;
-  off_t total = 0;
-  for (std::string_view bytes : pieces) total += static_cast<off_t>(bytes.size());
-  if (total > oldSize) {
-    if (const int err = ::posix_fallocate(fd, 0, total); err != 0) {
-      [[maybe_unused]] const int restored = ::ftruncate(fd, oldSize);
-      return err;
+constexpr char kMark[16] = {'\0', 'V', 'i', 'd', 'o', 'l', 'i',  'k',
+                            '-',  's', 'a', 'v', 'e', '~', '\r', '\n'};
+constexpr off_t kTrailerSize = 64;
+
+// A checksum of a content handed in pieces of any size (64 bits). Four words a step, each in a
+// lane of its own, so that a large store is summed at the speed of reading memory.
+class TChecksum {
+public:
+  void Add(std::string_view bytes) {
+    length_ += bytes.size();
+    if (carried_ > 0) {
+      const std::size_t take = std::min(kStep - carried_, bytes.size());
+      std::memcpy(carry_ + carried_, bytes.data(), take);
+      carried_ += take;
+      bytes.remove_prefix(take);
+      if (carried_ < kStep) return;
+      Step(carry_);
+      carried_ = 0;
+    }
+    for (; bytes.size() >= kStep; bytes.remove_prefix(kStep)) Step(bytes.data());
+    std::memcpy(carry_, bytes.data(), bytes.size());
+    carried_ = bytes.size();
+  }
+  uint64_t Value() const {
+    TChecksum last = *this;
+    char tail[kStep] = {};
+    std::memcpy(tail, carry_, carried_);
+    last.Step(tail);
+    uint64_t h = length_;
+    for (const uint64_t lane : last.lanes_) h = Mixed(h ^ lane);
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    return h;
+  }
+
+private:
+  static constexpr std::size_t kStep = 32;
+  static uint64_t Mixed(uint64_t h) {
+    h *= 0x9e3779b97f4a7c15ull;
+    return h ^ (h >> 29);
+  }
+  void Step(const char* at) {
+    for (int i = 0; i < 4; ++i) {
+      uint64_t word = 0;
+      std::memcpy(&word, at + 8 * i, 8);
+      lanes_[i] = Mixed(lanes_[i] ^ word);
     }
   }
-  touched = true;
+  uint64_t lanes_[4] = {0x6a09e667f3bcc908ull, 0xbb67ae8584caa73bull, 0x3c6ef372fe94f82bull,
+                        0xa54ff53a5f1d36f1ull};
+  uint64_t length_ = 0;
+  char carry_[kStep] = {};
+  std::size_t carried_ = 0;
+};
+
+uint64_t ChecksumOf(std::string_view bytes) {
+  TChecksum sum;
+  sum.Add(bytes);
+  return sum.Value();
+}
+
+void PutNumber(char* at, uint64_t value) {
+  for (int i = 0; i < 8; ++i) at[i] = static_cast<char>(value >> (8 * i));
+}
+
+uint64_t NumberAt(const char* at) {
+  uint64_t value = 0;
+  for (int i = 7; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(at[i]);
+  return value;
+}
+
+// A save in place that has not reached its end, as its trailer tells it.
+struct TCutSave {
+  off_t OldLength = 0;
+  off_t CopyAt = 0;
+  off_t NewLength = 0;
+  uint64_t CopySum = 0;
+};
+
+std::string TrailerOf(const TCutSave& save) {
+  std::string trailer(kTrailerSize, '\0');
+  std::memcpy(trailer.data(), kMark, sizeof kMark);
+  PutNumber(trailer.data() + 16, static_cast<uint64_t>(save.OldLength));
+  PutNumber(trailer.data() + 24, static_cast<uint64_t>(save.CopyAt));
+  PutNumber(trailer.data() + 32, static_cast<uint64_t>(save.NewLength));
+  PutNumber(trailer.data() + 40, save.CopySum);
+  PutNumber(trailer.data() + 56, ChecksumOf(std::string_view(trailer).substr(0, 56)));
+  return trailer;
+}
+
+// Reads `length` bytes from `at` on, handing them on in pieces: 0, or the reason.
+int ReadRange(int fd, off_t at, off_t length, const std::function<void(std::string_view)>& take) {
+  std::vector<char> buf(static_cast<std::size_t>(std::min<off_t>(length, 65536)));
+  while (length > 0) {
+    const ssize_t n = ::pread(fd, buf.data(), std::min<off_t>(length, buf.size()), at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return EIO;  // shorter than it was a moment ago
+    take(std::string_view(buf.data(), static_cast<std::size_t>(n)));
+    at += n;
+    length -= n;
+  }
+  return 0;
+}
+
+// The save that the file of `size` bytes tells of at its end, if any: only a whole trailer
+// that agrees with itself and with the file's size counts.
+std::optional<TCutSave> CutSaveIn(int fd, off_t size) {
+  if (size < kTrailerSize) return std::nullopt;
+  char trailer[kTrailerSize];
+  if (::pread(fd, trailer, kTrailerSize, size - kTrailerSize) != kTrailerSize) return std::nullopt;
+  if (std::memcmp(trailer, kMark, sizeof kMark) != 0 ||
+      NumberAt(trailer + 56) != ChecksumOf(std::string_view(trailer, 56)))
+    return std::nullopt;
+  TCutSave save;
+  const uint64_t oldLength = NumberAt(trailer + 16), copyAt = NumberAt(trailer + 24),
+                 newLength = NumberAt(trailer + 32);
+  const uint64_t body = static_cast<uint64_t>(size - kTrailerSize);
+  if (copyAt > body || newLength != body - copyAt || oldLength > copyAt || newLength > copyAt)
+    return std::nullopt;
+  save.OldLength = static_cast<off_t>(oldLength);
+  save.CopyAt = static_cast<off_t>(copyAt);
+  save.NewLength = static_cast<off_t>(newLength);
+  save.CopySum = NumberAt(trailer + 40);
+  return save;
+}
+
+// Whether the copy reached the file whole: the save was cut off after it, the new content
+// counts. Otherwise the front still holds the old content.
+bool CopyIsWhole(int fd, const TCutSave& save) {
+  TChecksum sum;
+  return ReadRange(fd, save.CopyAt, save.NewLength, [&](std::string_view b) { sum.Add(b); }) == 0 &&
+         sum.Value() == save.CopySum;
+}
+
+enum class TFinished { Nothing, TakenBack, PutBack };
+
+// With the file open for reading and writing and locked: ends a save cut off in it. A whole
+// copy is written over the front; a copy that is not is cut away, leaving the old content.
+// 0, or the reason (the file then still reads as before).
+int FinishCutSave(int fd, TFinished& done) {
+  done = TFinished::Nothing;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return errno;
+  const std::optional<TCutSave> save = CutSaveIn(fd, st.st_size);
+  if (!save) return 0;
+  if (!CopyIsWhole(fd, *save)) {
+    if (::ftruncate(fd, save->OldLength) != 0 || ::fsync(fd) != 0) return errno;
+    done = TFinished::TakenBack;
+    return 0;
+  }
   off_t at = 0;
+  int writeErr = 0;
+  int err = ReadRange(fd, save->CopyAt, save->NewLength, [&](std::string_view b) {
+    std::size_t written = 0;
+    while (writeErr == 0 && written < b.size()) {
+      const ssize_t n = ::pwrite(fd, b.data() + written, b.size() - written, at);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        writeErr = errno;
+        break;
+      }
+      written += static_cast<std::size_t>(n);
+      at += n;
+    }
+  });
+  if (err == 0) err = writeErr;
+  if (err != 0) return err;
+  // Synced before the copy goes: a power cut in between finds the copy still there.
+  if (::fdatasync(fd) != 0 || ::ftruncate(fd, save->NewLength) != 0 || ::fsync(fd) != 0)
+    return errno;
+  done = TFinished::PutBack;
+  return 0;
+}
+
+// Writes the pieces from `at` on, calling the hook after each: 0, or the reason.
+int WriteAt(int fd, off_t at, const std::vector<std::string_view>& pieces) {
   for (std::string_view bytes : pieces) {
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -242,147 +389,152 @@ int Overwrite(int fd, off_t oldSize, const std::vector<std::string_view>& pieces
     }
     if (pieceWritten) pieceWritten(fd);
   }
-  return ::ftruncate(fd, total) == 0 && ::fsync(fd) == 0 ? 0 : errno;
+  return 0;
 }
 
-uint64_t Fnv1a(std::string_view text) {
-  uint64_t hash = 14695981039346656037ull;
-  for (const char c : text) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 1099511628211ull;
-  }
-  return hash;
-}
-
-// This user's own folders for copies, in the order tried.
-std::vector<std::string> OwnCopyFolders() {
-  std::vector<std::string> folders;
-  if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state == '/')
-    folders.push_back(std::string(state) + "/Vidolik");
-  else if (const char* home = std::getenv("HOME"); home && *home == '/')
-    folders.push_back(std::string(home) + "/.local/state/Vidolik");
-  // Kept over a restart, unlike /tmp; for users without a home of their own.
-  folders.push_back("/var/tmp/Vidolik-" + std::to_string(::geteuid()));
-  return folders;
-}
-
-// Whether `folder` is this user's own, a folder that no one else may enter (never a link):
-// only such a folder is trusted to hold a copy that will be written over a file.
-bool IsOwnFolder(const std::string& folder) {
-  struct stat st {};
-  return ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
-         (st.st_mode & 077) == 0;
-}
-
-// Makes this user's own folder (and its missing parents), private.
-bool MakeOwnFolder(const std::string& folder) {
-  for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
-    const std::string part = folder.substr(0, slash);
-    if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    if (slash == std::string::npos) break;
-  }
-  return IsOwnFolder(folder);
-}
-
-// Where a copy of `target` may lie, in the order tried: beside the file, then in this user's
-// own folders under a name that tells the machine, the file's path and the file itself, so
-// that a copy is never put back over another file.
-std::vector<std::string> CopyPlaces(const std::string& target, const struct stat& st) {
-  std::vector<std::string> places{target + ".new~"};
-  char host[256] = {};
-  ::gethostname(host, sizeof host - 1);
-  char* real = ::realpath(target.c_str(), nullptr);
-  const std::string where = real ? real : target;
-  std::free(real);
-  char hash[17];
-  std::snprintf(hash, sizeof hash, "%016llx",
-                static_cast<unsigned long long>(Fnv1a(std::string(host) + ":" + where)));
-  const std::size_t slash = target.find_last_of('/');
-  const std::string name = (slash == std::string::npos ? target : target.substr(slash + 1)) + "-" +
-                           hash + "-" + std::to_string(st.st_ino) + ".new~";
-  for (const std::string& folder : OwnCopyFolders()) places.push_back(folder + "/" + name);
-  return places;
-}
-
-// The new content of `target` written whole and synced to the first place that takes it;
-// the copy's path, or "" when no place does.
-std::string WriteCopy(const std::string& target, const struct stat& st,
-                      const std::vector<std::string_view>& pieces) {
-  const std::vector<std::string> places = CopyPlaces(target, st);
-  for (std::size_t i = 0; i < places.size(); ++i) {
-    const std::string& copy = places[i];
-    if (i > 0 && !MakeOwnFolder(FolderOf(copy))) continue;
-    const std::string part = copy + ".part";
-    const int fd = CreateTemporary(part, 0600);
-    if (fd < 0) continue;
-    // Beside the file, whoever starts next must be able to read it back: as readable as the
-    // file itself.
-    if (i == 0) {
-      [[maybe_unused]] const int grouped = ::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
-      ::fchmod(fd, st.st_mode & 0666);
-    }
-    int err = WriteAndSync(fd, pieces);
-    if (err == 0 && ::rename(part.c_str(), copy.c_str()) != 0) err = errno;
-    if (err != 0) {
-      ::unlink(part.c_str());
-      ::close(fd);
-      // A file-size limit holds for every place, and for the file itself.
-      if (err == EFBIG) return "";
-      continue;
-    }
-    SyncFolderOf(copy);  // the copy is there before the file is touched
-    ::close(fd);
-    return copy;
-  }
-  return "";
-}
-
-// The copies of `target` that cut-off saves left, newest first.
-std::vector<std::string> CopiesLeft(const std::string& target, const struct stat& st) {
-  std::vector<std::pair<std::string, struct timespec>> found;
-  const std::vector<std::string> places = CopyPlaces(target, st);
-  for (std::size_t i = 0; i < places.size(); ++i) {
-    struct stat copy {};
-    if (::lstat(places[i].c_str(), &copy) != 0 || !S_ISREG(copy.st_mode)) continue;
-    if (i > 0 && !IsOwnFolder(FolderOf(places[i]))) continue;
-    found.emplace_back(places[i], copy.st_mtim);
-  }
-  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
-    return std::tie(a.second.tv_sec, a.second.tv_nsec) >
-           std::tie(b.second.tv_sec, b.second.tv_nsec);
-  });
-  std::vector<std::string> paths;
-  for (const auto& f : found) paths.push_back(f.first);
-  return paths;
-}
-
-// Writes the pieces over the file itself, after a copy of them (see above).
+// Writes the pieces over the file itself, with the copy behind the old content (see above).
+// Where the file cannot take the copy (a full disk, a file-size limit) nothing is written and
+// the save fails: a save in place is never made without it.
 void WriteInPlace(const std::string& path, const std::string& target,
                   const std::vector<std::string_view>& pieces) {
-  const int fd = ::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+  // Read too: a save cut off in the file is looked at first.
+  const int fd = ::open(target.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) Fail("Не удалось записать файл", path, errno);
   auto fail = [&](int err) {
     ::close(fd);
     Fail("Не удалось записать файл", path, err);
   };
-  // Another program's save in place of the same file is waited for.
+  // Another program's save in place of the same file, or a reader, is waited for.
   if (!LockWithin(fd, kWaitForWriterMs)) fail(errno);
+  // An earlier save cut off in the file is ended first, so that the old content is one.
+  TFinished earlier = TFinished::Nothing;
+  if (const int err = FinishCutSave(fd, earlier); err != 0) fail(err);
   struct stat st {};
   if (::fstat(fd, &st) != 0) fail(errno);
-  // From here on, a save cut off anywhere leaves the old file whole or the copy to finish it.
-  const std::string copy = WriteCopy(target, st, pieces);
-  bool touched = false;
-  if (const int err = Overwrite(fd, st.st_size, pieces, touched); err != 0) {
-    // Refused before the file changed: the old file stays, with nothing to put back. Once
-    // the file has changed, the copy stays for the next start.
-    if (!touched && !copy.empty()) ::unlink(copy.c_str());
-    fail(err);
+
+  TCutSave save;
+  TChecksum sum;
+  for (std::string_view bytes : pieces) {
+    sum.Add(bytes);
+    save.NewLength += static_cast<off_t>(bytes.size());
   }
-  if (!copy.empty()) ::unlink(copy.c_str());
+  save.OldLength = st.st_size;
+  save.CopyAt = std::max(save.OldLength, save.NewLength);
+  save.CopySum = sum.Value();
+  const std::string trailer = TrailerOf(save);
+  // Until the front is written, going back is cutting the file to its old length.
+  auto takeBack = [&](int err) {
+    [[maybe_unused]] const int cut = ::ftruncate(fd, save.OldLength);
+    ::fsync(fd);
+    fail(err);
+  };
+  // The trailer first, in one write that also grows the file, synced, so that the file is
+  // never longer than its content without it.
+  const ssize_t n = ::pwrite(fd, trailer.data(), trailer.size(), save.CopyAt + save.NewLength);
+  if (n != kTrailerSize) takeBack(n < 0 ? errno : ENOSPC);
+  if (::fdatasync(fd) != 0) takeBack(errno);
+  // A full disk or a file-size limit is met here, before the old content is touched.
+  if (const int err = WriteAt(fd, save.CopyAt, pieces); err != 0) takeBack(err);
+  if (::fdatasync(fd) != 0) takeBack(errno);
+  // From here on the file reads as the new content, whatever happens. Once that content is on
+  // the disk, cutting the copy away need not wait for it: a power cut before it reaches the
+  // disk leaves the copy, which ends as the same content.
+  if (const int err = WriteAt(fd, 0, pieces); err != 0) fail(err);
+  if (::fdatasync(fd) != 0 || ::ftruncate(fd, save.NewLength) != 0) fail(errno);
   if (::close(fd) != 0) Fail("Не удалось записать файл", path, errno);
 }
 
+// Waits up to `milliseconds` for a shared lock (a save in place holds its file exclusively).
+bool LockSharedWithin(int fd, int milliseconds) {
+  for (int waited = 0;; waited += 10) {
+    if (::flock(fd, LOCK_SH | LOCK_NB) == 0) return true;
+    if (errno != EWOULDBLOCK && errno != EINTR) return false;
+    if (waited >= milliseconds) return false;
+    ::usleep(10000);
+  }
+}
+
+// Ends a save cut off in the file open as `fd` (shared-locked), where this user may write
+// the file: true when the file was then looked at for writing. The shared lock is given up
+// meanwhile and taken again.
+bool TryToFinish(const std::string& path, int fd) {
+  const int wfd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (wfd < 0) return false;
+  struct stat held {
+  }, writable{};
+  if (::fstat(fd, &held) != 0 || ::fstat(wfd, &writable) != 0 || held.st_dev != writable.st_dev ||
+      held.st_ino != writable.st_ino) {
+    ::close(wfd);
+    return false;
+  }
+  ::flock(fd, LOCK_UN);
+  bool looked = false;
+  if (LockWithin(wfd, kWaitForWriterMs)) {
+    TFinished done = TFinished::Nothing;
+    looked = FinishCutSave(wfd, done) == 0;
+  }
+  ::close(wfd);
+  LockSharedWithin(fd, kWaitForWriterMs);
+  return looked;
+}
+
 }  // namespace
+
+void ReadFileInPieces(const std::string& path, const std::function<void(std::string_view)>& take) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) Fail("Не удалось открыть файл", path, errno);
+  auto fail = [&](int err) {
+    ::close(fd);
+    Fail("Не удалось прочитать файл", path, err);
+  };
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) fail(errno);
+  off_t from = 0, length = -1;  // -1: up to the end, as long as it lasts
+  if (S_ISREG(st.st_mode)) {
+    // A save in place of this file that is under way is waited for; one that was cut off is
+    // ended by a reader that may write the file, else read as it would end.
+    LockSharedWithin(fd, kWaitForWriterMs);
+    for (int pass = 0;; ++pass) {
+      if (::fstat(fd, &st) != 0) fail(errno);
+      const std::optional<TCutSave> save = CutSaveIn(fd, st.st_size);
+      if (!save) break;
+      if (pass == 0 && TryToFinish(path, fd)) continue;
+      if (CopyIsWhole(fd, *save)) {
+        from = save->CopyAt;
+        length = save->NewLength;
+      } else {
+        length = save->OldLength;
+      }
+      break;
+    }
+  }
+  if (length >= 0) {
+    try {
+      if (const int err = ReadRange(fd, from, length, take); err != 0) fail(err);
+    } catch (...) {
+      ::close(fd);
+      throw;
+    }
+    ::close(fd);
+    return;
+  }
+  std::vector<char> buf(65536);
+  for (;;) {
+    ssize_t n = ::read(fd, buf.data(), buf.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail(errno);
+    }
+    if (n == 0) break;
+    try {
+      take(std::string_view(buf.data(), static_cast<std::size_t>(n)));
+    } catch (...) {
+      ::close(fd);
+      throw;
+    }
+  }
+  ::close(fd);
+}
 
 void WriteFileAtomicPieces(const std::string& path, const std::vector<std::string_view>& pieces) {
   const std::string target = FollowLinks(path);
@@ -455,73 +607,59 @@ bool RestoreInterruptedSave(const std::string& path) {
   const std::string target = FollowLinks(path);
   struct stat st {};
   if (::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  // Copies begun but never finished: the file was not touched after them.
-  const std::vector<std::string> places = CopyPlaces(target, st);
-  for (std::size_t i = 0; i < places.size(); ++i)
-    if (i == 0 || IsOwnFolder(FolderOf(places[i]))) RemoveUnlessWritten(places[i] + ".part", 0);
-  if (CopiesLeft(target, st).empty()) return false;
-  const auto fail = [&](const std::string& copy, int err) {
-    throw EInOutError("Программа была прервана во время записи файла " + path +
-                      ", и восстановить его из копии " + copy +
-                      " не удалось: " + SystemErrorText(err));
-  };
-  const int fd = ::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) fail(CopiesLeft(target, st).front(), errno);
-  // A save that is writing the file right now finishes it itself.
+  // A user who may not write the file reads it as the save would have left it.
+  const int fd = ::open(target.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  // A save that is writing the file right now ends it itself.
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     ::close(fd);
     return false;
   }
-  const std::vector<std::string> copies = CopiesLeft(target, st);
-  if (copies.empty()) {  // finished while we looked
+  TFinished done = TFinished::Nothing;
+  if (const int err = FinishCutSave(fd, done); err != 0) {
     ::close(fd);
-    return false;
+    throw EInOutError("Программа была прервана во время записи файла " + path +
+                      ", и закончить эту запись не удалось: " + SystemErrorText(err));
   }
-  // Several copies mean several saves cut off, each after the other: the last one counts.
-  std::string content;
-  try {
-    content = ReadWholeFile(copies.front());
-  } catch (const EInOutError&) {
-    const int err =
-        ::faccessat(AT_FDCWD, copies.front().c_str(), R_OK, AT_EACCESS) != 0 ? errno : EIO;
-    ::close(fd);
-    fail(copies.front(), err);
-  }
-  bool touched = false;
-  if (const int err = Overwrite(fd, st.st_size, {content}, touched); err != 0) {
-    ::close(fd);
-    fail(copies.front(), err);
-  }
-  for (const std::string& copy : copies) ::unlink(copy.c_str());
   ::close(fd);
-  return true;
+  return done == TFinished::PutBack;
 }
 
 bool InterruptedSaveLeft(const std::string& path) {
-  const std::string target = FollowLinks(path);
+  const int fd = ::open(FollowLinks(path).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
   struct stat st {};
-  return ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode) && !CopiesLeft(target, st).empty();
+  const bool left = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && CutSaveIn(fd, st.st_size);
+  ::close(fd);
+  return left;
 }
 
 int SaveObstacle(const std::string& path, std::int64_t bytes) {
   const std::string target = FollowLinks(path);
   const std::string folder = FolderOf(target);
   struct stat st {};
+  // The largest the file written grows to, and the room it takes beyond what it holds now.
+  long double largest = static_cast<long double>(bytes), room = largest;
   if (::stat(target.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) return EISDIR;
     // The file itself may be written: the save goes through, in place if need be.
     if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return errno;
+    // In place, the file carries the copy of the new content behind the old one meanwhile.
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+      largest = std::max<long double>(st.st_size, largest) + largest + kTrailerSize;
+      room = largest - st.st_size;
+    }
   } else {
     if (errno != ENOENT) return errno;
     if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return errno;
   }
   struct statvfs vfs {};
   if (::statvfs(folder.c_str(), &vfs) == 0 &&
-      static_cast<long double>(vfs.f_bavail) * vfs.f_frsize < static_cast<long double>(bytes))
+      static_cast<long double>(vfs.f_bavail) * vfs.f_frsize < room)
     return ENOSPC;
   rlimit limit{};
   if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
-      static_cast<long double>(limit.rlim_cur) < static_cast<long double>(bytes))
+      static_cast<long double>(limit.rlim_cur) < largest)
     return EFBIG;
   return 0;
 }

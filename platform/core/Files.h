@@ -9,20 +9,21 @@
 // could not be kept, a file this user may write is written in place, flushed and synced.
 // The temporary file ("<target>.tmp~") is locked while it is written.
 //
-// A write in place keeps the same promise by writing twice: the new content first goes whole,
-// synced, to a copy in a place this user may write (beside the file as "<target>.new~" where
-// the folder takes it, else in this user's own folder: $XDG_STATE_HOME/Vidolik or
-// ~/.local/state/Vidolik, else /var/tmp/Vidolik-<uid>), then over the file, synced, and then
-// the copy is removed. A copy that is still there tells of a save that was cut off; the next
-// start puts it back (RestoreInterruptedSave). The file itself is locked while it is written
-// in place. Where no place takes a copy, the file is written in place all the same.
+// A write in place keeps the same promise within the file itself: the new content first goes
+// whole, synced, behind the old content, closed by a trailer that tells the lengths and a
+// checksum; then over the front, and the file is cut to its length, synced. A save cut off
+// anywhere leaves a file that every reader, of any user, reads as the old content or the new
+// one: ReadFileInPieces (and ReadWholeFile) end such a save where the reader may write the
+// file, and otherwise read what it would leave. The file itself is locked while it is written
+// in place (readers wait for it). Where the file cannot take its copy, nothing is written.
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// Reads a whole file. Throws EInOutError naming the file and the reason.
+// Reads a whole file, as a save in place cut off in it would leave it (see above). Throws
+// EInOutError naming the file and the reason.
 std::string ReadWholeFile(const std::string& path);
 
 // Replaces (or creates) a file with the given bytes, atomically. Throws EInOutError naming
@@ -45,19 +46,21 @@ bool WriteNewFilePieces(const std::string& path, const std::vector<std::string_v
 // a save (of this or another process) is writing it at this moment. Never fails.
 void RemoveStaleTemporary(const std::string& path);
 
-// Puts back the content of an in-place save of `path` that was cut off (a kill, a crash, a
-// power cut): the copy it left is written over the file, synced, and removed. True when it
-// put one back; false when there was none (the file is then whole) or when a save is writing
-// the file at this moment. Throws EInOutError when a copy is there but the file cannot be
-// written; the copy is then kept.
+// Ends a save in place of `path` that was cut off (a kill, a crash, a power cut), as the
+// first step of a start: its new content is written over the file when it reached the file
+// whole, else it is cut away and the old content stays. True when new content was put back;
+// false when there was none to put back, when this user may not write the file (readers then
+// read it as it would be ended), or when a save is writing the file at this moment. Throws
+// EInOutError when the file cannot be written; it then still reads as before.
 bool RestoreInterruptedSave(const std::string& path);
 
-// Whether a cut-off in-place save of `path` left a copy to put back.
+// Whether a save in place of `path` was cut off and is still to be ended.
 bool InterruptedSaveLeft(const std::string& path);
 
-// Whether a save of `bytes` bytes to `path` can be expected to go through, found before
-// anything is written: 0, or the reason as an error number for SystemErrorText (EACCES,
-// EROFS, ENOSPC for too little free room, EFBIG for a file-size limit below `bytes`, ...).
+// Whether a save of `bytes` bytes to `path` can be expected to go through (in place, with the
+// room for its copy), found before anything is written: 0, or the reason as an error number for
+// SystemErrorText (EACCES, EROFS, ENOSPC for too little free room, EFBIG for a file-size limit
+// below `bytes`, ...).
 int SaveObstacle(const std::string& path, std::int64_t bytes);
 
 // Called after each piece a save has written to a file, with that file's descriptor; none

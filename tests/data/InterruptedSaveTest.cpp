@@ -1,7 +1,7 @@
 // Whole-file saves must leave the old file or the new one, never a torn one: a process killed
 // in the middle of a save, a folder that refuses the write, a disk that runs out of room.
 // Saves are tried on both of their paths: a temporary file renamed over the old one, and,
-// where the folder takes no new file, a write in place after a copy.
+// where the folder takes no new file, a write in place with a copy inside the file.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -42,13 +42,10 @@ std::string PathName(const ::testing::TestParamInfo<TSavePath>& info) {
 
 // A program folder whose saves take the given path. In place: the folders of the files take no
 // new file (root's, or this user's made read-only), the files are the saving user's (nobody
-// when the tests run as root), and that user has a private folder for the copies.
+// when the tests run as root).
 class TSaveFolder {
 public:
-  explicit TSaveFolder(TSavePath path) : path_(path) {
-    ::chmod(temp_.Path().c_str(), 0755);
-    if (path_ == TSavePath::InPlace) copies_.emplace();
-  }
+  explicit TSaveFolder(TSavePath path) : path_(path) { ::chmod(temp_.Path().c_str(), 0755); }
   ~TSaveFolder() {
     for (const std::string& folder : closed_) ::chmod(folder.c_str(), 0755);
   }
@@ -91,7 +88,8 @@ public:
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
   }
 
-  // What the program does with a file as it starts, before it reads it, as the saving user.
+  // What the training program does with Users.dat and Config.ini as it starts, before it reads
+  // them, as the saving user. A set has no such step: it is read by the set loader alone.
   void StartUp(const std::string& path) const {
     EXPECT_TRUE(Run([&] {
       RemoveStaleTemporary(path);
@@ -99,27 +97,26 @@ public:
     }));
   }
 
-  // Whether a save left anything beside the file or among the saving user's copies.
+  // Whether a save left anything beside the file, or in it beyond its content.
   bool LeftNothing(const std::string& path) const {
     std::error_code ec;
     for (const std::string& left : {path + ".tmp~", path + ".new~", path + ".new~.part"})
       if (fs::exists(left, ec)) return false;
-    return !copies_ || !fs::exists(copies_->Copies(), ec) || fs::is_empty(copies_->Copies(), ec);
+    return fs::file_size(path, ec) == ReadWholeFile(path).size();
   }
 
 private:
   TSavePath path_;
   TTempFolder temp_;
-  std::optional<TCopyFolder> copies_;
   std::vector<std::string> closed_;
 };
 
 class InterruptedSave : public ::testing::TestWithParam<TSavePath> {};
 
 // Saves over and over in a child process as the saving user, kills it at a random moment,
-// then lets the next start do its part and `check` look at what it finds; several times.
-void KillWhileSaving(const TSaveFolder& folder, const std::string& path,
-                     const std::function<void(int)>& save, const std::function<void()>& check) {
+// then lets `check` read the file as the next program does; several times.
+void KillWhileSaving(const TSaveFolder& folder, const std::function<void(int)>& save,
+                     const std::function<void()>& check) {
   std::mt19937 rng(7);
   for (int round = 0; round < 12; ++round) {
     const pid_t child = folder.Start([&] {
@@ -129,10 +126,8 @@ void KillWhileSaving(const TSaveFolder& folder, const std::string& path,
     std::this_thread::sleep_for(std::chrono::microseconds(2000 + rng() % 20000));
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
-    folder.StartUp(path);
     check();
   }
-  EXPECT_TRUE(folder.LeftNothing(path));
 }
 
 // Whether `condition` comes true within ten seconds, looked at every millisecond.
@@ -179,16 +174,18 @@ TEST_P(InterruptedSave, KilledWhileWritingUsersDatLeavesAStoreThatLoads) {
   const std::string path = folder.Temp().WriteFile("Users.dat", small);
   folder.Hand(path);
   KillWhileSaving(
-      folder, path,
+      folder,
       [&](int i) {
         TUserFile store;
         store.LoadFromBytes(i % 2 ? small : large);
         store.SaveToFile(path);
       },
       [&] {
+        folder.StartUp(path);
         const std::string now = ReadWholeFile(path);
         EXPECT_TRUE(now == small || now == large) << "torn file of " << now.size() << " bytes";
       });
+  EXPECT_TRUE(folder.LeftNothing(path));
 }
 
 TEST_P(InterruptedSave, KilledWhileWritingConfigIniLeavesAFileThatReads) {
@@ -196,19 +193,21 @@ TEST_P(InterruptedSave, KilledWhileWritingConfigIniLeavesAFileThatReads) {
   const std::string path = folder.Temp().WriteFile("Config.ini", "");
   folder.Hand(path);
   KillWhileSaving(
-      folder, path,
+      folder,
       [&](int i) {
         TIniFile ini(path);
         ini.WriteInteger("Тест памяти", "Время начала", i % 2 ? 5 : 15);
         ini.WriteString("Меню", "Фон", std::string(20000, i % 2 ? 'a' : 'b'));
       },
       [&] {
+        folder.StartUp(path);
         TIniFile ini(path);
         const int start = ini.ReadInteger("Тест памяти", "Время начала", -1);
         EXPECT_TRUE(start == 5 || start == 15 || start == -1) << start;
         const std::string fon = ini.ReadString("Меню", "Фон", "");
         EXPECT_TRUE(fon.empty() || fon.size() == 2047) << fon.size();
       });
+  EXPECT_TRUE(folder.LeftNothing(path));
 }
 
 TEST_P(InterruptedSave, KilledWhileWritingASetFileLeavesASetThatLoads) {
@@ -220,20 +219,28 @@ TEST_P(InterruptedSave, KilledWhileWritingASetFileLeavesASetThatLoads) {
   const std::string shorter = ReadWholeFile(set + "Набор.txt");
   folder.Hand(set + "Набор.txt");
   KillWhileSaving(
-      folder, set + "Набор.txt",
-      [&](int i) { WriteFileAtomic(set + "Набор.txt", i % 2 ? shorter : longer); },
+      folder, [&](int i) { WriteFileAtomic(set + "Набор.txt", i % 2 ? shorter : longer); },
       [&] {
+        // The set loader alone, as the programs read a set.
         TSharedState state;
         EXPECT_TRUE(LoadSet(state, set));
+        const std::string now = ReadWholeFile(set + "Набор.txt");
+        EXPECT_TRUE(now == shorter || now == longer) << "torn file of " << now.size() << " bytes";
+        EXPECT_TRUE(state.Items[0].Variants[1] == "кот" || state.Items[0].Variants[1].size() >= 30)
+            << state.Items[0].Variants[1];
       });
+  // A temporary file of the rename path stays until the set's next save; nothing is left in
+  // the file itself.
+  EXPECT_EQ(fs::file_size(set + "Набор.txt"), ReadWholeFile(set + "Набор.txt").size());
   EXPECT_TRUE(messages.Shown.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPaths, InterruptedSave,
                          ::testing::Values(TSavePath::Rename, TSavePath::InPlace), PathName);
 
-// A save caught while it writes the file's bytes: on the rename path its temporary file, in
-// place the file itself, after its copy.
+// A save caught while it writes the file's bytes: on the rename path its temporary file; in
+// place the file itself, either while the copy of the new content goes behind the old one or
+// while the new content goes over the front.
 class SaveInTheMiddle : public ::testing::TestWithParam<TSavePath> {
 protected:
   SaveInTheMiddle()
@@ -243,13 +250,26 @@ protected:
     folder.Hand(path);
   }
 
+  // Where a save is stopped, by the pieces written before, and the content that a save cut
+  // off there leaves.
+  struct TStop {
+    const char* Where;
+    int AfterPieces;
+    bool LeavesTheNew;
+  };
+  std::vector<TStop> Stops() const {
+    if (GetParam() == TSavePath::Rename) return {{"in the temporary file", 1, false}};
+    return {{"in the copy", 1, false}, {"over the front", kPieces + 1, true}};
+  }
+
   // Starts a save of the content as the saving user, which stops itself (SIGSTOP) right after
-  // its first piece has reached the file it writes: the temporary file, or in place the file
-  // itself once its copy is whole.
-  std::optional<pid_t> StoppedInTheMiddle() {
+  // `afterPieces` pieces have reached the file it writes (the temporary file, or in place the
+  // file itself).
+  std::optional<pid_t> StoppedInTheMiddle(int afterPieces = 1) {
     const std::string written = GetParam() == TSavePath::Rename ? temp : path;
     const pid_t child = folder.Start([&] {
       StopAfterAPieceOf() = written;
+      PiecesBeforeTheStop() = afterPieces;
       SetPieceWrittenHook(&StopOnceInTheMiddle);
       WriteFileAtomicPieces(path, pieces);
     });
@@ -262,36 +282,32 @@ protected:
     return child;
   }
 
-  // In the saving child: the file whose piece stops it.
+  // In the saving child: the file whose pieces stop it, and how many are written first.
   static std::string& StopAfterAPieceOf() {
     static std::string path;
     return path;
   }
+  static int& PiecesBeforeTheStop() {
+    static int pieces = 1;
+    return pieces;
+  }
   static void StopOnceInTheMiddle(int fd) {
-    static bool stopped = false;
     struct stat written {
     }, watched{};
-    if (stopped || ::fstat(fd, &written) != 0 ||
+    if (PiecesBeforeTheStop() <= 0 || ::fstat(fd, &written) != 0 ||
         ::stat(StopAfterAPieceOf().c_str(), &watched) != 0 || written.st_ino != watched.st_ino ||
         written.st_dev != watched.st_dev)
       return;
-    stopped = true;
-    ::raise(SIGSTOP);
+    if (--PiecesBeforeTheStop() == 0) ::raise(SIGSTOP);
   }
 
-  // The save's own file holds part of the new content.
+  // The save's own file holds part of the new content: on the rename path the temporary
+  // file; in place the file, which carries the copy and its trailer behind its content.
   bool InTheMiddle() const {
     struct stat st {};
     if (GetParam() == TSavePath::Rename)
       return ::stat(temp.c_str(), &st) == 0 && st.st_size > 0 && st.st_size < kTotal;
-    // In place the room for the whole is taken first: the first byte is new, the last not yet.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    char first = 0, last = 0;
-    const bool half = fd >= 0 && ::fstat(fd, &st) == 0 && st.st_size == kTotal &&
-                      ::pread(fd, &first, 1, 0) == 1 && ::pread(fd, &last, 1, kTotal - 1) == 1 &&
-                      first == 'n' && last != 'n';
-    if (fd >= 0) ::close(fd);
-    return half;
+    return ::stat(path.c_str(), &st) == 0 && st.st_size > kTotal;
   }
 
   void ResetFile() const {
@@ -309,10 +325,9 @@ protected:
   const std::string temp;
 
   ::testing::AssertionResult HoldsTheNewContent() const {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || st.st_size != kTotal)
-      return ::testing::AssertionFailure() << "a file of " << st.st_size << " bytes";
     const std::string now = ReadWholeFile(path);
+    if (now.size() != static_cast<std::size_t>(kTotal))
+      return ::testing::AssertionFailure() << "a file of " << now.size() << " bytes";
     if (now.find_first_not_of('n') != std::string::npos)
       return ::testing::AssertionFailure() << "a torn file";
     return ::testing::AssertionSuccess();
@@ -320,33 +335,41 @@ protected:
 };
 
 // Killed: the next start finds the old file (and removes what the save left) or the new one
-// (finished from the copy).
+// (finished from the copy), as far as the save had gone.
 TEST_P(SaveInTheMiddle, KilledLeavesTheOldOrTheNewFileAtTheNextStart) {
-  const std::optional<pid_t> child = StoppedInTheMiddle();
-  ASSERT_TRUE(child) << "no save was caught in the middle";
-  ::kill(*child, SIGKILL);
-  ::waitpid(*child, nullptr, 0);
-  folder.StartUp(path);
-  if (GetParam() == TSavePath::Rename)
-    EXPECT_EQ(ReadWholeFile(path), "old");
-  else
-    EXPECT_TRUE(HoldsTheNewContent());
-  EXPECT_TRUE(folder.LeftNothing(path));
+  for (const TStop& stop : Stops()) {
+    SCOPED_TRACE(stop.Where);
+    ResetFile();
+    const std::optional<pid_t> child = StoppedInTheMiddle(stop.AfterPieces);
+    ASSERT_TRUE(child) << "no save was caught in the middle";
+    ::kill(*child, SIGKILL);
+    ::waitpid(*child, nullptr, 0);
+    folder.StartUp(path);
+    if (stop.LeavesTheNew)
+      EXPECT_TRUE(HoldsTheNewContent());
+    else
+      EXPECT_EQ(ReadWholeFile(path), "old");
+    EXPECT_TRUE(folder.LeftNothing(path));
+  }
 }
 
 // Stopped: the next start (another program on the same file) leaves the save alone, and the
 // save goes on to its end when the process continues.
 TEST_P(SaveInTheMiddle, StoppedIsLeftAloneByTheStartAndGoesOnToItsEnd) {
-  const std::optional<pid_t> child = StoppedInTheMiddle();
-  ASSERT_TRUE(child) << "no save was caught in the middle";
-  folder.StartUp(path);
-  EXPECT_TRUE(InTheMiddle());
-  ::kill(*child, SIGCONT);
-  int status = 0;
-  ::waitpid(*child, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_TRUE(HoldsTheNewContent());
-  EXPECT_TRUE(folder.LeftNothing(path));
+  for (const TStop& stop : Stops()) {
+    SCOPED_TRACE(stop.Where);
+    ResetFile();
+    const std::optional<pid_t> child = StoppedInTheMiddle(stop.AfterPieces);
+    ASSERT_TRUE(child) << "no save was caught in the middle";
+    folder.StartUp(path);
+    EXPECT_TRUE(InTheMiddle());
+    ::kill(*child, SIGCONT);
+    int status = 0;
+    ::waitpid(*child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(HoldsTheNewContent());
+    EXPECT_TRUE(folder.LeftNothing(path));
+  }
 }
 
 // Two saves at once (two programs writing the same set): the later one waits for the earlier
@@ -372,51 +395,27 @@ TEST_P(SaveInTheMiddle, ASecondSaveWaitsForTheFirstAndTheLastOneWins) {
 // Killed, then the file replaced whole by a save that could rename (another user's, root's):
 // what the killed save left is never put back over the file that replaced it.
 TEST_P(SaveInTheMiddle, KilledThenReplacedKeepsTheReplacement) {
-  const std::optional<pid_t> child = StoppedInTheMiddle();
-  ASSERT_TRUE(child) << "no save was caught in the middle";
-  ::kill(*child, SIGKILL);
-  ::waitpid(*child, nullptr, 0);
-  // Replaced as this process saves: root renames into any folder, this user into its own.
-  const std::string dir = fs::path(path).parent_path().string();
-  struct stat st {};
-  ASSERT_EQ(::stat(dir.c_str(), &st), 0);
-  ::chmod(dir.c_str(), st.st_mode | S_IWUSR);
-  WriteFileAtomic(path, "replaced");
-  ::chmod(dir.c_str(), st.st_mode & 07777);
-  folder.StartUp(path);
-  EXPECT_EQ(ReadWholeFile(path), "replaced");
+  for (const TStop& stop : Stops()) {
+    SCOPED_TRACE(stop.Where);
+    ResetFile();
+    const std::optional<pid_t> child = StoppedInTheMiddle(stop.AfterPieces);
+    ASSERT_TRUE(child) << "no save was caught in the middle";
+    ::kill(*child, SIGKILL);
+    ::waitpid(*child, nullptr, 0);
+    // Replaced as this process saves: root renames into any folder, this user into its own.
+    const std::string dir = fs::path(path).parent_path().string();
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.c_str(), &st), 0);
+    ::chmod(dir.c_str(), st.st_mode | S_IWUSR);
+    WriteFileAtomic(path, "replaced");
+    ::chmod(dir.c_str(), st.st_mode & 07777);
+    folder.StartUp(path);
+    EXPECT_EQ(ReadWholeFile(path), "replaced");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPaths, SaveInTheMiddle,
                          ::testing::Values(TSavePath::Rename, TSavePath::InPlace), PathName);
-
-// What the start finds beside a file: a whole copy is put back, a copy never finished is
-// removed and the file kept.
-TEST(InterruptedSaveCopy, TheStartPutsBackOnlyAWholeCopy) {
-  struct TCase {
-    const char* What;
-    const char* Copy;  // name of what lies beside the file, "" for nothing
-    bool PutBack;
-  };
-  const TCase cases[] = {
-      {"nothing beside the file", "", false},
-      {"a whole copy", "Users.dat.new~", true},
-      {"a copy begun, never finished", "Users.dat.new~.part", false},
-  };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.What);
-    TTempFolder temp;
-    const std::string path = temp.WriteFile("Users.dat", "old");
-    if (*c.Copy) temp.WriteFile(c.Copy, "new and longer");
-    EXPECT_EQ(InterruptedSaveLeft(path), c.PutBack);
-    EXPECT_EQ(RestoreInterruptedSave(path), c.PutBack);
-    EXPECT_EQ(ReadWholeFile(path), c.PutBack ? "new and longer" : "old");
-    std::vector<std::string> left;
-    for (const auto& e : fs::directory_iterator(temp.Path()))
-      left.push_back(e.path().filename().string());
-    EXPECT_EQ(left, std::vector<std::string>{"Users.dat"});
-  }
-}
 
 namespace {
 

@@ -85,7 +85,6 @@ protected:
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to set up files of other users";
   }
   TTempFolder temp;
-  TCopyFolder copies;  // where saves in place put their copies first
 };
 
 // A program folder of root's (an install under /opt, say) whose Users.dat and Config.ini
@@ -138,7 +137,8 @@ TEST_F(SaveRights, FolderOfRootWithTheUsersOwnFilesIsWrittenInPlace) {
   EXPECT_TRUE(Holds(users, smaller));
   EXPECT_EQ(Cp1251ToUtf8(ReadWholeFile(ini)), "[Меню]\r\nАнкета=1\r\nФон=фон.jpg\r\n");
   EXPECT_TRUE(Leftovers(folder).empty());
-  EXPECT_TRUE(Leftovers(copies.Copies()).empty());
+  // Nor anything in the files beyond their content.
+  EXPECT_EQ(fs::file_size(users), smaller.size());
 }
 
 // A file the user may not write is refused, also where the folder would let it be replaced:
@@ -304,6 +304,9 @@ TEST_F(SaveRights, StartUpCheckSaysWhyASaveWouldFail) {
       {"root's store in the user's folder", kNobody, 0, store, 0, EACCES},
       {"more than the disk holds", kNobody, kNobody, std::int64_t{1} << 60, 0, ENOSPC},
       {"file-size limit below the store", kNobody, kNobody, store, 1024, EFBIG},
+      // In place the file holds the new content twice while it is written.
+      {"file-size limit above the store, renamed", kNobody, kNobody, store, 3000, 0},
+      {"file-size limit above the store, in place", 0, kNobody, store, 3000, EFBIG},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);

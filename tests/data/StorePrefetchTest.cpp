@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "fixtures/TempFolder.h"
+#include "fixtures/Unprivileged.h"
 #include "fixtures/UsersFixture.h"
 #include "platform/core/Errors.h"
 #include "platform/core/Files.h"
@@ -107,20 +109,25 @@ TEST(StorePrefetch, APrefetchOfAnotherFileIsLeftForItsOwnLoad) {
   EXPECT_EQ(store.Bytes(), Store("Анна", 1));
 }
 
-// A copy left by a save in place that was cut off: the file as it stands is torn (as long as
-// the new content, as a torn file is), and the start puts the copy back before it loads;
-// nothing of the torn file is taken, even where the file's time of change stays the same.
-TEST(StorePrefetch, AFileWithACopyToPutBackIsNotReadAhead) {
+// A save in place cut off while it wrote the new content over the old: the file as it
+// stands holds a torn front, and the start ends the save before it loads (and says so);
+// nothing is read ahead, so that the save is left for the start to end.
+TEST(StorePrefetch, AFileWithACutSaveIsNotReadAhead) {
+  if (!TLab::TwoUsers()) GTEST_SKIP() << "needs root to save as another user";
   TClaimedFolder temp;
-  const std::string torn = Store("Анна", 3).substr(0, 300) + Store("Вера", 3).substr(300);
-  const std::string path = temp.Folder.WriteFile("Users.dat", torn);
-  temp.Folder.WriteFile("Users.dat.new~", Store("Анна", 3));
+  ::chmod(temp.Folder.Path().c_str(), 0755);
+  const std::string path = temp.Folder.WriteFile("Users.dat", Store("Вера", 3));
+  ASSERT_EQ(::chown(path.c_str(), kNobody, kLabGroup), 0);
+  const std::string saved = Store("Анна", 3);
+  const std::string_view content = saved;
+  // Cut after the copy (two pieces) and the first piece of the front.
+  ASSERT_TRUE(CutSave({kNobody, ""}, path, {content.substr(0, 300), content.substr(300)}, 3));
   TUserFile::PrefetchFile(path, temp.Lock);
   TUserFile::WaitForPrefetch();
   EXPECT_TRUE(RestoreInterruptedSave(path));
   TUserFile store;
   EXPECT_EQ(store.LoadFromFile(path), TSource::File);
-  EXPECT_EQ(store.Bytes(), Store("Анна", 3));
+  EXPECT_EQ(store.Bytes(), saved);
 }
 
 // A second program on the folder is refused the lock, and then reads nothing ahead.

@@ -2,6 +2,8 @@
 // the dialogs.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -19,12 +21,14 @@
 #include <QTimer>
 #include <QToolButton>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 #include "editor/UAbout.h"
 #include "editor/Umain.h"
 #include "fixtures/SetFixture.h"
 #include "fixtures/TempFolder.h"
+#include "fixtures/Unprivileged.h"
 #include "platform/core/Cp1251.h"
 #include "platform/core/Files.h"
 #include "platform/core/Messages.h"
@@ -576,6 +580,38 @@ TEST_F(EditorTest, OpeningTakesTheItemLinesAndSetsTheTarget) {
     EXPECT_EQ(Row(2), c.items >= 2 ? "2|3.jpg|4.jpg|пёс" : EmptyRow()) << c.lines;
     EXPECT_EQ(form->sDirectoryEdit1->text().toStdString(), folder);
     EXPECT_EQ(ListNames(), std::vector<std::string>{"фон.jpg"});
+    sink.Clear();
+  }
+}
+
+// A set whose save in place was cut off (by the answers editor or another set editor of a
+// shared install) opens with the items of the old file or of the new one, never a mix, and
+// the opening ends the save in the file.
+TEST_F(EditorTest, OpeningASetWhoseSaveWasCutOffTakesTheOldOrTheNewItems) {
+  if (!TLab::TwoUsers()) GTEST_SKIP() << "needs root to save as another user";
+  struct Case {
+    const char* where;
+    int cutAfter;  // of two pieces: the copy's, then the front's
+    int items;
+  };
+  const std::string old = SetFileBytes(5, SimpleSetLines(3, {"кот"}));
+  const std::string saved = SetFileBytes(5, SimpleSetLines(5, {"пёс, собака"}));
+  const std::string_view content = saved;
+  for (const Case& c : std::vector<Case>{{"in the copy", 1, 3}, {"over the front", 3, 5}}) {
+    SCOPED_TRACE(c.where);
+    form = std::make_unique<TForm1>();
+    ::chmod(temp.Path().c_str(), 0755);
+    const std::string folder = temp.MakeDir(std::string("набор-") + c.where);
+    const std::string path = temp.WriteFile(std::string("набор-") + c.where + "/Набор.txt", old);
+    ASSERT_EQ(::chown(path.c_str(), kNobody, kLabGroup), 0);
+    const std::size_t half = content.size() / 2;
+    ASSERT_TRUE(
+        CutSave({kNobody, ""}, path, {content.substr(0, half), content.substr(half)}, c.cutAfter));
+    sink.Files.push_back(path);
+    form->N3->trigger();
+    EXPECT_FALSE(Shown("message"));
+    EXPECT_EQ(form->Items().Count(), c.items);
+    EXPECT_EQ(std::filesystem::file_size(path), (c.items == 3 ? old : saved).size());
     sink.Clear();
   }
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -25,6 +27,7 @@
 #include "fixtures/MainWindow.h"
 #include "fixtures/SetFixture.h"
 #include "fixtures/TempFolder.h"
+#include "fixtures/Unprivileged.h"
 #include "fixtures/UsersFixture.h"
 #include "platform/core/Cp1251.h"
 #include "platform/core/Errors.h"
@@ -139,15 +142,28 @@ TEST_F(StoreSafetyTest, TemporaryFilesLeftByInterruptedSavesAreRemovedAtStart) {
   EXPECT_TRUE(ReadWholeFile(temp / "Users.dat") == stored);
 }
 
-// A save in place that was cut off left copies of what it was writing: the start puts them
-// back, says so, and reads the store and the settings as they were saved.
-TEST_F(StoreSafetyTest, CopiesLeftByCutOffSavesInPlaceArePutBackAtStart) {
+// Saves in place of both files were cut off by a kill after their copies were whole, in the
+// middle of writing the new content over the old: the start ends them, says so, and reads the
+// store and the settings as they were saved.
+TEST_F(StoreSafetyTest, SavesCutOffInPlaceArePutBackAtStart) {
+  if (!TLab::TwoUsers()) GTEST_SKIP() << "needs root to save as another user";
   WriteStore();
   const std::string saved = BuildUsersDat(
       {{MakeUser("Анна", "abc"), {}}, {MakeUser("Борис"), {}}, {MakeUser("Вера"), {}}});
-  temp.WriteFile("Users.dat.new~", saved);
   temp.WriteFile("Config.ini", Utf8ToCp1251("[Меню]\r\nАнкета=1\r\n"));
-  temp.WriteFile("Config.ini.new~", Utf8ToCp1251("[Меню]\r\nАнкета=0\r\n"));
+  const std::string savedIni = Utf8ToCp1251("[Меню]\r\nАнкета=0\r\n");
+  // The files are another user's, in a folder that takes no new file from them.
+  ::chmod(temp.Path().c_str(), 0755);
+  const TTrainee owner{kNobody, ""};
+  for (const auto& [name, bytes] :
+       {std::pair{"Users.dat", &saved}, std::pair{"Config.ini", &savedIni}}) {
+    const std::string path = temp / name;
+    ASSERT_EQ(::chown(path.c_str(), owner.Uid, kLabGroup), 0);
+    const std::string_view content = *bytes;
+    const std::size_t half = content.size() / 2;
+    // Cut after the copy (two pieces) and the first half of the front.
+    ASSERT_TRUE(CutSave(owner, path, {content.substr(0, half), content.substr(half)}, 3));
+  }
   Start();
   ASSERT_EQ(person.Shown.size(), 2u);
   for (const std::string name : {"Users.dat", "Config.ini"}) {
@@ -157,12 +173,14 @@ TEST_F(StoreSafetyTest, CopiesLeftByCutOffSavesInPlaceArePutBackAtStart) {
                               ".\nФайл восстановлен из копии, записанной перед этим, и содержит "
                               "всё, что тогда сохранялось.");
     EXPECT_EQ(shown.Kind, "message");  // a plain notice, its OK button alone
-    EXPECT_FALSE(fs::exists(temp / (name + ".new~")));
   }
   EXPECT_EQ(main->ListNames->count(), 5);
   EXPECT_FALSE(FmAdmin->CAnketa->isChecked());
+  EXPECT_TRUE(ReadWholeFile(temp / "Config.ini") == savedIni);
+  EXPECT_EQ(fs::file_size(temp / "Config.ini"), savedIni.size());
   main.reset();
   EXPECT_TRUE(ReadWholeFile(temp / "Users.dat") == saved);
+  EXPECT_EQ(fs::file_size(temp / "Users.dat"), saved.size());
 }
 
 TEST_F(StoreSafetyTest, AFailedSaveAtExitIsTriedAgainWhenThePersonAsks) {
