@@ -5,7 +5,7 @@ VL_PACKAGES=(
   libgtest-dev libgmock-dev
   qt6-base-dev qt6-charts-dev qt6-webengine-dev libqt6opengl6-dev
   qt6-translations-l10n
-  libjpeg-dev libx11-dev
+  libjpeg-dev libx11-dev libxext-dev
   xvfb xauth x11-xkb-utils fonts-dejavu-core fonts-noto-color-emoji
 )
 

@@ -11,6 +11,10 @@
 // by a second connection to the display with the DAMAGE extension), how much longer than its
 // ticks each picture of the display phase stays on screen, any wait before a phase, and the
 // memory the set costs.
+// On X, after each set, the same pictures go on the same display with the least work, as the
+// floor the run window is judged against in the same run (these machines are shared, so a
+// ratio holds where a time does not): a shared-memory put followed by XSync, and a minimal Qt
+// widget that repaints a prepared picture at each tick of a precise 100 ms timer.
 //   bench_run [seconds a picture is shown, 1..20 (default 1)] [ticks before each answer (10)]
 //             [sets, comma-separated (hd,camera,huge)] [items a set (30)]
 // With QT_QPA_PLATFORM unset it runs offscreen on a 1920x1080 screen (nothing reaches a
@@ -21,10 +25,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QRegion>
@@ -32,6 +38,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWidget>
 
 #include <cmath>
 #include <cstdio>
@@ -39,6 +46,7 @@
 #include <fstream>
 #include <future>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -55,6 +63,7 @@
 #include "tools/bench/DamageWatch.h"
 #include "tools/bench/LabStore.h"
 #include "tools/bench/Row.h"
+#include "tools/bench/ShmFloor.h"
 #include "trainer/data/FileVL.h"
 #include "trainer/data/VarVL.h"
 #include "trainer/ui/AdminVL.h"
@@ -196,6 +205,30 @@ long StatusKB(const char* field) {
 // The peak resident size starts again from the present one.
 void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
+// The moment the last of a picture's pixels reached the server: the damage reported in
+// `window` on the picture's rectangle from `from` on, before `until`, until the rectangle is
+// covered.
+std::optional<Clock::time_point> CoveredAt(const std::vector<TDamageWatch::TRect>& rects,
+                                           uint32_t window, const QRect& place,
+                                           Clock::time_point from, Clock::time_point until) {
+  const QRect target = place.adjusted(1, 1, -1, -1);
+  QRegion covered;
+  for (const auto& r : rects) {
+    if (r.Window != window || r.At < from || r.At >= until) continue;
+    const QRect rect(r.X, r.Y, r.W, r.H);
+    if (!rect.intersects(target)) continue;
+    covered += rect;
+    if (covered.intersected(target) == QRegion(target)) return r.At;
+  }
+  return std::nullopt;
+}
+
+// Where a picture lies when centred in `area`, as the run window shows it.
+QRect Centred(const QRect& area, const QSize& size) {
+  return QRect(area.x() + (area.width() - size.width()) / 2,
+               area.y() + (area.height() - size.height()) / 2, size.width(), size.height());
+}
+
 // One stretch of ticks of a phase.
 struct TPhase {
   std::vector<double> Ticks;    // ms since the bench started
@@ -299,7 +332,7 @@ public:
     TScopedRecordingSink messages;
     started_ = Now();  // the window shows and starts the set in exec
     QTimer::singleShot(500, &window_, [this] {
-      if (watch_) watch_->Watch(uint32_t(window_.winId()));
+      if (watch_) watch_->Watch(windowId_ = uint32_t(window_.winId()));
       Press(display_);
     });
     const int code = window_.exec();
@@ -369,10 +402,7 @@ private:
       shown.Phase = int(run_.RunPhase);
       shown.Key = shownKey_;
       shown.Tick = tickStart_;
-      const QRect area = window_.Image->geometry();
-      shown.Rect =
-          QRect(area.x() + (area.width() - pixmap.width()) / 2,
-                area.y() + (area.height() - pixmap.height()) / 2, pixmap.width(), pixmap.height());
+      shown.Rect = Centred(window_.Image->geometry(), pixmap.size());
       result_.Shown.push_back(shown);
     }
     if (run_.RunPhase == TRunPhase::AnswersNotice && !run_.TimerOn && answers_.Pressed < 0) {
@@ -394,28 +424,23 @@ private:
   // its rectangle after its tick, until the rectangle is covered.
   void Attribute(const std::vector<TDamageWatch::TRect>& rects) {
     const auto start = Clock::now() - std::chrono::nanoseconds(clock_.nsecsElapsed());
+    const auto at = [&](double ms) {
+      return start + std::chrono::duration_cast<Clock::duration>(
+                         std::chrono::duration<double, std::milli>(ms));
+    };
     for (size_t i = 0; i < result_.Shown.size(); ++i) {
       TShown& s = result_.Shown[i];
-      const double until = i + 1 < result_.Shown.size() ? result_.Shown[i + 1].Tick : 1e300;
-      const QRect target = s.Rect.adjusted(1, 1, -1, -1);
-      QRegion covered;
-      for (const auto& r : rects) {
-        const double at = Ms(r.At - start);
-        if (at < s.Tick || at >= until) continue;
-        const QRect rect(r.X, r.Y, r.W, r.H);
-        if (!rect.intersects(target)) continue;
-        covered += rect;
-        if (covered.intersected(target) == QRegion(target)) {
-          s.Flushed = at;
-          break;
-        }
-      }
+      const auto until =
+          i + 1 < result_.Shown.size() ? at(result_.Shown[i + 1].Tick) : Clock::time_point::max();
+      if (const auto covered = CoveredAt(rects, windowId_, s.Rect, at(s.Tick), until))
+        s.Flushed = Ms(*covered - start);
     }
   }
 
   TFTest& window_;
   TTestRun& run_;
   TDamageWatch* watch_;
+  uint32_t windowId_ = 0;
   int answerTicks_;
   QElapsedTimer clock_;
   TFilter filter_;
@@ -429,6 +454,103 @@ private:
   bool closing_ = false;
 };
 
+// Qt's least for a picture swap: a full-screen widget that only copies a prepared picture
+// to where the run window shows it.
+class TMinimalPicture : public QWidget {
+public:
+  TMinimalPicture() { setAttribute(Qt::WA_OpaquePaintEvent); }
+
+  void Show(const QPixmap& picture, const QRect& place) {
+    picture_ = picture;
+    place_ = place;
+    repaint(place);
+  }
+
+protected:
+  void paintEvent(QPaintEvent* event) override {
+    QPainter painter(this);
+    for (const QRect& r : event->region() - place_) painter.fillRect(r, Qt::black);
+    if (!picture_.isNull()) painter.drawPixmap(place_.topLeft(), picture_);
+  }
+
+private:
+  QPixmap picture_;
+  QRect place_;
+};
+
+// The floors a set's run is compared with: ms from each tick (or put) to the picture's
+// pixels at the server.
+struct TFloors {
+  std::vector<double> Shm, Qt;
+  std::string Failure;
+};
+
+// Ticks of the minimal widget, each showing the next picture, until `count` are shown.
+std::vector<double> MinimalQtFlushes(const std::vector<QImage>& pictures, const QRect& area,
+                                     TDamageWatch& watch, int count) {
+  std::vector<QPixmap> pixmaps;
+  for (const QImage& p : pictures) pixmaps.push_back(QPixmap::fromImage(p));
+  TMinimalPicture widget;
+  widget.setGeometry(QGuiApplication::primaryScreen()->geometry());
+  widget.show();
+  if (!QTest::qWaitForWindowExposed(&widget)) return {};
+  const auto window = uint32_t(widget.winId());
+  watch.Watch(window);
+
+  struct TTick {
+    Clock::time_point At;
+    QRect Place;
+  };
+  std::vector<TTick> ticks;
+  QEventLoop loop;
+  QTimer timer;
+  timer.setTimerType(Qt::PreciseTimer);
+  timer.setInterval(kInterval);
+  QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+    const auto at = Clock::now();
+    const QPixmap& picture = pixmaps[ticks.size() % pixmaps.size()];
+    const QRect place = Centred(area, picture.size());
+    widget.Show(picture, place);
+    ticks.push_back({at, place});
+    if (int(ticks.size()) == count) loop.quit();
+  });
+  timer.start();
+  loop.exec();
+  timer.stop();
+  // The last picture's damage is still on its way to the watching connection.
+  QTimer::singleShot(3 * kInterval, &loop, &QEventLoop::quit);
+  loop.exec();
+
+  const auto rects = watch.Rects();
+  std::vector<double> flushes;
+  for (size_t i = 0; i < ticks.size(); ++i) {
+    const auto until = i + 1 < ticks.size() ? ticks[i + 1].At : Clock::time_point::max();
+    if (const auto covered = CoveredAt(rects, window, ticks[i].Place, ticks[i].At, until))
+      flushes.push_back(Ms(*covered - ticks[i].At));
+  }
+  return flushes;
+}
+
+// The set's first pictures, fitted to the picture area as the run fits them, put on the
+// display with the least work and by the minimal Qt widget, as many times as the run showed
+// pictures.
+TFloors MeasureFloors(const TBenchSet& set, const QRect& area, TDamageWatch& watch) {
+  TFloors floors;
+  std::vector<QImage> pictures;
+  for (int k = 1; k <= std::min(kItems, 4); ++k)
+    for (const char* kind : {"d", "s"})
+      pictures.push_back(
+          LoadPictureToFit(QString::fromStdString(set.Folder + kind + std::to_string(k) + ".jpg"),
+                           area.size()));
+  const TShmFloor shm = MeasureShmFloor(pictures, area, 2 * kItems, kInterval);
+  floors.Shm = shm.Puts;
+  floors.Failure = shm.Failure;
+  floors.Qt = MinimalQtFlushes(pictures, area, watch, 2 * kItems);
+  if (floors.Qt.empty() && floors.Failure.empty())
+    floors.Failure = "the minimal widget's pictures were not seen";
+  return floors;
+}
+
 std::string LoadAverage() {
   std::ifstream file("/proc/loadavg");
   std::string a, b, c;
@@ -436,7 +558,7 @@ std::string LoadAverage() {
   return a + " " + b + " " + c;
 }
 
-void Report(const TBenchSet& set, const TResult& r, bool onX) {
+void Report(const TBenchSet& set, const TResult& r, bool onX, const TFloors* floors) {
   std::printf("== set %s (%s, %.0f KB a picture), display period %d ticks\n", set.Key.c_str(),
               set.Name.c_str(), set.PictureKB, r.PicPeriod);
   if (!r.Ok) {
@@ -509,6 +631,30 @@ void Report(const TBenchSet& set, const TResult& r, bool onX) {
       Format("%.1f s, %.1f s", r.Display.Wait / 1000, r.Answers.Wait / 1000));
   Row(name + ": memory (peak over the start), display's pictures ready",
       Format("+%.0f MB, %.1f s", double(r.PeakKB - r.StartKB) / 1024, r.DisplayReady / 1000));
+
+  if (!floors) return;
+  if (!floors->Failure.empty() || floors->Shm.empty() || floors->Qt.empty() || flushed.empty()) {
+    std::printf("  floors: not measured: %s\n", floors->Failure.c_str());
+    Row(name + ": flushed median, to a minimal Qt widget's", "not measured: " + floors->Failure,
+        "<= 1.5x", "no");
+    return;
+  }
+  const TStats shm = Stats(floors->Shm), qt = Stats(floors->Qt);
+  std::printf(
+      "  floor, shared-memory put and sync, ms (%zu): median %.2f  p99 %.2f  max %.2f\n"
+      "  floor, minimal Qt widget, tick to flushed, ms (%zu): median %.2f  p99 %.2f  max %.2f\n",
+      floors->Shm.size(), shm.median, shm.p99, shm.max, floors->Qt.size(), qt.median, qt.p99,
+      qt.max);
+  constexpr double kToQtGoal = 1.5;
+  const double toQt = f.median / qt.median;
+  Row(name + ": flushed median, to a minimal Qt widget's",
+      Format("%.1f / %.1f ms = %.2fx", f.median, qt.median, toQt), Format("<= %.1fx", kToQtGoal),
+      toQt <= kToQtGoal);
+  Row(name + ": flushed median, to the shared-memory floor",
+      Format("%.1f / %.1f ms = %.2fx", f.median, shm.median, f.median / shm.median));
+  Row(name + ": flushed max, to the Qt widget's, to the floor",
+      Format("%.1f ms: %.2fx of %.1f, %.2fx of %.1f", f.max, f.max / qt.max, qt.max,
+             f.max / shm.max, shm.max));
 }
 
 }  // namespace
@@ -608,7 +754,9 @@ int main(int argc, char** argv) {
   bool ok = true;
   for (const TBenchSet& set : sets) {
     const TResult r = bench.RunSet(set);
-    Report(set, r, watching);
+    std::optional<TFloors> floors;
+    if (watching && r.Ok) floors = MeasureFloors(set, window.Image->geometry(), watch);
+    Report(set, r, watching, floors ? &*floors : nullptr);
     ok = ok && r.Ok;
   }
   watch.Stop();

@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QRegion>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QShowEvent>
@@ -21,6 +22,8 @@
 #include <QStyle>
 #include <QTime>
 #include <QTimer>
+
+#include <utility>
 
 #include "platform/qt/Application.h"
 #include "platform/qt/Conversions.h"
@@ -40,31 +43,6 @@ constexpr int kNoticeTop = 160;
 constexpr int kItemLabelLeft = 70;
 constexpr int kAnswerBoxWidth = 470;
 
-// The picture area. A new picture must reach the screen within its tick, so the area paints
-// itself whole and at once: the picture copied as it is (it comes fitted to the area) and
-// only the margins around it filled, rather than the window's background painted under the
-// whole area first and the picture over it, which doubles the time of every change.
-class TPictureArea : public QLabel {
-public:
-  explicit TPictureArea(QWidget* parent) : QLabel(parent) {
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    setAlignment(Qt::AlignCenter);
-  }
-
-protected:
-  void paintEvent(QPaintEvent* event) override {
-    QPainter painter(this);
-    const QPixmap picture = pixmap();
-    const QRect place = picture.isNull()
-                            ? QRect()
-                            : QStyle::alignedRect(layoutDirection(), alignment(),
-                                                  picture.deviceIndependentSize().toSize(), rect());
-    for (const QRect& margin : event->region() - place)
-      painter.fillRect(margin, palette().brush(backgroundRole()));
-    if (!picture.isNull()) painter.drawPixmap(place, picture);
-  }
-};
-
 // The regional short date and long time, as a new exercise block records its start in
 // the header's field.
 std::string StartedText() {
@@ -72,6 +50,44 @@ std::string StartedText() {
 }
 
 }  // namespace
+
+TPictureArea::TPictureArea(QWidget* parent) : QWidget(parent) {
+  // Every pixel of a paint is the picture's or a margin's: nothing under it to paint first.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+QRect TPictureArea::PlaceOf(const QPixmap& picture) const {
+  return picture.isNull() ? QRect()
+                          : QStyle::alignedRect(layoutDirection(), Qt::AlignCenter,
+                                                picture.deviceIndependentSize().toSize(), rect());
+}
+
+void TPictureArea::clear() {
+  picture_ = QPixmap();
+  update(place_);
+  place_ = QRect();
+}
+
+void TPictureArea::ShowNow(const QPixmap& picture) {
+  const QRect place = PlaceOf(picture);
+  QRegion changed(place);
+  if (place != place_) changed += place_;
+  picture_ = picture;
+  place_ = place;
+  repaint(changed);
+}
+
+void TPictureArea::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  for (const QRect& margin : event->region() - place_)
+    painter.fillRect(margin, palette().brush(backgroundRole()));
+  if (!picture_.isNull()) painter.drawPixmap(place_, picture_);
+}
+
+void TPictureArea::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  place_ = PlaceOf(picture_);
+}
 
 TFTest::TFTest(TSharedState& state, QWidget* parent) : QDialog(parent), State(state) {
   if (!FTest) FTest = this;
@@ -182,7 +198,7 @@ void TFTest::BuildAnswerBox() {
 
 void TFTest::ConnectHandlers() {
   // The run's steps load sets, pictures and the store: each may raise an error.
-  ConnectGuarded(Timer1, &QTimer::timeout, this, [this] { Run.Tick(); });
+  ConnectGuarded(Timer1, &QTimer::timeout, this, [this] { TimerTick(); });
   ConnectGuarded(BNextPic, &QPushButton::clicked, this, [this] { Run.Continue(); });
   ConnectGuarded(Bback, &QPushButton::clicked, this, [this] { Run.Back(); });
   ConnectGuarded(BOk, &QPushButton::clicked, this,
@@ -194,6 +210,26 @@ void TFTest::ConnectHandlers() {
 }
 
 void TFTest::SetTickInterval(int milliseconds) { Timer1->setInterval(milliseconds); }
+
+void TFTest::TimerTick() {
+  // Applied also when the tick ends with an error.
+  struct TAfterTick {
+    TFTest& window;
+    ~TAfterTick() {
+      window.inTick_ = false;
+      for (const auto& change : std::exchange(window.afterPicture_, {})) change();
+    }
+  } afterTick{*this};
+  inTick_ = true;
+  Run.Tick();
+}
+
+void TFTest::AfterPicture(std::function<void()> change) {
+  if (inTick_)
+    afterPicture_.push_back(std::move(change));
+  else
+    change();
+}
 
 void TFTest::LayOut() {
   const int w = width();
@@ -300,38 +336,52 @@ void TFTest::FreeItemLabels() {
   PicLabels.clear();
 }
 
-void TFTest::CreateItemLabel(int k, int top, const std::string& caption) {
+namespace {
+
+void PlaceItemLabel(QLabel& label, int top, const QString& caption) {
+  label.setText(caption);
+  label.adjustSize();
+  label.move(kItemLabelLeft, top);
+}
+
+void ColourItemLabel(QLabel& label, uint32_t color) {
+  QPalette palette = label.palette();
+  palette.setColor(QPalette::Window, WindowsColour(color));
+  palette.setColor(QPalette::WindowText, Qt::black);
+  label.setPalette(palette);
+}
+
+}  // namespace
+
+void TFTest::CreateItemLabel(int, int top, const std::string& caption) {
   auto* label = new QLabel(Q(caption), sPanel1);
   label->setContentsMargins(2, 0, 2, 0);
   label->setAutoFillBackground(false);
   PicLabels.append(label);
-  SetItemLabel(k, top, caption);
-  SetLabelColor(k, kColorAqua);
+  PlaceItemLabel(*label, top, Q(caption));
+  ColourItemLabel(*label, kColorAqua);
   label->show();
 }
 
 void TFTest::SetItemLabel(int k, int top, const std::string& caption) {
-  if (QLabel* label = ItemLabel(k)) {
-    label->setText(Q(caption));
-    label->adjustSize();
-    label->move(kItemLabelLeft, top);
-  }
+  AfterPicture([this, k, top, caption = Q(caption)] {
+    if (QLabel* label = ItemLabel(k)) PlaceItemLabel(*label, top, caption);
+  });
 }
 
 void TFTest::SetLabelColor(int k, uint32_t color) {
-  if (QLabel* label = ItemLabel(k)) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::Window, WindowsColour(color));
-    palette.setColor(QPalette::WindowText, Qt::black);
-    label->setPalette(palette);
-  }
+  AfterPicture([this, k, color] {
+    if (QLabel* label = ItemLabel(k)) ColourItemLabel(*label, color);
+  });
 }
 
 void TFTest::SetLabelOpaque(int k, bool opaque) {
-  if (QLabel* label = ItemLabel(k)) {
-    label->setAutoFillBackground(opaque);
-    label->update();
-  }
+  AfterPicture([this, k, opaque] {
+    if (QLabel* label = ItemLabel(k)) {
+      label->setAutoFillBackground(opaque);
+      label->update();
+    }
+  });
 }
 
 void TFTest::SetNotice(const std::string& text) {
@@ -365,7 +415,9 @@ void TFTest::StartTimer() { Timer1->start(); }
 
 void TFTest::StopTimer() { Timer1->stop(); }
 
-void TFTest::SetClock(const std::string& text) { LTime->setText(Q(text)); }
+void TFTest::SetClock(const std::string& text) {
+  AfterPicture([this, text = Q(text)] { LTime->setText(text); });
+}
 
 void TFTest::ClearPicture() { Image->clear(); }
 
@@ -389,9 +441,8 @@ void TFTest::ShowPicture(const std::string& path) {
   QImage picture = Pictures.Take(Q(path), Image->size());
   // The picture going off screen is freed after the drawing, not in the middle of it.
   QTimer::singleShot(20, this, [old = Image->pixmap()] {});
-  Image->setPixmap(QPixmap::fromImage(std::move(picture)));
   // On screen now, with its tick, rather than when the window's next update comes round.
-  Image->repaint();
+  Image->ShowNow(QPixmap::fromImage(std::move(picture)));
 }
 
 void TFTest::PrepareAnswerBox() {

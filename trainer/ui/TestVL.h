@@ -5,8 +5,11 @@
 #include <QDialog>
 #include <QImage>
 #include <QList>
+#include <QPixmap>
+#include <QRect>
 #include <QSize>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,30 @@ class QGroupBox;
 class QPushButton;
 class QTimer;
 class QWidget;
+
+// The picture area: the current picture centred in it (it comes fitted to the area), the
+// margins around it in the window's background.
+class TPictureArea : public QWidget {
+public:
+  explicit TPictureArea(QWidget* parent);
+
+  QPixmap pixmap() const { return picture_; }
+  void clear();
+  // Puts `picture` on screen before it returns. A new picture must reach the screen within
+  // its tick, so only what changes is painted: the picture's rectangle, and the margins only
+  // where the picture's place moved.
+  void ShowNow(const QPixmap& picture);
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+private:
+  QRect PlaceOf(const QPixmap& picture) const;
+
+  QPixmap picture_;
+  QRect place_;  // where picture_ lies; empty without one
+};
 
 class TFTest : public QDialog, public IRunScreen {
 public:
@@ -36,7 +63,7 @@ public:
   QLabel* LEx = nullptr;
   QLabel* LNab = nullptr;
   QLabel* LInfo = nullptr;
-  QLabel* Image = nullptr;
+  TPictureArea* Image = nullptr;
   QLabel* sLabel2 = nullptr;  // the notice
   QWidget* Panel = nullptr;
   QLabel* LTime = nullptr;
@@ -99,6 +126,13 @@ private:
   void LayOut();
   void CentreNotice();
   QLabel* ItemLabel(int k) const;
+  void TimerTick();
+  // While a tick is handled, a change of the clock or of an item label waits until the end
+  // of the tick: the tick's new picture is then on screen alone, first.
+  void AfterPicture(std::function<void()> change);
+
+  bool inTick_ = false;
+  std::vector<std::function<void()>> afterPicture_;
 };
 
 extern TFTest* FTest;
