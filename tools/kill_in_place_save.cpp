@@ -75,32 +75,15 @@ void StartUpSteps(const std::string& path) {
 
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
-  std::string work;
-  if (argc > 2) {
-    work = argv[2];
-    std::filesystem::create_directories(work);
-  } else {
-    char name[] = "/tmp/kill-in-place-XXXXXX";
-    if (!::mkdtemp(name)) {
-      std::perror("mkdtemp");
-      return 1;
-    }
-    work = name;
-  }
+  const std::string work = WorkFolder(argc > 2 ? argv[2] : nullptr, "kill-in-place");
+  if (work.empty()) return 1;
   const bool root = ::geteuid() == 0;
   const uid_t user = root ? kNobody : ::geteuid();
   const gid_t group = root ? kNoGroup : ::getegid();
-  const std::string program = work + "/program", state = work + "/state";
+  const std::string program = work + "/program";
   const std::string path = program + "/Users.dat";
   std::filesystem::create_directories(program);
-  std::filesystem::create_directories(state);
   ::chmod(work.c_str(), 0755);
-  // The saving user's own folder for what it keeps (XDG_STATE_HOME).
-  if (::chown(state.c_str(), user, group) != 0 || ::chmod(state.c_str(), 0700) != 0) {
-    std::perror(state.c_str());
-    return 1;
-  }
-  ::setenv("XDG_STATE_HOME", state.c_str(), 1);
 
   std::printf("building the lab-scale store...\n");
   std::fflush(stdout);

@@ -90,18 +90,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
-  std::string work;
-  if (argc > 2) {
-    work = argv[2];
-    std::filesystem::create_directories(work);
-  } else {
-    char name[] = "/tmp/kill-shared-XXXXXX";
-    if (!::mkdtemp(name)) {
-      std::perror("mkdtemp");
-      return 1;
-    }
-    work = name;
-  }
+  const std::string work = WorkFolder(argc > 2 ? argv[2] : nullptr, "kill-shared");
+  if (work.empty()) return 1;
   ::chmod(work.c_str(), 0755);
   const std::string program = work + "/program", path = program + "/Users.dat";
   const TTrainee a{64101, work + "/home-a"}, b{64102, work + "/home-b"};

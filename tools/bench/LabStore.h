@@ -1,9 +1,14 @@
 #pragma once
 // The lab-scale store the benchmarks share: 200 users, 30 exercise blocks each, 100 answers
 // a block (about 65 MB), and the small helpers for timing medians.
+#include <stdlib.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -93,6 +98,21 @@ inline void SignInFirstLabUser(TSharedState& state, TUserFile& store) {
   store.GetUserNames(names);
   state.CurrentUserName = names.front();
   store.ReadUser(names.front(), state.CurrentUser);
+}
+
+// The folder a tool works in: the one named on its command line, made when missing, else a
+// fresh one under /tmp whose name starts with `prefix`; empty when none could be made.
+inline std::string WorkFolder(const char* named, const std::string& prefix) {
+  if (named) {
+    std::filesystem::create_directories(named);
+    return named;
+  }
+  std::string name = "/tmp/" + prefix + "-XXXXXX";
+  if (!::mkdtemp(name.data())) {
+    std::perror("mkdtemp");
+    return {};
+  }
+  return name;
 }
 
 }  // namespace bench
