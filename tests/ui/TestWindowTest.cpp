@@ -550,13 +550,17 @@ TEST_F(RunWindow, PictureChangedBetweenRunsIsShownAsItIsNow) {
   QTimer driver;
   driver.setInterval(1);
   QObject::connect(&driver, &QTimer::timeout, [&] {
-    if (window.Run.RunPhase == TRunPhase::DisplayNotice) {
-      QTest::keyClick(&window, Qt::Key_Space);
-    } else if (window.Run.RunPhase == TRunPhase::Display && !window.Image->pixmap().isNull()) {
-      const QImage picture = window.Image->pixmap().toImage();
-      shown = picture.pixelColor(picture.width() / 2, picture.height() / 2);
-      window.done(int(TRunResult::Cancel));
-    }
+    if (window.Run.RunPhase == TRunPhase::DisplayNotice) QTest::keyClick(&window, Qt::Key_Space);
+  });
+  // Looked at after every tick the window has handled, so that a display shorter than a
+  // moment of a loaded machine is never missed.
+  QObject::connect(window.Timer1, &QTimer::timeout, &window, [&] {
+    if (shown.isValid() || window.Run.RunPhase != TRunPhase::Display ||
+        window.Image->pixmap().isNull())
+      return;
+    const QImage picture = window.Image->pixmap().toImage();
+    shown = picture.pixelColor(picture.width() / 2, picture.height() / 2);
+    window.done(int(TRunResult::Cancel));
   });
   driver.start();
   QTimer::singleShot(30000, &window, [&] { window.done(99); });
