@@ -282,6 +282,15 @@ protected:
     return child;
   }
 
+  // A save stopped as above, then killed; false when none was caught in the middle.
+  bool KilledInTheMiddle(int afterPieces) {
+    const std::optional<pid_t> child = StoppedInTheMiddle(afterPieces);
+    if (!child) return false;
+    ::kill(*child, SIGKILL);
+    ::waitpid(*child, nullptr, 0);
+    return true;
+  }
+
   // In the saving child: the file whose pieces stop it, and how many are written first.
   static std::string& StopAfterAPieceOf() {
     static std::string path;
@@ -340,10 +349,7 @@ TEST_P(SaveInTheMiddle, KilledLeavesTheOldOrTheNewFileAtTheNextStart) {
   for (const TStop& stop : Stops()) {
     SCOPED_TRACE(stop.Where);
     ResetFile();
-    const std::optional<pid_t> child = StoppedInTheMiddle(stop.AfterPieces);
-    ASSERT_TRUE(child) << "no save was caught in the middle";
-    ::kill(*child, SIGKILL);
-    ::waitpid(*child, nullptr, 0);
+    ASSERT_TRUE(KilledInTheMiddle(stop.AfterPieces)) << "no save was caught in the middle";
     folder.StartUp(path);
     if (stop.LeavesTheNew)
       EXPECT_TRUE(HoldsTheNewContent());
@@ -398,10 +404,7 @@ TEST_P(SaveInTheMiddle, KilledThenReplacedKeepsTheReplacement) {
   for (const TStop& stop : Stops()) {
     SCOPED_TRACE(stop.Where);
     ResetFile();
-    const std::optional<pid_t> child = StoppedInTheMiddle(stop.AfterPieces);
-    ASSERT_TRUE(child) << "no save was caught in the middle";
-    ::kill(*child, SIGKILL);
-    ::waitpid(*child, nullptr, 0);
+    ASSERT_TRUE(KilledInTheMiddle(stop.AfterPieces)) << "no save was caught in the middle";
     // Replaced as this process saves: root renames into any folder, this user into its own.
     const std::string dir = fs::path(path).parent_path().string();
     struct stat st {};
